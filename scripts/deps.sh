@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Moiray needs, when they are missing.
+#   scripts/deps.sh build   what building and running the program needs
+#   scripts/deps.sh test    that, plus what the tests need (Xvfb, xdotool, ...)
+#   scripts/deps.sh bench   that, plus what the cost benchmarks compare against
+# As root it runs apt-get; otherwise it prints the apt-get line to run.
+set -euo pipefail
+what=${1:-build}
+packages=(build-essential cmake pkg-config libsdl2-dev libfreetype-dev libfontconfig1-dev
+          libpng-dev libgif-dev libcrypt-dev fonts-dejavu-core)
+if [ "$what" = test ] || [ "$what" = bench ]; then
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils imagemagick)
+fi
+if [ "$what" = bench ]; then
+  packages+=(xscreensaver-data-extra procps)
+fi
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+if [ "$(id -u)" -eq 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+else
+  echo "Moiray needs these Debian packages. Run:" >&2
+  echo "  sudo apt-get install ${missing[*]}" >&2
+  exit 1
+fi

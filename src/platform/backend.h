@@ -1,0 +1,58 @@
+// What a back end gives the platform core: a clock, input, and presenting
+// the emulated display. A back end never draws; all drawing happens in the
+// core into the display (display.h).
+#pragma once
+
+#include "platform/win16.h"
+
+enum InputKind {
+    INPUT_NONE = 0,
+    INPUT_MOUSEMOVE,   // x, y: new absolute screen position of the pointer
+    INPUT_BUTTONDOWN,  // button: 0 left, 1 middle, 2 right; x, y as above
+    INPUT_BUTTONUP,
+    INPUT_KEYDOWN,     // vk: virtual-key code; scan: hardware scan code (0 if unknown)
+    INPUT_KEYUP,
+    INPUT_ACTIVATE,    // the program's window gained the focus of the windowing system
+    INPUT_DEACTIVATE,  // ... lost it
+    INPUT_CLOSE,       // the user or a signal asked the program to close (sdl: SIGTERM, SIGINT)
+};
+
+struct InputEvent {
+    int kind;
+    INT x;
+    INT y;
+    int button;
+    WORD vk;
+    WORD scan;
+    DWORD time; // tick count at which the event happened
+};
+
+struct Backend {
+    const char* name;
+    // Start: fill the screen size the display is to have (the back end may
+    // keep what the caller proposes). Returns 1 on success, 0 on failure.
+    int (*open)(INT* width, INT* height);
+    void (*close)();
+    // Milliseconds, wrapping at 32 bits.
+    DWORD (*tickCount)();
+    // Hand over one input event that is due now. 1 when one was given.
+    int (*pollInput)(InputEvent* event);
+    // Nothing is due in the core: block until the tick count reaches
+    // deadline (when hasDeadline) or input may be there. The headless back end
+    // advances its virtual clock to the earlier of the deadline and the next
+    // scripted input instead. Returns 0 when nothing can ever happen again
+    // (headless: no deadline and no scripted input left), 1 otherwise.
+    int (*wait)(DWORD deadline, int hasDeadline);
+    // The display may have changed: show it (throttled as the back end sees fit).
+    void (*present)();
+    // Move the pointer; 1 when it moved, 0 when the windowing system refused.
+    int (*warpCursor)(INT x, INT y);
+    // Read the pointer's true position; 1 when known (otherwise the core keeps
+    // the position of the last mouse input).
+    int (*queryCursor)(INT* x, INT* y);
+    // Grab keyboard and pointer (password-protected saver); 0 releases.
+    void (*setGrab)(int on);
+};
+
+const Backend* HeadlessBackend();
+const Backend* SdlBackend(); // defined only in builds that link the SDL back end

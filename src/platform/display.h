@@ -1,0 +1,43 @@
+// The one emulated display, shared by both back ends and by tests.
+//
+// Palette modes (8 and 4 bits): the framebuffer holds one byte per pixel, an
+// index into the system palette (256 entries in mode 8, of which 0-9 and
+// 246-255 are the static colours; 16 VGA colours in mode 4). True colour
+// (mode 24): the framebuffer holds one XRGB value per pixel.
+#pragma once
+
+#include "platform/win16.h"
+
+struct Display {
+    INT width;
+    INT height;
+    int mode;                     // 4, 8 or 24
+    BYTE* indices;                // width * height, modes 4 and 8 (0 in mode 24)
+    uint32_t* rgb;                // width * height XRGB, mode 24 (0 otherwise)
+    uint32_t systemPalette[256];  // XRGB (0x00RRGGBB) of each system entry
+    // changes since the last DisplayTakeChanges
+    INT dirtyTop;                 // first changed row
+    INT dirtyBottom;              // one past the last changed row; top >= bottom: none
+    int paletteChanged;
+};
+
+// Created by PlatformInit, destroyed by PlatformShutdown.
+int DisplayCreate(INT width, INT height, int mode);
+void DisplayDestroy();
+Display* DisplayGet();
+
+// Mark rows [top, bottom) changed (the drawing calls do this).
+void DisplayMarkRows(INT top, INT bottom);
+void DisplayMarkPalette();
+// Read and clear what changed since the last call.
+void DisplayTakeChanges(INT* top, INT* bottom, int* paletteChanged);
+
+// Rows [top, bottom) of the display as XRGB through the system palette into
+// out, whose rows are pitch pixels apart (out points at row 0).
+void DisplayConvertXRGB(uint32_t* out, int pitch, INT top, INT bottom);
+// The colour a pixel shows, XRGB.
+uint32_t DisplayPixel(INT x, INT y);
+// The whole display as an 8-bit RGB PNG. 1 on success.
+int DisplayWritePng(const char* path);
+// The system-palette entry that a logical palette entry is realised at, or -1.
+int PaletteSystemIndex(HPALETTE palette, UINT entry);

@@ -1,0 +1,30 @@
+// The headless back end: a virtual clock, input scripted at virtual times,
+// and callbacks at virtual times (for snapshots). Deterministic: the same
+// start, script and program give the same run to the millisecond.
+#pragma once
+
+#include "platform/win16.h"
+
+// Set the virtual clock (before the run; default 0).
+void HeadlessSetClock(DWORD now);
+DWORD HeadlessClock();
+
+// Scripted input, delivered once the virtual clock has reached `at`, in the
+// order scripted. Positions are absolute screen coordinates.
+void HeadlessMouseMove(DWORD at, INT x, INT y);
+void HeadlessButton(DWORD at, int button, int down); // 0 left, 1 middle, 2 right
+void HeadlessKey(DWORD at, WORD vk, int down);
+void HeadlessClose(DWORD at);   // as a SIGTERM would: an INPUT_CLOSE event
+// Where the pointer starts (default 0, 0).
+void HeadlessSetCursor(INT x, INT y);
+// SetCursorPos refused on the x axis, the y axis, or both (as on Wayland).
+void HeadlessRefuseCursorWarp(int refuseX, int refuseY);
+
+// Call fn(data) once the virtual clock has reached `at` and nothing else is
+// due (the message queue is drained). Callbacks run inside GetMessage, in
+// time order.
+typedef void (*HeadlessCallback)(void* data);
+void HeadlessAt(DWORD at, HeadlessCallback fn, void* data);
+
+// Drop all scripted input and callbacks (a fresh platform starts empty).
+void HeadlessReset();

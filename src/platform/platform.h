@@ -1,0 +1,51 @@
+// Starting and stopping the platform, the program's resources, and the
+// switches that tests use to make platform services fail.
+#pragma once
+
+#include "platform/backend.h"
+#include "platform/win16.h"
+
+// Display modes: 8 = 256-colour palette device (default), 4 = 16-colour VGA
+// (BITSPIXEL 1, PLANES 4), 24 = true colour.
+enum DisplayMode { DISPLAY_MODE_DEFAULT = 0, DISPLAY_MODE_4 = 4, DISPLAY_MODE_8 = 8, DISPLAY_MODE_24 = 24 };
+
+struct PlatformConfig {
+    const Backend* backend; // 0: the headless back end
+    int displayMode;        // 0: from MOIRAY_DEPTH (4, 8 or 24), else 8
+    INT screenWidth;        // proposed to the back end (headless keeps it); 0: 640
+    INT screenHeight;       // 0: 480
+};
+
+// Start the platform: the back end, the emulated display, the window system.
+// Returns the program's instance handle (nonzero), or 0 when the back end
+// could not start.
+HINSTANCE PlatformInit(const PlatformConfig* config);
+void PlatformShutdown();
+const Backend* PlatformBackend();
+
+// Another copy of the program is running (an exclusive lock on a file in the
+// profile directory is held by another process). Returns the handle to pass
+// as the previous instance to SaverMain: 0 when this is the only copy. The
+// lock is taken by the first call and held until the process ends.
+HINSTANCE PlatformPreviousInstance();
+
+// The directory that holds the profile files: MOIRAY_WINDIR, else
+// $XDG_CONFIG_HOME/moiray, else ~/.config/moiray.
+const char* PlatformWindowsDirectory();
+
+// ---- resources ------------------------------------------------------------
+struct StringResource {
+    UINT id;
+    const char* text;
+};
+void PlatformSetStringTable(const StringResource* strings, int count);
+
+// ---- test switches --------------------------------------------------------
+// LocalAlloc fails once `successes` more allocations have succeeded; -1 never.
+void PlatformFailAllocationsAfter(int successes);
+// GetWinFlags reports a floating-point coprocessor (default 1).
+void PlatformSetCoprocessor(int present);
+// SetTimer fails (returns 0) while set.
+void PlatformFailTimers(int fail);
+// MakeProcInstance fails (returns 0) while set.
+void PlatformFailProcInstances(int fail);

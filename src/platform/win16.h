@@ -1,0 +1,519 @@
+// The Win16-style calls the saver makes, with the 16-bit types and the
+// message packing it expects. Written for this project from what the saver
+// needs; every call here is implemented in src/platform.
+//
+// Widths: window handles, message numbers, wParam and Win16 "int" are 16-bit;
+// lParam and window-procedure results are 32-bit. WM_COMMAND carries the id
+// in wParam and the control handle (low word) and notification (high word) in
+// lParam; WM_HSCROLL carries the code in wParam and the thumb position (low
+// word) and the bar's handle (high word) in lParam.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+typedef uint8_t BYTE;
+typedef uint16_t WORD;
+typedef uint32_t DWORD;
+typedef int16_t BOOL;  // Win16 BOOL is a 16-bit int
+typedef int16_t INT;   // Win16 int
+typedef uint16_t UINT; // Win16 unsigned int
+typedef int32_t LONG;
+typedef uint16_t WPARAM;
+typedef int32_t LPARAM;
+typedef int32_t LRESULT;
+typedef DWORD COLORREF;
+typedef uint16_t ATOM;
+typedef const char* LPCSTR;
+typedef char* LPSTR;
+
+typedef uint16_t HANDLE;
+typedef uint16_t HWND;
+typedef uint16_t HDC;
+typedef uint16_t HINSTANCE;
+typedef uint16_t HGDIOBJ;
+typedef uint16_t HPALETTE;
+typedef uint16_t HBRUSH;
+typedef uint16_t HFONT;
+typedef uint16_t HLOCAL;
+typedef uint16_t HICON;
+typedef uint16_t HCURSOR;
+typedef uint16_t HMENU;
+
+#ifndef TRUE
+#define TRUE 1
+#define FALSE 0
+#endif
+
+#define LOWORD(l) ((WORD)((DWORD)(l) & 0xFFFF))
+#define HIWORD(l) ((WORD)(((DWORD)(l) >> 16) & 0xFFFF))
+#define MAKELONG(lo, hi) ((LONG)(((DWORD)(WORD)(lo)) | (((DWORD)(WORD)(hi)) << 16)))
+#define MAKELPARAM(lo, hi) ((LPARAM)MAKELONG(lo, hi))
+#define MAKEINTRESOURCE(id) ((LPCSTR)(uintptr_t)(WORD)(id))
+#define IS_INTRESOURCE(p) ((((uintptr_t)(p)) >> 16) == 0)
+#define RGB(r, g, b) ((COLORREF)(((BYTE)(r)) | (((WORD)(BYTE)(g)) << 8) | (((DWORD)(BYTE)(b)) << 16)))
+#define PALETTEINDEX(i) ((COLORREF)(0x01000000UL | (WORD)(i)))
+#define GetRValue(c) ((BYTE)(c))
+#define GetGValue(c) ((BYTE)((c) >> 8))
+#define GetBValue(c) ((BYTE)((c) >> 16))
+
+struct POINT {
+    INT x;
+    INT y;
+};
+
+struct RECT {
+    INT left;
+    INT top;
+    INT right;
+    INT bottom;
+};
+
+struct MSG {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
+    POINT pt;
+};
+
+typedef LRESULT (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef BOOL (*DLGPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef LRESULT (*HOOKPROC)(INT code, WPARAM, LPARAM);
+typedef void (*TIMERPROC)(HWND, UINT, UINT, DWORD);
+typedef void (*FARPROC)();
+
+struct WNDCLASS {
+    UINT style;
+    WNDPROC lpfnWndProc;
+    INT cbClsExtra;
+    INT cbWndExtra;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;
+    LPCSTR lpszMenuName;
+    LPCSTR lpszClassName;
+};
+
+struct CREATESTRUCT {
+    void* lpCreateParams;
+    HINSTANCE hInstance;
+    HMENU hMenu;
+    HWND hwndParent;
+    INT cy;
+    INT cx;
+    INT y;
+    INT x;
+    LONG style;
+    LPCSTR lpszName;
+    LPCSTR lpszClass;
+    DWORD dwExStyle;
+};
+
+struct PAINTSTRUCT {
+    HDC hdc;
+    BOOL fErase;
+    RECT rcPaint;
+};
+
+struct PALETTEENTRY {
+    BYTE peRed;
+    BYTE peGreen;
+    BYTE peBlue;
+    BYTE peFlags;
+};
+
+struct LOGPALETTE {
+    WORD palVersion;
+    WORD palNumEntries;
+    PALETTEENTRY palPalEntry[1]; // palNumEntries entries follow in the block
+};
+
+// The bitmap header as laid out in memory (40 bytes, little-endian).
+struct BITMAPINFOHEADER {
+    DWORD biSize;
+    LONG biWidth;
+    LONG biHeight;
+    WORD biPlanes;
+    WORD biBitCount;
+    DWORD biCompression;
+    DWORD biSizeImage;
+    LONG biXPelsPerMeter;
+    LONG biYPelsPerMeter;
+    DWORD biClrUsed;
+    DWORD biClrImportant;
+};
+static_assert(sizeof(BITMAPINFOHEADER) == 40, "bitmap header is 40 bytes");
+
+struct BITMAPINFO {
+    BITMAPINFOHEADER bmiHeader;
+    // colour table follows: with DIB_PAL_COLORS, biClrUsed 16-bit indices
+};
+
+// ---- messages ----------------------------------------------------------
+enum : UINT {
+    WM_NULL = 0x0000,
+    WM_CREATE = 0x0001,
+    WM_DESTROY = 0x0002,
+    WM_MOVE = 0x0003,
+    WM_SIZE = 0x0005,
+    WM_ACTIVATE = 0x0006,
+    WM_SETFOCUS = 0x0007,
+    WM_KILLFOCUS = 0x0008,
+    WM_ENABLE = 0x000A,
+    WM_SETREDRAW = 0x000B,
+    WM_SETTEXT = 0x000C,
+    WM_GETTEXT = 0x000D,
+    WM_GETTEXTLENGTH = 0x000E,
+    WM_PAINT = 0x000F,
+    WM_CLOSE = 0x0010,
+    WM_QUIT = 0x0012,
+    WM_ERASEBKGND = 0x0014,
+    WM_SHOWWINDOW = 0x0018,
+    WM_ACTIVATEAPP = 0x001C,
+    WM_SETCURSOR = 0x0020,
+    WM_MOUSEACTIVATE = 0x0021,
+    WM_NEXTDLGCTL = 0x0028,
+    WM_SETFONT = 0x0030,
+    WM_GETFONT = 0x0031,
+    WM_NCCREATE = 0x0081,
+    WM_NCDESTROY = 0x0082,
+    WM_NCHITTEST = 0x0084,
+    WM_NCPAINT = 0x0085,
+    WM_NCACTIVATE = 0x0086,
+    WM_GETDLGCODE = 0x0087,
+    WM_KEYDOWN = 0x0100,
+    WM_KEYUP = 0x0101,
+    WM_CHAR = 0x0102,
+    WM_SYSKEYDOWN = 0x0104,
+    WM_SYSKEYUP = 0x0105,
+    WM_SYSCHAR = 0x0106,
+    WM_INITDIALOG = 0x0110,
+    WM_COMMAND = 0x0111,
+    WM_SYSCOMMAND = 0x0112,
+    WM_TIMER = 0x0113,
+    WM_HSCROLL = 0x0114,
+    WM_VSCROLL = 0x0115,
+    WM_MOUSEMOVE = 0x0200,
+    WM_LBUTTONDOWN = 0x0201,
+    WM_LBUTTONUP = 0x0202,
+    WM_LBUTTONDBLCLK = 0x0203,
+    WM_RBUTTONDOWN = 0x0204,
+    WM_RBUTTONUP = 0x0205,
+    WM_RBUTTONDBLCLK = 0x0206,
+    WM_MBUTTONDOWN = 0x0207,
+    WM_MBUTTONUP = 0x0208,
+    WM_MBUTTONDBLCLK = 0x0209,
+    WM_USER = 0x0400,
+};
+
+// WM_ACTIVATE wParam
+enum : WPARAM { WA_INACTIVE = 0, WA_ACTIVE = 1, WA_CLICKACTIVE = 2 };
+
+// WM_SYSCOMMAND wParam
+enum : WPARAM {
+    SC_SIZE = 0xF000,
+    SC_MOVE = 0xF010,
+    SC_MINIMIZE = 0xF020,
+    SC_MAXIMIZE = 0xF030,
+    SC_NEXTWINDOW = 0xF040,
+    SC_PREVWINDOW = 0xF050,
+    SC_CLOSE = 0xF060,
+    SC_KEYMENU = 0xF100,
+    SC_RESTORE = 0xF120,
+    SC_TASKLIST = 0xF130,
+    SC_SCREENSAVE = 0xF140,
+    SC_HOTKEY = 0xF150,
+};
+
+// mouse key state in wParam of mouse messages
+enum : WPARAM { MK_LBUTTON = 0x0001, MK_RBUTTON = 0x0002, MK_SHIFT = 0x0004, MK_CONTROL = 0x0008, MK_MBUTTON = 0x0010 };
+
+// ---- virtual keys ------------------------------------------------------
+enum : WORD {
+    VK_LBUTTON = 0x01,
+    VK_RBUTTON = 0x02,
+    VK_MBUTTON = 0x04,
+    VK_BACK = 0x08,
+    VK_TAB = 0x09,
+    VK_RETURN = 0x0D,
+    VK_SHIFT = 0x10,
+    VK_CONTROL = 0x11,
+    VK_MENU = 0x12,
+    VK_PAUSE = 0x13,
+    VK_CAPITAL = 0x14,
+    VK_ESCAPE = 0x1B,
+    VK_SPACE = 0x20,
+    VK_PRIOR = 0x21,
+    VK_NEXT = 0x22,
+    VK_END = 0x23,
+    VK_HOME = 0x24,
+    VK_LEFT = 0x25,
+    VK_UP = 0x26,
+    VK_RIGHT = 0x27,
+    VK_DOWN = 0x28,
+    VK_INSERT = 0x2D,
+    VK_DELETE = 0x2E,
+    // '0'..'9' are 0x30..0x39, 'A'..'Z' are 0x41..0x5A
+    VK_NUMPAD0 = 0x60,
+    VK_MULTIPLY = 0x6A,
+    VK_ADD = 0x6B,
+    VK_SUBTRACT = 0x6D,
+    VK_DECIMAL = 0x6E,
+    VK_DIVIDE = 0x6F,
+    VK_F1 = 0x70,
+    VK_F2 = 0x71,
+    VK_F3 = 0x72,
+    VK_F4 = 0x73,
+    VK_F5 = 0x74,
+    VK_F6 = 0x75,
+    VK_F7 = 0x76,
+    VK_F8 = 0x77,
+    VK_F9 = 0x78,
+    VK_F10 = 0x79,
+    VK_F11 = 0x7A,
+    VK_F12 = 0x7B,
+};
+
+// ---- window and class styles --------------------------------------------
+enum : DWORD {
+    WS_OVERLAPPED = 0x00000000UL,
+    WS_POPUP = 0x80000000UL,
+    WS_CHILD = 0x40000000UL,
+    WS_MINIMIZE = 0x20000000UL,
+    WS_VISIBLE = 0x10000000UL,
+    WS_DISABLED = 0x08000000UL,
+    WS_CLIPSIBLINGS = 0x04000000UL,
+    WS_CLIPCHILDREN = 0x02000000UL,
+    WS_MAXIMIZE = 0x01000000UL,
+    WS_CAPTION = 0x00C00000UL,
+    WS_BORDER = 0x00800000UL,
+    WS_DLGFRAME = 0x00400000UL,
+    WS_VSCROLL = 0x00200000UL,
+    WS_HSCROLL = 0x00100000UL,
+    WS_SYSMENU = 0x00080000UL,
+    WS_THICKFRAME = 0x00040000UL,
+    WS_GROUP = 0x00020000UL,
+    WS_TABSTOP = 0x00010000UL,
+};
+enum : DWORD { WS_EX_DLGMODALFRAME = 0x0001UL, WS_EX_NOPARENTNOTIFY = 0x0004UL, WS_EX_TOPMOST = 0x0008UL };
+enum : UINT {
+    CS_VREDRAW = 0x0001,
+    CS_HREDRAW = 0x0002,
+    CS_DBLCLKS = 0x0008,
+    CS_OWNDC = 0x0020,
+    CS_SAVEBITS = 0x0800,
+};
+
+// GetWindowWord / GetWindowLong offsets
+enum : INT { GWL_WNDPROC = -4, GWW_HINSTANCE = -6, GWW_HWNDPARENT = -8, GWW_ID = -12, GWL_STYLE = -16, GWL_EXSTYLE = -20 };
+
+// ShowWindow commands
+enum : INT { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_SHOWMAXIMIZED = 3, SW_SHOWNOACTIVATE = 4, SW_SHOW = 5 };
+
+// SetWindowPos
+enum : HWND { HWND_TOP = 0, HWND_BOTTOM = 1, HWND_TOPMOST = 0xFFFF, HWND_NOTOPMOST = 0xFFFE };
+enum : UINT {
+    SWP_NOSIZE = 0x0001,
+    SWP_NOMOVE = 0x0002,
+    SWP_NOZORDER = 0x0004,
+    SWP_NOREDRAW = 0x0008,
+    SWP_NOACTIVATE = 0x0010,
+    SWP_SHOWWINDOW = 0x0040,
+    SWP_HIDEWINDOW = 0x0080,
+};
+
+// system metrics
+enum : INT { SM_CXSCREEN = 0, SM_CYSCREEN = 1, SM_CXICON = 11, SM_CYICON = 12, SM_CXCURSOR = 13, SM_CYCURSOR = 14, SM_PENWINDOWS = 41 };
+
+// PeekMessage
+enum : UINT { PM_NOREMOVE = 0x0000, PM_REMOVE = 0x0001, PM_NOYIELD = 0x0002 };
+
+// hooks
+enum : INT { WH_MSGFILTER = -1, HC_ACTION = 0 };
+enum : INT { MSGF_DIALOGBOX = 0, MSGF_MESSAGEBOX = 1, MSGF_MENU = 2, MSGF_SCROLLBAR = 5 };
+
+// local memory
+enum : UINT { LMEM_FIXED = 0x0000, LMEM_MOVEABLE = 0x0002, LMEM_ZEROINIT = 0x0040 };
+#define LPTR (LMEM_FIXED | LMEM_ZEROINIT)
+
+// processor flags
+enum : DWORD { WF_PMODE = 0x0001, WF_CPU286 = 0x0002, WF_CPU386 = 0x0004, WF_CPU486 = 0x0008, WF_STANDARD = 0x0010, WF_ENHANCED = 0x0020, WF_80x87 = 0x0400 };
+
+// ---- GDI ------------------------------------------------------------------
+// GetDeviceCaps indices
+enum : INT {
+    DRIVERVERSION = 0,
+    TECHNOLOGY = 2,
+    HORZSIZE = 4,
+    VERTSIZE = 6,
+    HORZRES = 8,
+    VERTRES = 10,
+    BITSPIXEL = 12,
+    PLANES = 14,
+    NUMCOLORS = 24,
+    RASTERCAPS = 38,
+    SIZEPALETTE = 104,
+    NUMRESERVED = 106,
+    COLORRES = 108,
+};
+enum : INT { RC_BITBLT = 0x0001, RC_PALETTE = 0x0100, RC_DI_BITMAP = 0x0080, RC_STRETCHDIB = 0x2000 };
+
+// raster operations
+enum : DWORD {
+    SRCCOPY = 0x00CC0020UL,
+    PATCOPY = 0x00F00021UL,
+    BLACKNESS = 0x00000042UL,
+    WHITENESS = 0x00FF0062UL,
+};
+
+// stock objects
+enum : INT {
+    WHITE_BRUSH = 0,
+    LTGRAY_BRUSH = 1,
+    GRAY_BRUSH = 2,
+    DKGRAY_BRUSH = 3,
+    BLACK_BRUSH = 4,
+    NULL_BRUSH = 5,
+    WHITE_PEN = 6,
+    BLACK_PEN = 7,
+    NULL_PEN = 8,
+    SYSTEM_FONT = 13,
+    DEFAULT_PALETTE = 15,
+};
+
+enum : UINT { DIB_RGB_COLORS = 0, DIB_PAL_COLORS = 1 };
+enum : BYTE { PC_RESERVED = 0x01, PC_EXPLICIT = 0x02, PC_NOCOLLAPSE = 0x04 };
+enum : DWORD { BI_RGB = 0 };
+
+// ---- USER: windows, messages, timers, input -----------------------------
+ATOM RegisterClass(const WNDCLASS* wc);
+BOOL UnregisterClass(LPCSTR className, HINSTANCE instance);
+HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, INT x, INT y, INT width, INT height,
+                    HWND parent, HMENU menu, HINSTANCE instance, void* param);
+HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, INT x, INT y, INT width, INT height, HWND parent,
+                  HMENU menu, HINSTANCE instance, void* param);
+BOOL DestroyWindow(HWND window);
+BOOL IsWindow(HWND window);
+HWND GetParent(HWND window);
+HWND GetDesktopWindow();
+BOOL IsChild(HWND parent, HWND window);
+HWND GetWindow(HWND window, UINT relation); // GW_* below
+enum : UINT { GW_HWNDFIRST = 0, GW_HWNDLAST = 1, GW_HWNDNEXT = 2, GW_HWNDPREV = 3, GW_OWNER = 4, GW_CHILD = 5 };
+
+void SetWindowText(HWND window, LPCSTR text);
+INT GetWindowText(HWND window, LPSTR buffer, INT capacity);
+INT GetWindowTextLength(HWND window);
+WORD GetWindowWord(HWND window, INT offset);
+WORD SetWindowWord(HWND window, INT offset, WORD value);
+LONG GetWindowLong(HWND window, INT offset);
+LONG SetWindowLong(HWND window, INT offset, LONG value);
+
+void GetClientRect(HWND window, RECT* rect);
+void GetWindowRect(HWND window, RECT* rect);
+void ClientToScreen(HWND window, POINT* point);
+void ScreenToClient(HWND window, POINT* point);
+void MoveWindow(HWND window, INT x, INT y, INT width, INT height, BOOL repaint);
+BOOL SetWindowPos(HWND window, HWND insertAfter, INT x, INT y, INT cx, INT cy, UINT flags);
+BOOL ShowWindow(HWND window, INT command);
+BOOL IsWindowVisible(HWND window);
+BOOL EnableWindow(HWND window, BOOL enable);
+BOOL IsWindowEnabled(HWND window);
+void InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+void UpdateWindow(HWND window);
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
+void EndPaint(HWND window, const PAINTSTRUCT* paint);
+
+LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last);
+BOOL PeekMessage(MSG* msg, HWND window, UINT first, UINT last, UINT flags);
+BOOL TranslateMessage(const MSG* msg);
+LONG DispatchMessage(const MSG* msg);
+void PostQuitMessage(INT exitCode);
+LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CallWindowProc(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+UINT RegisterWindowMessage(LPCSTR name);
+
+UINT SetTimer(HWND window, UINT id, UINT periodMs, TIMERPROC proc);
+BOOL KillTimer(HWND window, UINT id);
+DWORD GetTickCount();
+DWORD GetCurrentTime();
+
+void GetCursorPos(POINT* point);
+void SetCursorPos(INT x, INT y);
+HCURSOR SetCursor(HCURSOR cursor);
+INT ShowCursor(BOOL show);
+HWND SetCapture(HWND window);
+void ReleaseCapture();
+HWND GetCapture();
+HWND SetFocus(HWND window);
+HWND GetFocus();
+HWND GetActiveWindow();
+HWND SetActiveWindow(HWND window);
+INT GetKeyState(INT virtualKey);
+
+INT GetSystemMetrics(INT index);
+void MessageBeep(UINT type);
+
+HOOKPROC SetWindowsHook(INT hookId, HOOKPROC proc);
+BOOL UnhookWindowsHook(INT hookId, HOOKPROC proc);
+LRESULT DefHookProc(INT code, WPARAM wParam, LPARAM lParam, HOOKPROC* nextHook);
+BOOL CallMsgFilter(MSG* msg, INT code);
+
+FARPROC MakeProcInstance(FARPROC proc, HINSTANCE instance);
+void FreeProcInstance(FARPROC proc);
+FARPROC GetProcAddress(HINSTANCE module, LPCSTR name);
+
+// Dialogs. Templates are registered by the program's resources; a template
+// that is not there makes DialogBox return -1.
+INT DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc);
+void EndDialog(HWND dialog, INT result);
+
+// A far pointer carried in a 32-bit lParam (hook message records, creation
+// records). The value stays valid until it is released.
+LPARAM FarPointerMake(void* pointer);
+void* FarPointerGet(LPARAM value);
+void FarPointerRelease(LPARAM value);
+
+// ---- KERNEL -----------------------------------------------------------------
+INT LoadString(HINSTANCE instance, UINT id, LPSTR buffer, INT capacity);
+HLOCAL LocalAlloc(UINT flags, UINT bytes);
+void* LocalLock(HLOCAL block);
+BOOL LocalUnlock(HLOCAL block);
+HLOCAL LocalFree(HLOCAL block); // 0 on success
+DWORD GetWinFlags();
+void OutputDebugString(LPCSTR text);
+INT lstrcmpi(LPCSTR a, LPCSTR b);
+INT lstrcmp(LPCSTR a, LPCSTR b);
+INT lstrlen(LPCSTR text);
+LPSTR lstrcpy(LPSTR to, LPCSTR from);
+LPSTR AnsiUpper(LPSTR text);
+LPSTR AnsiLower(LPSTR text);
+
+UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR file);
+INT GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, INT capacity, LPCSTR file);
+BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
+
+// ---- GDI ------------------------------------------------------------------
+HDC GetDC(HWND window);
+INT ReleaseDC(HWND window, HDC dc);
+INT GetDeviceCaps(HDC dc, INT index);
+HPALETTE CreatePalette(const LOGPALETTE* palette);
+HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL background);
+UINT RealizePalette(HDC dc);
+void AnimatePalette(HPALETTE palette, UINT first, UINT count, const PALETTEENTRY* entries);
+UINT GetPaletteEntries(HPALETTE palette, UINT first, UINT count, PALETTEENTRY* entries);
+BOOL UnrealizeObject(HGDIOBJ object);
+BOOL DeleteObject(HGDIOBJ object);
+HGDIOBJ GetStockObject(INT index);
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+HBRUSH CreateSolidBrush(COLORREF colour);
+INT FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+BOOL PatBlt(HDC dc, INT x, INT y, INT width, INT height, DWORD rop);
+INT SetDIBitsToDevice(HDC dc, INT xDest, INT yDest, INT width, INT height, INT xSrc, INT ySrc, UINT startScan,
+                      UINT scanLines, const void* bits, const BITMAPINFO* info, UINT colourUse);
+INT StretchDIBits(HDC dc, INT xDest, INT yDest, INT destWidth, INT destHeight, INT xSrc, INT ySrc, INT srcWidth,
+                  INT srcHeight, const void* bits, const BITMAPINFO* info, UINT colourUse, DWORD rop);

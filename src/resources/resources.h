@@ -1,0 +1,23 @@
+// The saver's own resources: the string table (and, later, the dialog
+// templates), handed to the platform at program start.
+#pragma once
+
+#include "platform/win16.h"
+
+enum : UINT {
+    IDS_PWPROTECTED = 1000,
+    IDS_INIFILE = 1001,
+    IDS_PWSECTION = 1002,
+    IDS_PWKEY = 1003,
+    IDS_MISMATCH = 1004,
+    IDS_CHANGECAPTION = 1005,
+    IDS_WRONGOLD = 1006,
+    IDS_SECTION = 1007,
+    IDS_NOHELPMEMORY = 1008,
+    IDS_HELPFILE = 1009,
+};
+
+enum : UINT { DLG_CHANGEPASSWORD = 2000, DLG_GETPASSWORD = 2001, DLG_SETUP = 2003, DLG_INVALIDPASSWORD = 110 };
+
+// Register the string table (and templates) with the platform.
+void ResourcesInstall();
