@@ -22,6 +22,8 @@ struct PlatformConfig {
 HINSTANCE PlatformInit(const PlatformConfig* config);
 void PlatformShutdown();
 const Backend* PlatformBackend();
+// Grab keyboard and pointer for this program (backend->setGrab; headless: no-op).
+void PlatformGrabInput(int on);
 
 // Another copy of the program is running (an exclusive lock on a file in the
 // profile directory is held by another process). Returns the handle to pass
