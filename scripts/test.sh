@@ -1,22 +1,25 @@
 #!/usr/bin/env bash
 # Builds Moiray and runs every test: an optimised build with warnings as
-# errors, then a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# errors, then a build with AddressSanitizer and UndefinedBehaviorSanitizer
+# (the window tests under Xvfb run in the first build only).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
 jobs=$(nproc)
 status=0
 
+# run_suite BUILD-DIR "CTEST-ARGS" CMAKE-ARGS...
 run_suite() {
-  local dir=$1; shift
+  local dir=$1 ctest_args=$2; shift 2
   cmake -S . -B "$dir" -DMOIRAY_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j"$jobs"
-  (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 300) || status=1
+  # shellcheck disable=SC2086
+  (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 300 $ctest_args) || status=1
 }
 
 echo "== optimised build"
-run_suite build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite build-test "" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== sanitizer build"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DMOIRAY_SANITIZE=ON -DMOIRAY_BENCH=OFF
+  run_suite build-sanitize "-LE x11" -DCMAKE_BUILD_TYPE=Debug -DMOIRAY_SANITIZE=ON -DMOIRAY_BENCH=OFF
 exit $status
