@@ -1,0 +1,116 @@
+// The emulated display: its framebuffer, the system palette and the record
+// of what changed since the back end last presented it.
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/gdi/gdi_internal.h"
+
+static Display g_display;
+static int g_displayOpen = 0;
+
+// The sixteen colours of a VGA in its own order.
+static const uint32_t kVgaColours[16] = {
+    0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+    0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
+};
+
+// The twenty static colours of the 256-colour device: ten at the bottom of
+// the system palette and ten at the top.
+static const uint32_t kStaticLow[10] = {
+    0x000000, 0x800000, 0x008000, 0x808000, 0x000080,
+    0x800080, 0x008080, 0xC0C0C0, 0xC0DCC0, 0xA6CAF0,
+};
+static const uint32_t kStaticHigh[10] = {
+    0xFFFBF0, 0xA0A0A4, 0x808080, 0xFF0000, 0x00FF00,
+    0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
+};
+
+const uint32_t* GdiVgaColours() { return kVgaColours; }
+
+void GdiStaticColours(uint32_t* palette) {
+    for (int i = 0; i < 10; i++) {
+        palette[i] = kStaticLow[i];
+        palette[246 + i] = kStaticHigh[i];
+    }
+}
+
+int DisplayCreate(INT width, INT height, int mode) {
+    DisplayDestroy();
+    if (mode == 0) mode = 8;
+    if (mode != 4 && mode != 8 && mode != 24) return 0;
+    if (width <= 0 || height <= 0) return 0;
+    size_t pixels = (size_t)width * (size_t)height;
+    Display d;
+    memset(&d, 0, sizeof d);
+    d.width = width;
+    d.height = height;
+    d.mode = mode;
+    if (mode == 24) {
+        d.rgb = (uint32_t*)calloc(pixels, sizeof(uint32_t));
+        if (!d.rgb) return 0;
+    } else {
+        d.indices = (BYTE*)calloc(pixels, 1);
+        if (!d.indices) return 0;
+    }
+    g_display = d;
+    g_displayOpen = 1;
+    GdiSystemPaletteReset();
+    GdiObjectsReset();
+    GdiDCsReset();
+    g_display.dirtyTop = 0;
+    g_display.dirtyBottom = height;
+    g_display.paletteChanged = 1;
+    return 1;
+}
+
+void DisplayDestroy() {
+    if (!g_displayOpen) return;
+    GdiDCsReset();
+    GdiObjectsReset();
+    free(g_display.indices);
+    free(g_display.rgb);
+    memset(&g_display, 0, sizeof g_display);
+    g_displayOpen = 0;
+}
+
+Display* DisplayGet() { return g_displayOpen ? &g_display : 0; }
+
+void DisplayMarkRows(INT top, INT bottom) {
+    if (!g_displayOpen) return;
+    if (top < 0) top = 0;
+    if (bottom > g_display.height) bottom = g_display.height;
+    if (top >= bottom) return;
+    if (g_display.dirtyTop >= g_display.dirtyBottom) {
+        g_display.dirtyTop = top;
+        g_display.dirtyBottom = bottom;
+        return;
+    }
+    if (top < g_display.dirtyTop) g_display.dirtyTop = top;
+    if (bottom > g_display.dirtyBottom) g_display.dirtyBottom = bottom;
+}
+
+void DisplayMarkPalette() {
+    if (g_displayOpen) g_display.paletteChanged = 1;
+}
+
+void DisplayTakeChanges(INT* top, INT* bottom, int* paletteChanged) {
+    if (!g_displayOpen) {
+        if (top) *top = 0;
+        if (bottom) *bottom = 0;
+        if (paletteChanged) *paletteChanged = 0;
+        return;
+    }
+    if (top) *top = g_display.dirtyTop;
+    if (bottom) *bottom = g_display.dirtyBottom;
+    if (paletteChanged) *paletteChanged = g_display.paletteChanged;
+    g_display.dirtyTop = 0;
+    g_display.dirtyBottom = 0;
+    g_display.paletteChanged = 0;
+}
+
+uint32_t DisplayPixel(INT x, INT y) {
+    if (!g_displayOpen || x < 0 || y < 0 || x >= g_display.width || y >= g_display.height) return 0;
+    size_t at = (size_t)y * g_display.width + x;
+    if (g_display.mode == 24) return g_display.rgb[at];
+    return g_display.systemPalette[g_display.indices[at]];
+}

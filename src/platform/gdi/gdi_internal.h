@@ -1,0 +1,109 @@
+// Records shared by the files of the GDI: the object table (palettes,
+// brushes, pens, fonts), the device-context table, the visible region of a
+// device context, and colour resolution. Only src/platform/gdi includes this.
+#pragma once
+
+#include "platform/display.h"
+#include "platform/win16.h"
+
+enum GdiObjectType { GDI_FREE = 0, GDI_PALETTE, GDI_BRUSH, GDI_PEN, GDI_FONT };
+
+constexpr int GDI_MAX_OBJECTS = 2048;
+constexpr int GDI_MAX_DCS = 64;
+constexpr int GDI_MAX_CLIP_RECTS = 64;
+
+// Handles of GDI objects and of device contexts live in ranges of their own,
+// apart from each other and from small integers, so that a handle of the
+// wrong kind is refused instead of being taken for another object.
+constexpr int GDI_OBJECT_BASE = 0x4000;
+constexpr int GDI_DC_BASE = 0x7000;
+
+struct GdiPalette {
+    WORD count;
+    PALETTEENTRY* entries;   // count logical entries
+    INT* systemIndex;        // count: where each entry is realised, -1 when not
+    int realized;            // mapping is valid for the current system palette
+};
+
+struct GdiBrush {
+    COLORREF colour;         // as given: RGB, PALETTEINDEX or PALETTERGB form
+    int null;                // NULL_BRUSH: fills draw nothing
+};
+
+struct GdiObject {
+    int type;                // GdiObjectType
+    int stock;               // stock objects are never deleted
+    int selections;          // device contexts that have it selected
+    int deletePending;       // DeleteObject while selected: delete at deselection
+    GdiPalette palette;
+    GdiBrush brush;
+    COLORREF penColour;
+};
+
+struct GdiDC {
+    int used;
+    HWND window;             // 0: the whole screen
+    HPALETTE palette;
+    int paletteBackground;   // selected with the background flag
+    HBRUSH brush;
+    HGDIOBJ pen;
+    HGDIOBJ font;
+};
+
+// The part of the screen a device context may draw into, in screen
+// coordinates, as disjoint rectangles, and the origin of its coordinates.
+struct GdiRegion {
+    INT originX;
+    INT originY;
+    int count;
+    RECT rects[GDI_MAX_CLIP_RECTS];
+};
+
+// ---- objects ----------------------------------------------------------------
+GdiObject* GdiObjectGet(HGDIOBJ handle, int type); // 0 when not of that type
+HGDIOBJ GdiObjectAllocate(int type);                // 0 when the table is full
+void GdiObjectsReset();                             // frees everything (display start and end)
+void GdiObjectSelected(HGDIOBJ handle);             // one more selection
+void GdiObjectDeselected(HGDIOBJ handle);           // one fewer; deletes a pending deletion
+void GdiObjectFree(HGDIOBJ handle);                 // release the memory of an object now
+HPALETTE GdiDefaultPalette();
+
+// ---- palettes (palette.cpp) -------------------------------------------------
+void GdiPaletteReleaseEntries(HPALETTE palette);    // give its system entries back
+void GdiSystemPaletteReset();                       // static colours, nothing realised
+// A colour value as the device stores it: a system index in the palette
+// modes, XRGB in true colour. dc may be 0 (no logical palette).
+uint32_t GdiResolveColour(const GdiDC* dc, COLORREF colour);
+// The device value nearest to an XRGB colour for drawing bitmaps with RGB
+// colour tables: statics and the entries of the dc's realised palette.
+uint32_t GdiNearestForBitmap(const GdiDC* dc, uint32_t xrgb);
+// The XRGB colour of logical entry `entry` of the dc's selected palette.
+uint32_t GdiLogicalColour(const GdiDC* dc, UINT entry);
+// The device value that logical entry `entry` of the dc's palette draws with.
+uint32_t GdiLogicalToDevice(const GdiDC* dc, UINT entry);
+
+// ---- device contexts (dc.cpp) -----------------------------------------------
+GdiDC* GdiDCGet(HDC dc);
+void GdiDCsReset();
+// The region the dc draws into now (its window may have moved since GetDC).
+// 0 when the dc cannot draw at all (unknown handle, window gone, no display).
+int GdiDCRegion(HDC dc, GdiRegion* region);
+
+// ---- drawing helpers (draw.cpp) ---------------------------------------------
+// Fill a rectangle given in the dc's coordinates with a device value.
+void GdiFillDeviceRect(const GdiRegion* region, RECT rect, uint32_t value);
+
+// Row y of the display as XRGB (width pixels).
+void GdiConvertRow(INT y, uint32_t* out);
+
+// ---- colours ----------------------------------------------------------------
+const uint32_t* GdiVgaColours();                    // the 16 colours of mode 4, XRGB
+void GdiStaticColours(uint32_t* palette);           // fill entries 0-9 and 246-255
+inline uint32_t GdiXRGB(BYTE r, BYTE g, BYTE b) {
+    return ((uint32_t)r << 16) | ((uint32_t)g << 8) | (uint32_t)b;
+}
+inline uint32_t GdiColourRefToXRGB(COLORREF c) {
+    return GdiXRGB(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+// Nearest of `count` XRGB colours by squared distance; ties go to the lowest index.
+int GdiNearest(const uint32_t* colours, int count, uint32_t xrgb);
