@@ -1,0 +1,381 @@
+// The SDL2 back end: one window that shows the emulated display, the real
+// keyboard and pointer as input, a monotonic millisecond clock.
+//
+// Presentation. The display's framebuffer holds system-palette indices; the
+// window surface is plain XRGB memory that SDL hands to the windowing system
+// (no OpenGL: without a GPU that would be a software rasteriser, ten times
+// the cost). When only rows changed, only those rows are converted and sent;
+// when the palette changed, the whole screen is. Either way at most once per
+// refresh of the display.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/backend.h"
+#include "platform/display.h"
+#include "platform/sdl/sdl.h"
+#include "platform/sdl/sdl_internal.h"
+
+// How rows reach the window surface.
+enum PresentPath {
+    PRESENT_CONVERT = 0, // DisplayConvertXRGB straight into the window surface
+    PRESENT_STAGED,      // into an XRGB surface of our own, blitted to the window (odd formats, sizes)
+    PRESENT_PALETTE,     // the framebuffer as an 8-bit SDL surface with an SDL palette, blitted
+};
+
+struct SdlState {
+    int windowed;
+    int started;
+    SDL_Window* window;
+    SDL_Surface* surface;      // the window surface as last seen
+    SDL_Surface* staging;      // PRESENT_STAGED only
+    SDL_Surface* indexed;      // PRESENT_PALETTE only: wraps the display's framebuffer
+    int preferPalette;         // MOIRAY_SDL_PRESENT=palette
+    int path;
+    int fullPending;           // the whole surface must be converted and sent
+    int flushPending;          // the surface is right but the screen lost it (exposure)
+    DWORD frameInterval;       // ms between presentations
+    DWORD lastPresent;
+    int presentedOnce;
+    char error[256];
+};
+
+static SdlState Sdl;
+
+void SdlSetWindowed(int windowed) { Sdl.windowed = windowed ? 1 : 0; }
+
+const char* SdlLastError() { return Sdl.error; }
+
+static void KeepError(const char* what) {
+    snprintf(Sdl.error, sizeof Sdl.error, "%s: %s", what, SDL_GetError());
+}
+
+// ---- clock ------------------------------------------------------------------
+
+// Milliseconds since the system started, as the tick count of Windows is:
+// the saver seeds its random numbers from it, so it must not start at 0
+// with every run.
+static DWORD SdlTickCount() {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (DWORD)((uint64_t)now.tv_sec * 1000u + (uint64_t)now.tv_nsec / 1000000u);
+}
+
+// ---- window -----------------------------------------------------------------
+
+static int SdlOpen(INT* width, INT* height) {
+    Sdl.error[0] = 0;
+    // Let the desktop's own screen saver and power management run: SDL would
+    // otherwise hold them off for as long as the window exists.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Closing by the window manager or by SIGTERM/SIGINT arrives as SDL_QUIT
+    // (SDL's own signal handlers), which pollInput turns into INPUT_CLOSE.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        KeepError("SDL cannot start");
+        return 0;
+    }
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) {
+        KeepError("no desktop display mode");
+        SDL_Quit();
+        return 0;
+    }
+    int refresh = desktop.refresh_rate > 0 ? desktop.refresh_rate : 60;
+    Sdl.frameInterval = (DWORD)(1000 / refresh);
+    if (Sdl.frameInterval < 1) Sdl.frameInterval = 1;
+
+    int w, h;
+    Uint32 flags;
+    if (Sdl.windowed) {
+        w = *width > 0 ? *width : 640;
+        h = *height > 0 ? *height : 480;
+        if (w > desktop.w) w = desktop.w;
+        if (h > desktop.h) h = desktop.h;
+        flags = SDL_WINDOW_SHOWN;
+        Sdl.window = SDL_CreateWindow("Moiray", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    } else {
+        w = desktop.w;
+        h = desktop.h;
+        flags = SDL_WINDOW_SHOWN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS |
+                SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR;
+        Sdl.window = SDL_CreateWindow("Moiray", 0, 0, w, h, flags);
+    }
+    if (!Sdl.window) {
+        KeepError("no window");
+        SDL_Quit();
+        return 0;
+    }
+    if (!Sdl.windowed) {
+        SDL_ShowCursor(SDL_DISABLE);
+        SDL_RaiseWindow(Sdl.window);
+    }
+    // Characters come from the virtual keys (TranslateMessage), not from
+    // the input method.
+    SDL_StopTextInput();
+    SDL_EventState(SDL_TEXTINPUT, SDL_DISABLE);
+    SDL_EventState(SDL_TEXTEDITING, SDL_DISABLE);
+
+    const char* path = getenv("MOIRAY_SDL_PRESENT");
+    Sdl.preferPalette = path && strcmp(path, "palette") == 0;
+    Sdl.surface = 0;
+    Sdl.staging = 0;
+    Sdl.indexed = 0;
+    Sdl.fullPending = 1;
+    Sdl.flushPending = 0;
+    Sdl.presentedOnce = 0;
+    Sdl.started = 1;
+    *width = (INT)w;
+    *height = (INT)h;
+    return 1;
+}
+
+static void SdlClose() {
+    if (!Sdl.started) return;
+    if (Sdl.staging) SDL_FreeSurface(Sdl.staging);
+    Sdl.staging = 0;
+    if (Sdl.indexed) SDL_FreeSurface(Sdl.indexed);
+    Sdl.indexed = 0;
+    if (Sdl.window) {
+        SDL_SetWindowKeyboardGrab(Sdl.window, SDL_FALSE);
+        SDL_SetWindowMouseGrab(Sdl.window, SDL_FALSE);
+        SDL_DestroyWindow(Sdl.window);
+    }
+    Sdl.window = 0;
+    Sdl.surface = 0;
+    SDL_Quit();
+    Sdl.started = 0;
+}
+
+// The window's top-left corner on the screen (0, 0 for the saver window).
+static void WindowOrigin(int* x, int* y) {
+    *x = 0;
+    *y = 0;
+    if (Sdl.window) SDL_GetWindowPosition(Sdl.window, x, y);
+}
+
+// ---- presentation -----------------------------------------------------------
+
+static int ChoosePath(SDL_Surface* surface, const Display* d) {
+    if (Sdl.preferPalette && d->mode != 24) return PRESENT_PALETTE;
+    if (surface->format->format == SDL_PIXELFORMAT_XRGB8888 && surface->w == d->width &&
+        surface->h == d->height && surface->pitch % 4 == 0)
+        return PRESENT_CONVERT;
+    return PRESENT_STAGED;
+}
+
+// The window surface, (re)taken when SDL replaced it (size change).
+static SDL_Surface* CurrentSurface(const Display* d) {
+    SDL_Surface* surface = SDL_GetWindowSurface(Sdl.window);
+    if (!surface) return 0;
+    if (surface != Sdl.surface) {
+        Sdl.surface = surface;
+        Sdl.path = ChoosePath(surface, d);
+        Sdl.fullPending = 1;
+    }
+    if (Sdl.path == PRESENT_STAGED &&
+        (!Sdl.staging || Sdl.staging->w != d->width || Sdl.staging->h != d->height)) {
+        if (Sdl.staging) SDL_FreeSurface(Sdl.staging);
+        Sdl.staging = SDL_CreateRGBSurfaceWithFormat(0, d->width, d->height, 32, SDL_PIXELFORMAT_XRGB8888);
+        if (!Sdl.staging) return 0;
+        Sdl.fullPending = 1;
+    }
+    if (Sdl.path == PRESENT_PALETTE && (!Sdl.indexed || Sdl.indexed->pixels != d->indices)) {
+        if (Sdl.indexed) SDL_FreeSurface(Sdl.indexed);
+        Sdl.indexed = SDL_CreateRGBSurfaceWithFormatFrom(d->indices, d->width, d->height, 8, d->width,
+                                                         SDL_PIXELFORMAT_INDEX8);
+        if (!Sdl.indexed) return 0;
+        Sdl.fullPending = 1;
+    }
+    return surface;
+}
+
+// The system palette as the 8-bit surface's SDL palette.
+static void LoadPalette(const Display* d) {
+    SDL_Color colours[256];
+    for (int i = 0; i < 256; i++) {
+        uint32_t c = d->systemPalette[i];
+        colours[i].r = (Uint8)(c >> 16);
+        colours[i].g = (Uint8)(c >> 8);
+        colours[i].b = (Uint8)c;
+        colours[i].a = 255;
+    }
+    SDL_SetPaletteColors(Sdl.indexed->format->palette, colours, 0, 256);
+}
+
+// Rows [top, bottom) of the display into the window surface.
+static void ConvertRows(SDL_Surface* surface, const Display* d, INT top, INT bottom) {
+    if (Sdl.path == PRESENT_CONVERT) {
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+        DisplayConvertXRGB((uint32_t*)surface->pixels, surface->pitch / 4, top, bottom);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        return;
+    }
+    SDL_Rect rows = {0, top, d->width, bottom - top};
+    SDL_Rect target = rows;
+    if (Sdl.path == PRESENT_PALETTE) {
+        SDL_BlitSurface(Sdl.indexed, &rows, surface, &target);
+        return;
+    }
+    DisplayConvertXRGB((uint32_t*)Sdl.staging->pixels, Sdl.staging->pitch / 4, top, bottom);
+    SDL_BlitSurface(Sdl.staging, &rows, surface, &target);
+}
+
+static int ChangesPending(const Display* d) {
+    return Sdl.fullPending || Sdl.flushPending || d->paletteChanged || d->dirtyTop < d->dirtyBottom;
+}
+
+static void SdlPresent() {
+    if (!Sdl.window) return;
+    Display* d = DisplayGet();
+    if (!d || !ChangesPending(d)) return;
+    DWORD now = SdlTickCount();
+    if (Sdl.presentedOnce && (DWORD)(now - Sdl.lastPresent) < Sdl.frameInterval) return; // wait() wakes us in time
+    SDL_Surface* surface = CurrentSurface(d);
+    if (!surface) return;
+
+    INT top, bottom;
+    int paletteChanged;
+    DisplayTakeChanges(&top, &bottom, &paletteChanged);
+    if (top < 0) top = 0;
+    if (bottom > d->height) bottom = d->height;
+    int full = Sdl.fullPending || paletteChanged;
+    if (Sdl.path == PRESENT_PALETTE && full) LoadPalette(d);
+    if (full) {
+        ConvertRows(surface, d, 0, d->height);
+        SDL_UpdateWindowSurface(Sdl.window);
+    } else if (top < bottom) {
+        ConvertRows(surface, d, top, bottom);
+        if (Sdl.flushPending) {
+            SDL_UpdateWindowSurface(Sdl.window);
+        } else {
+            int h = bottom > surface->h ? surface->h - top : bottom - top;
+            if (h > 0) {
+                SDL_Rect rows = {0, top, surface->w, h};
+                SDL_UpdateWindowSurfaceRects(Sdl.window, &rows, 1);
+            }
+        }
+    } else {
+        SDL_UpdateWindowSurface(Sdl.window);
+    }
+    Sdl.fullPending = 0;
+    Sdl.flushPending = 0;
+    Sdl.presentedOnce = 1;
+    Sdl.lastPresent = now;
+}
+
+// ---- input ------------------------------------------------------------------
+
+static int Translate(const SDL_Event* e, InputEvent* out) {
+    int ox, oy;
+    memset(out, 0, sizeof *out);
+    switch (e->type) {
+    case SDL_QUIT:
+        out->kind = INPUT_CLOSE;
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        out->kind = e->type == SDL_KEYDOWN ? INPUT_KEYDOWN : INPUT_KEYUP;
+        out->vk = SdlVirtualKey(&e->key.keysym);
+        out->scan = SdlScanCode(e->key.keysym.scancode);
+        break;
+    case SDL_MOUSEMOTION:
+        WindowOrigin(&ox, &oy);
+        out->kind = INPUT_MOUSEMOVE;
+        out->x = (INT)(e->motion.x + ox);
+        out->y = (INT)(e->motion.y + oy);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        switch (e->button.button) {
+        case SDL_BUTTON_LEFT: out->button = 0; break;
+        case SDL_BUTTON_MIDDLE: out->button = 1; break;
+        case SDL_BUTTON_RIGHT: out->button = 2; break;
+        default: return 0; // the system knows three buttons
+        }
+        WindowOrigin(&ox, &oy);
+        out->kind = e->type == SDL_MOUSEBUTTONDOWN ? INPUT_BUTTONDOWN : INPUT_BUTTONUP;
+        out->x = (INT)(e->button.x + ox);
+        out->y = (INT)(e->button.y + oy);
+        break;
+    case SDL_WINDOWEVENT:
+        switch (e->window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED: out->kind = INPUT_ACTIVATE; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: out->kind = INPUT_DEACTIVATE; break;
+        case SDL_WINDOWEVENT_EXPOSED: Sdl.flushPending = 1; return 0;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: Sdl.fullPending = 1; return 0;
+        default: return 0;
+        }
+        break;
+    default:
+        return 0;
+    }
+    out->time = SdlTickCount();
+    return 1;
+}
+
+static int SdlPollInput(InputEvent* event) {
+    if (!Sdl.window) return 0;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (Translate(&e, event)) return 1;
+    }
+    return 0;
+}
+
+static int SdlWait(DWORD deadline, int hasDeadline) {
+    if (!Sdl.window) return 0;
+    DWORD now = SdlTickCount();
+    int timeout = -1;
+    if (hasDeadline) {
+        int32_t left = (int32_t)(deadline - now);
+        timeout = left > 0 ? left : 0;
+    }
+    // A presentation held back by the frame limit is due at the next frame.
+    Display* d = DisplayGet();
+    if (d && ChangesPending(d) && Sdl.presentedOnce) {
+        int32_t frame = (int32_t)(Sdl.lastPresent + Sdl.frameInterval - now);
+        if (frame < 0) frame = 0;
+        if (timeout < 0 || frame < timeout) timeout = frame;
+    }
+    if (timeout == 0) return 1;
+    // Returns at the deadline or as soon as an event is queued; a signal
+    // (SIGTERM) breaks the wait too and becomes SDL_QUIT.
+    SDL_WaitEventTimeout(0, timeout);
+    return 1;
+}
+
+// ---- cursor and grab --------------------------------------------------------
+
+static int SdlWarpCursor(INT x, INT y) {
+    if (!Sdl.window) return 0;
+    int ox, oy;
+    WindowOrigin(&ox, &oy);
+    return SDL_WarpMouseGlobal(x + ox, y + oy) == 0 ? 1 : 0;
+}
+
+static int SdlQueryCursor(INT* x, INT* y) {
+    if (!Sdl.window) return 0;
+    int gx, gy, ox, oy;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    WindowOrigin(&ox, &oy);
+    *x = (INT)(gx - ox);
+    *y = (INT)(gy - oy);
+    return 1;
+}
+
+static void SdlSetGrab(int on) {
+    if (!Sdl.window) return;
+    SDL_SetWindowMouseGrab(Sdl.window, on ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowKeyboardGrab(Sdl.window, on ? SDL_TRUE : SDL_FALSE);
+}
+
+static const Backend SdlBackendRecord = {
+    "sdl", SdlOpen, SdlClose, SdlTickCount, SdlPollInput, SdlWait, SdlPresent, SdlWarpCursor, SdlQueryCursor, SdlSetGrab,
+};
+
+const Backend* SdlBackend() { return &SdlBackendRecord; }

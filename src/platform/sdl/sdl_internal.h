@@ -1,0 +1,12 @@
+// Shared between the files of the SDL back end.
+#pragma once
+
+#include <SDL.h>
+
+#include "platform/win16.h"
+
+// The virtual-key code of a key (0xFF for a key that has none, as keyboard
+// drivers report such keys).
+WORD SdlVirtualKey(const SDL_Keysym* key);
+// The key's PC scan code (set 1, without the extended prefix), 0 if unknown.
+WORD SdlScanCode(SDL_Scancode code);
