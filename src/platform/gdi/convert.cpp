@@ -1,8 +1,22 @@
 // Conversion of the framebuffer to XRGB through the system palette: the
 // back end's hot path when it presents the display.
+//
+// Large conversions go through a table of pixel pairs: for every 16-bit
+// value of two neighbouring index bytes, the two XRGB colours as one 64-bit
+// word, so one look-up gives two pixels. The table (512 KiB) is rebuilt when
+// the system palette differs from the one it was built for; small
+// conversions (a few changed rows) look up single pixels instead.
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/gdi/gdi_internal.h"
+
+static uint64_t* g_pairs = 0;
+static uint32_t g_pairsPalette[256];
+static int g_pairsValid = 0;
+
+// Below this many pixels building the pair table costs more than it saves.
+static const size_t kPairThreshold = 256 * 1024;
 
 static void ConvertRowPlain(uint32_t* out, const BYTE* in, int width, const uint32_t* palette) {
     int x = 0;
@@ -17,6 +31,44 @@ static void ConvertRowPlain(uint32_t* out, const BYTE* in, int width, const uint
     for (; x < width; x++) out[x] = palette[in[x]];
 }
 
+// Two pixels per look-up, eight per iteration. The index bytes are read as
+// little-endian words, so the first pixel of a pair is the low byte and its
+// colour the low half of the table word, which lands at the lower address.
+static void ConvertRowPairs(uint32_t* out, const BYTE* in, int width, const uint64_t* pairs,
+                            const uint32_t* palette) {
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        uint64_t eight;
+        memcpy(&eight, in + x, 8);
+        uint64_t a = pairs[eight & 0xFFFF];
+        uint64_t b = pairs[(eight >> 16) & 0xFFFF];
+        uint64_t c = pairs[(eight >> 32) & 0xFFFF];
+        uint64_t d = pairs[eight >> 48];
+        memcpy(out + x, &a, 8);
+        memcpy(out + x + 2, &b, 8);
+        memcpy(out + x + 4, &c, 8);
+        memcpy(out + x + 6, &d, 8);
+    }
+    for (; x < width; x++) out[x] = palette[in[x]];
+}
+
+static int PairsReady(const uint32_t* palette) {
+    if (!g_pairs) {
+        g_pairs = (uint64_t*)malloc(65536 * sizeof(uint64_t));
+        if (!g_pairs) return 0;
+        g_pairsValid = 0;
+    }
+    if (g_pairsValid && memcmp(g_pairsPalette, palette, sizeof g_pairsPalette) == 0) return 1;
+    memcpy(g_pairsPalette, palette, sizeof g_pairsPalette);
+    for (int high = 0; high < 256; high++) {
+        uint64_t h = (uint64_t)palette[high] << 32;
+        uint64_t* row = g_pairs + high * 256;
+        for (int low = 0; low < 256; low++) row[low] = h | palette[low];
+    }
+    g_pairsValid = 1;
+    return 1;
+}
+
 void GdiConvertRow(INT y, uint32_t* out) {
     Display* d = DisplayGet();
     if (!d || y < 0 || y >= d->height) return;
@@ -29,12 +81,18 @@ void DisplayConvertXRGB(uint32_t* out, int pitch, INT top, INT bottom) {
     if (!d || !out) return;
     if (top < 0) top = 0;
     if (bottom > d->height) bottom = d->height;
+    if (top >= bottom) return;
+    if (d->mode == 24) {
+        for (INT y = top; y < bottom; y++)
+            memcpy(out + (size_t)y * pitch, d->rgb + (size_t)y * d->width, (size_t)d->width * 4);
+        return;
+    }
+    size_t pixels = (size_t)(bottom - top) * d->width;
+    int pairs = pixels >= kPairThreshold && PairsReady(d->systemPalette);
     for (INT y = top; y < bottom; y++) {
         uint32_t* row = out + (size_t)y * pitch;
-        if (d->mode == 24) {
-            memcpy(row, d->rgb + (size_t)y * d->width, (size_t)d->width * 4);
-        } else {
-            ConvertRowPlain(row, d->indices + (size_t)y * d->width, d->width, d->systemPalette);
-        }
+        const BYTE* in = d->indices + (size_t)y * d->width;
+        if (pairs) ConvertRowPairs(row, in, d->width, g_pairs, d->systemPalette);
+        else ConvertRowPlain(row, in, d->width, d->systemPalette);
     }
 }
