@@ -44,6 +44,19 @@ struct RenderStateRecord {
     // Not part of the drawing rules: how many images have had their last
     // pass drawn in this run (tools and tests watch it).
     uint32_t imagesCompleted;
+    // Per-run caches of values that do not change from row to row of an
+    // image: the column wave values W(x / columnDivisors[i]) of the kinds
+    // that sample the wave table per pixel, one block per wave, and the
+    // column-sum entries at (2 x) mod maxX of kind 8. Allocated with the
+    // other buffers (a missing block only means the direct computation);
+    // rebuilt at the first row of every image. Code that changes WaveTable,
+    // the divisors or columnSums by hand sets cachedImage to 0.
+    HLOCAL columnWaveBlocks[RenderMaxWaves];
+    int16_t* columnWaves[RenderMaxWaves];
+    HLOCAL doubledColumnBlock;
+    int16_t* doubledColumnSums;
+    int16_t cachedWaves; // how many columnWaves entries the cache holds
+    int16_t cachedImage; // 1 while the caches hold the current image
 };
 
 extern RenderStateRecord RenderState;
@@ -59,3 +72,12 @@ void ComputeRow();
 void WarpCoordinates(int32_t* x, int32_t* y, int16_t kind);
 INT RenderStep();
 INT RenderShutdown();
+
+// Shared by the set-up and the image kinds: W(t), the wave-table entry at t
+// truncated toward zero and reduced modulo 2048 (see image_setup.cpp).
+int16_t RenderWaveAt(double t);
+// t truncated toward zero to a 32-bit integer; 0 for a value a 32-bit
+// integer cannot hold (never reached with the set-up's own values).
+int32_t RenderTruncate(double t);
+// 1 when the buffers and the palette engine of this run exist.
+int RenderReady();

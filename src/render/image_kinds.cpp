@@ -1,0 +1,552 @@
+// Image kinds: one row of colour indices from the two wave-sum tables.
+//
+// Two ways through a row give the same indices. Warped rows (and rows whose
+// caches are missing) go pixel by pixel from right to left, exactly as the
+// rules read. Unwarped rows run one loop per kind over the whole row, shaped
+// so that the compiler can vectorise it; there the toggling flag `alternate`
+// is known per pixel from its parity: the row is computed from x = maxX down
+// to 0, so pixel x sees the flag's starting value XOR ((maxX - x) & 1).
+//
+// Integer divisions by a run-time divisor inside those loops are done in
+// floating point where that is exact: for integers |a| < 2^24 and b >= 1
+// the single-precision quotient truncates to the same integer as a / b,
+// because its rounding error (below |a / b| * 2^-24 < 1 / b) is smaller than
+// the distance from a / b to the next integer (at least 1 / b). Every
+// numerator there is below 2^21.
+#include <cstdlib>
+
+#include "palette/palette.h"
+#include "render/render.h"
+
+#pragma GCC optimize("O3")
+
+namespace {
+
+inline int32_t Magnitude(int32_t v)
+{
+    return v < 0 ? -v : v;
+}
+
+// a + b as a signed 16-bit sum.
+inline int32_t Sum16(int32_t a, int32_t b)
+{
+    return (int16_t)(uint16_t)(a + b);
+}
+
+// t reduced modulo `mod`, the remainder of kinds 8 and 14. A screen one
+// pixel wide or high gives a modulus of 0: then the index is 0. A negative
+// remainder (impossible with the set-up's non-negative sums) is brought
+// into the table.
+inline int32_t WrapIndex(int32_t t, int32_t mod)
+{
+    if (mod <= 0) {
+        return 0;
+    }
+    if (t >= 0 && t < mod) {
+        return t;
+    }
+    int32_t r = t % mod;
+    return r < 0 ? r + mod : r;
+}
+
+// Divisors as the set-up makes them are at least 1; a record filled some
+// other way with 0 or less is read as 1 so that nothing divides by zero.
+inline int32_t SafeDivisor(int32_t d)
+{
+    return d < 1 ? 1 : d;
+}
+
+// ---- the direct way: one pixel at a time --------------------------------
+
+struct DirectRow {
+    const int16_t* rows;
+    const int16_t* columns;
+    int32_t maxX;
+    int32_t maxY;
+    int32_t y;
+    int32_t rowTerm;
+    int32_t bandWidth;
+    int32_t xorDivisor;
+    int32_t waves;
+};
+
+inline int32_t SumAt(const DirectRow& r, int32_t a, int32_t b)
+{
+    return Sum16(r.rows[b], r.columns[a]);
+}
+
+// The mirror choice for band q; q = 0 (or anything else) keeps `keep`.
+int32_t MirrorChoice(const DirectRow& r, int32_t q, int32_t keep, int32_t wx, int32_t wy, int magnitudes)
+{
+    int32_t mx = r.maxX - wx;
+    int32_t my = r.maxY - wy;
+    int32_t v;
+    switch (q) {
+    case 1:
+        v = SumAt(r, mx, my);
+        break;
+    case 2:
+        v = SumAt(r, wx, my);
+        break;
+    case 3:
+        v = SumAt(r, mx, wy);
+        break;
+    default:
+        return keep;
+    }
+    return magnitudes ? Magnitude(v) : v;
+}
+
+int32_t ColumnTerm(int32_t wx)
+{
+    return RenderTruncate((double)wx * (double)RenderState.columnScale) % 235;
+}
+
+int32_t WaveSumP(const DirectRow& r, int32_t wx)
+{
+    int32_t total = 0;
+    for (int32_t i = 0; i < r.waves; i++) {
+        int32_t w = RenderWaveAt((double)wx / (double)RenderState.columnDivisors[i]);
+        total += Magnitude(Sum16(w, RenderState.rowWaves[i]));
+    }
+    return total / r.waves;
+}
+
+int32_t Toggle()
+{
+    int32_t before = RenderState.alternate;
+    RenderState.alternate = (int16_t)(1 - RenderState.alternate);
+    return before;
+}
+
+int32_t PixelValue(const DirectRow& r, int32_t kind, int32_t x, int32_t wx, int32_t wy)
+{
+    const int32_t y = r.y;
+    const int32_t mx = r.maxX - wx;
+    const int32_t my = r.maxY - wy;
+    int32_t shift = RenderState.shift;
+    int32_t f;
+    switch (kind) {
+    case 0:
+        return SumAt(r, wx, wy) >> shift;
+    case 1:
+        f = SumAt(r, wx, wy);
+        return MirrorChoice(r, (f / r.bandWidth) % 4, f, wx, wy, 0) >> shift;
+    case 2:
+        return ((SumAt(r, wx, wy) >> shift) % 20) + ((ColumnTerm(wx) ^ r.rowTerm) / r.xorDivisor);
+    case 3:
+        return Magnitude(SumAt(r, wx, wy)) >> shift;
+    case 4:
+        f = Magnitude(SumAt(r, wx, wy));
+        return MirrorChoice(r, (f / r.bandWidth) % 4, f, wx, wy, 1) >> shift;
+    case 5:
+        return ((Magnitude(SumAt(r, wx, wy)) >> shift) % 20) + ((ColumnTerm(wx) ^ r.rowTerm) / r.xorDivisor);
+    case 6:
+        return WaveSumP(r, wx) >> shift;
+    case 7:
+        f = WaveSumP(r, wx);
+        return MirrorChoice(r, (f / r.bandWidth) % 4, f, wx, wy, 1) >> shift;
+    case 8: {
+        f = WaveSumP(r, wx);
+        int32_t q = (f / r.bandWidth) % 3;
+        if (q == 1) {
+            f = Magnitude(SumAt(r, mx, my));
+        } else if (q == 2) {
+            f = Magnitude(Sum16(r.rows[WrapIndex(2 * wy, r.maxY)], r.columns[WrapIndex(2 * wx, r.maxX)]));
+        }
+        return f >> shift;
+    }
+    case 9: {
+        f = SumAt(r, wx, wy);
+        return MirrorChoice(r, (x + y) % 4, f, wx, wy, 0) >> shift;
+    }
+    case 10:
+        f = Toggle() ? Magnitude(SumAt(r, wx, wy)) : Magnitude(SumAt(r, mx, my));
+        return f >> shift;
+    case 11:
+        return (Magnitude(SumAt(r, wx, wy)) >> shift) & (Magnitude(SumAt(r, mx, my)) >> shift);
+    case 12:
+        return (Magnitude(SumAt(r, wx, wy)) >> shift) + ((Magnitude(SumAt(r, mx, my)) >> shift) & 15);
+    case 13:
+        return (Magnitude(SumAt(r, wx, wy)) + Magnitude(SumAt(r, mx, my))) >> (shift + 1);
+    case 14: {
+        int32_t m = SumAt(r, wx, wy) >> (shift + 6);
+        int32_t k = (int16_t)(uint16_t)(m * 100);
+        return Magnitude(Sum16(r.rows[WrapIndex(k + wy, r.maxY)], r.columns[WrapIndex(k + wx, r.maxX)])) >> shift;
+    }
+    case 15:
+        f = Toggle() ? Magnitude(SumAt(r, wx, wy)) : Magnitude(SumAt(r, mx, my));
+        return MirrorChoice(r, (f / r.bandWidth) % 4, f, wx, wy, 1) >> shift;
+    case 16:
+        if (Toggle()) {
+            f = Sum16(RenderWaveAt((double)wy / (double)RenderState.rowDivisors[0]),
+                      RenderWaveAt((double)wx / (double)RenderState.columnDivisors[0]));
+        } else {
+            f = Sum16(RenderWaveAt((double)wy / (double)RenderState.rowDivisors[1]),
+                      RenderWaveAt((double)wx / (double)RenderState.columnDivisors[1]));
+        }
+        return Magnitude(f) >> (shift + 1);
+    case 17:
+        return Toggle() ? SumAt(r, wx, wy) >> shift : ColumnTerm(wx) ^ r.rowTerm;
+    case 18:
+        if (Toggle()) {
+            f = Magnitude(SumAt(r, wx, wy));
+            RenderState.shift = 7;
+        } else {
+            f = Magnitude(SumAt(r, mx, my));
+            RenderState.shift = 5;
+        }
+        return f >> RenderState.shift;
+    case 19:
+        if (Toggle()) {
+            return (Magnitude(SumAt(r, wx, wy)) >> shift) + ((Magnitude(SumAt(r, mx, my)) >> shift) & 7) +
+                   ((Magnitude(SumAt(r, wx, my)) >> shift) & 7);
+        }
+        return (Magnitude(SumAt(r, mx, my)) >> shift) + ((Magnitude(SumAt(r, mx, wy)) >> shift) & 7) +
+               ((Magnitude(SumAt(r, wx, wy)) >> shift) & 7);
+    default: // 20
+        if (Toggle()) {
+            f = Sum16(RenderWaveAt((double)wy / (double)RenderState.rowDivisors[0]),
+                      RenderWaveAt((double)wx / (double)RenderState.columnDivisors[0]));
+        } else {
+            f = Sum16(RenderWaveAt((double)x / (double)RenderState.columnDivisors[1]),
+                      RenderWaveAt((double)y / (double)RenderState.rowDivisors[1]));
+        }
+        return Magnitude(f) >> (shift + 1);
+    }
+}
+
+void DirectComputeRow(const DirectRow& r, int32_t kind)
+{
+    BYTE* out = RenderState.rowBuffer;
+    for (int32_t x = r.maxX; x >= 0; x--) {
+        int32_t wx = x;
+        int32_t wy = r.y;
+        if (RenderState.warpEnabled) {
+            WarpCoordinates(&wx, &wy, RenderState.warpKind);
+        }
+        out[x] = (BYTE)(PixelValue(r, kind, x, wx, wy) % 235);
+    }
+}
+
+// ---- the row loops of unwarped rows ----------------------------------------
+
+struct FastRow {
+    const int16_t* columns;
+    const int16_t* rows;
+    const int16_t* doubled; // columns at (2 x) mod maxX (kind 8)
+    const int16_t* const* waves; // columnWaves (kinds 6, 7, 8, 16, 20)
+    BYTE* out;
+    int32_t maxX;
+    int32_t maxY;
+    int32_t y;
+    int32_t rowHere;   // rowSums[y]
+    int32_t rowMirror; // rowSums[maxY - y]
+    int32_t rowDoubled; // rowSums[(2 y) mod maxY]
+    int32_t shift;
+    int32_t rowTerm;
+    int32_t start; // `alternate` when the row begins
+    int32_t waveCount;
+    int32_t rowWave0;
+    int32_t rowWave1;
+    float bandWidth;
+    float xorDivisor;
+    float waveDivisor;
+    double columnScale;
+};
+
+// The mirror choice of an unwarped pixel: q 1 and 2 take the mirrored row,
+// q 1 and 3 the mirrored column; any other q keeps `keep`.
+inline int32_t FastMirror(const FastRow& r, int32_t q, int32_t keep, int32_t here, int32_t mirrored, int magnitudes)
+{
+    int32_t row = (q == 1 || q == 2) ? r.rowMirror : r.rowHere;
+    int32_t column = (q == 1 || q == 3) ? mirrored : here;
+    int32_t v = Sum16(row, column);
+    if (magnitudes) {
+        v = Magnitude(v);
+    }
+    return (q == 1 || q == 2 || q == 3) ? v : keep;
+}
+
+inline int32_t Band(int32_t f, float width)
+{
+    return (int32_t)((float)f / width) % 4;
+}
+
+inline BYTE Index(int32_t v)
+{
+    // v >= 0 for every kind.
+    return (BYTE)((uint32_t)v % 235u);
+}
+
+template <int Kind>
+__attribute__((always_inline)) inline void FastKernel(const FastRow& r)
+{
+    const int16_t* __restrict columns = r.columns;
+    BYTE* __restrict out = r.out;
+    const int32_t maxX = r.maxX;
+    const int32_t shift = r.shift;
+    for (int32_t x = 0; x <= maxX; x++) {
+        const int32_t here = columns[x];
+        const int32_t mirrored = columns[maxX - x];
+        const int32_t s = Sum16(r.rowHere, here);
+        const int32_t sm = Sum16(r.rowMirror, mirrored);
+        const int32_t alt = r.start ^ ((maxX - x) & 1);
+        int32_t v;
+        if constexpr (Kind == 0) {
+            v = s >> shift;
+        } else if constexpr (Kind == 1) {
+            v = FastMirror(r, Band(s, r.bandWidth), s, here, mirrored, 0) >> shift;
+        } else if constexpr (Kind == 2 || Kind == 5 || Kind == 17) {
+            int32_t term = ((int32_t)((double)x * r.columnScale) % 235) ^ r.rowTerm;
+            if constexpr (Kind == 17) {
+                v = alt ? s >> shift : term;
+            } else {
+                int32_t base = Kind == 2 ? s : Magnitude(s);
+                v = ((base >> shift) % 20) + (int32_t)((float)term / r.xorDivisor);
+            }
+        } else if constexpr (Kind == 3) {
+            v = Magnitude(s) >> shift;
+        } else if constexpr (Kind == 4) {
+            int32_t f = Magnitude(s);
+            v = FastMirror(r, Band(f, r.bandWidth), f, here, mirrored, 1) >> shift;
+        } else if constexpr (Kind == 9) {
+            v = FastMirror(r, (x + r.y) % 4, s, here, mirrored, 0) >> shift;
+        } else if constexpr (Kind == 10) {
+            v = (alt ? Magnitude(s) : Magnitude(sm)) >> shift;
+        } else if constexpr (Kind == 11) {
+            v = (Magnitude(s) >> shift) & (Magnitude(sm) >> shift);
+        } else if constexpr (Kind == 12) {
+            v = (Magnitude(s) >> shift) + ((Magnitude(sm) >> shift) & 15);
+        } else if constexpr (Kind == 13) {
+            v = (Magnitude(s) + Magnitude(sm)) >> (shift + 1);
+        } else if constexpr (Kind == 15) {
+            int32_t f = alt ? Magnitude(s) : Magnitude(sm);
+            v = FastMirror(r, Band(f, r.bandWidth), f, here, mirrored, 1) >> shift;
+        } else if constexpr (Kind == 18) {
+            v = alt ? Magnitude(s) >> 7 : Magnitude(sm) >> 5;
+        } else if constexpr (Kind == 19) {
+            int32_t a = Magnitude(s) >> shift;
+            int32_t b = Magnitude(sm) >> shift;
+            int32_t c = alt ? Magnitude(Sum16(r.rowMirror, here)) >> shift : Magnitude(Sum16(r.rowHere, mirrored)) >> shift;
+            v = alt ? a + (b & 7) + (c & 7) : b + (c & 7) + (a & 7);
+        } else if constexpr (Kind == 16 || Kind == 20) {
+            // Unwarped, kinds 16 and 20 read the same four wave values.
+            int32_t f = alt ? Sum16(r.rowWave0, r.waves[0][x]) : Sum16(r.rowWave1, r.waves[1][x]);
+            v = Magnitude(f) >> (shift + 1);
+        }
+        out[x] = Index(v);
+    }
+}
+
+// Kind 14 reads the tables at places that the sum chooses.
+__attribute__((always_inline)) inline void FastKernel14(const FastRow& r)
+{
+    const int16_t* __restrict columns = r.columns;
+    const int16_t* __restrict rows = r.rows;
+    BYTE* __restrict out = r.out;
+    const int32_t maxX = r.maxX;
+    const int32_t maxY = r.maxY;
+    const int32_t shift = r.shift;
+    for (int32_t x = 0; x <= maxX; x++) {
+        int32_t m = Sum16(r.rowHere, columns[x]) >> (shift + 6);
+        int32_t k = (int16_t)(uint16_t)(m * 100);
+        int32_t v = Magnitude(Sum16(rows[WrapIndex(k + r.y, maxY)], columns[WrapIndex(k + x, maxX)])) >> shift;
+        out[x] = Index(v);
+    }
+}
+
+// Kinds 6, 7 and 8: the wave term P summed wave by wave over a strip of
+// columns, from the per-image column wave values.
+template <int Kind>
+__attribute__((always_inline)) inline void FastWaveKernel(const FastRow& r)
+{
+    enum { Strip = 256 };
+    const int32_t maxX = r.maxX;
+    const int32_t shift = r.shift;
+    const int16_t* __restrict columns = r.columns;
+    const int16_t* __restrict doubled = r.doubled;
+    BYTE* __restrict out = r.out;
+    for (int32_t first = 0; first <= maxX; first += Strip) {
+        int32_t count = maxX + 1 - first;
+        if (count > Strip) {
+            count = Strip;
+        }
+        int32_t total[Strip];
+        for (int32_t j = 0; j < count; j++) {
+            total[j] = 0;
+        }
+        for (int32_t i = 0; i < r.waveCount; i++) {
+            const int16_t* __restrict wave = r.waves[i] + first;
+            const int32_t rowWave = RenderState.rowWaves[i];
+            for (int32_t j = 0; j < count; j++) {
+                total[j] += Magnitude(Sum16(wave[j], rowWave));
+            }
+        }
+        for (int32_t j = 0; j < count; j++) {
+            const int32_t x = first + j;
+            const int32_t f = (int32_t)((float)total[j] / r.waveDivisor);
+            int32_t v;
+            if constexpr (Kind == 6) {
+                v = f >> shift;
+            } else if constexpr (Kind == 7) {
+                int32_t here = columns[x];
+                int32_t mirrored = columns[maxX - x];
+                v = FastMirror(r, Band(f, r.bandWidth), f, here, mirrored, 1) >> shift;
+            } else {
+                int32_t q = (int32_t)((float)f / r.bandWidth) % 3;
+                int32_t mirrorValue = Magnitude(Sum16(r.rowMirror, columns[maxX - x]));
+                int32_t doubledValue = Magnitude(Sum16(r.rowDoubled, doubled[x]));
+                v = (q == 1 ? mirrorValue : q == 2 ? doubledValue : f) >> shift;
+            }
+            out[x] = Index(v);
+        }
+    }
+}
+
+__attribute__((target_clones("avx2", "default"))) void FastComputeRow(const FastRow& r, int32_t kind)
+{
+    switch (kind) {
+    case 0: FastKernel<0>(r); break;
+    case 1: FastKernel<1>(r); break;
+    case 2: FastKernel<2>(r); break;
+    case 3: FastKernel<3>(r); break;
+    case 4: FastKernel<4>(r); break;
+    case 5: FastKernel<5>(r); break;
+    case 6: FastWaveKernel<6>(r); break;
+    case 7: FastWaveKernel<7>(r); break;
+    case 8: FastWaveKernel<8>(r); break;
+    case 9: FastKernel<9>(r); break;
+    case 10: FastKernel<10>(r); break;
+    case 11: FastKernel<11>(r); break;
+    case 12: FastKernel<12>(r); break;
+    case 13: FastKernel<13>(r); break;
+    case 14: FastKernel14(r); break;
+    case 15: FastKernel<15>(r); break;
+    case 16: FastKernel<16>(r); break;
+    case 17: FastKernel<17>(r); break;
+    case 18: FastKernel<18>(r); break;
+    case 19: FastKernel<19>(r); break;
+    default: FastKernel<20>(r); break;
+    }
+}
+
+int UsesColumnWaves(int32_t kind)
+{
+    return (kind >= 6 && kind <= 8) || kind == 16 || kind == 20;
+}
+
+// Fill the per-image caches for the current image. They hold values that
+// depend on WaveTable, the divisors and columnSums only, so one fill serves
+// every row of the image. Returns 1 when the kind's rows can use them.
+int PrepareCaches(int32_t kind)
+{
+    RenderStateRecord& rs = RenderState;
+    int32_t needed = kind == 16 || kind == 20 ? 2 : rs.waveCount;
+    if (needed < 2) {
+        needed = 2; // kinds 16 and 20 of later images may need entry 1
+    }
+    if (rs.cachedImage == 0 || (rs.currentRow == 0 && rs.blockSize == 16) || rs.cachedWaves < needed) {
+        int32_t waves = rs.waveCount > 2 ? rs.waveCount : 2;
+        int32_t filled = 0;
+        for (int32_t i = 0; i < waves && rs.columnWaves[i] != 0; i++) {
+            for (int32_t x = 0; x <= rs.maxX; x++) {
+                // A zero divisor (kinds 16 and 20 of a one-wave image before
+                // any two-wave image) gives an infinite or undefined quotient,
+                // which RenderWaveAt takes as 0: entry 0 of the table.
+                rs.columnWaves[i][x] = RenderWaveAt((double)x / (double)rs.columnDivisors[i]);
+            }
+            filled++;
+        }
+        if (rs.doubledColumnSums != 0) {
+            for (int32_t x = 0; x <= rs.maxX; x++) {
+                rs.doubledColumnSums[x] = rs.columnSums[WrapIndex(2 * x, rs.maxX)];
+            }
+        }
+        rs.cachedWaves = (int16_t)filled;
+        rs.cachedImage = 1;
+    }
+    if (rs.cachedWaves < needed) {
+        return 0;
+    }
+    return kind != 8 || rs.doubledColumnSums != 0;
+}
+
+} // namespace
+
+void ComputeRow()
+{
+    RenderStateRecord& rs = RenderState;
+    const int32_t kind = rs.imageKind;
+    if (kind < 0 || kind > 20) {
+        return; // no pixels: the row keeps what it holds
+    }
+    const int32_t y = rs.currentRow;
+    if (rs.rowBuffer == 0 || rs.rowSums == 0 || rs.columnSums == 0 || WaveTable == 0 || y < 0 || y > rs.maxY ||
+        rs.maxX < 0) {
+        return;
+    }
+    int32_t waves = rs.waveCount;
+    if (waves < 1) {
+        waves = 1;
+    } else if (waves > RenderMaxWaves) {
+        waves = RenderMaxWaves;
+    }
+    int32_t rowTerm = 0;
+    if (kind == 2 || kind == 5 || kind == 17) {
+        rowTerm = RenderTruncate((double)y * (double)rs.rowScale) % 235;
+    }
+    if (kind >= 6 && kind <= 8) {
+        for (int32_t i = waves - 1; i >= 0; i--) {
+            rs.rowWaves[i] = RenderWaveAt((double)y / (double)rs.rowDivisors[i]);
+        }
+    }
+
+    if (!rs.warpEnabled && (!UsesColumnWaves(kind) || PrepareCaches(kind))) {
+        FastRow r;
+        r.columns = rs.columnSums;
+        r.rows = rs.rowSums;
+        r.doubled = rs.doubledColumnSums;
+        r.waves = rs.columnWaves;
+        r.out = rs.rowBuffer;
+        r.maxX = rs.maxX;
+        r.maxY = rs.maxY;
+        r.y = y;
+        r.rowHere = rs.rowSums[y];
+        r.rowMirror = rs.rowSums[rs.maxY - y];
+        r.rowDoubled = rs.rowSums[WrapIndex(2 * y, rs.maxY)];
+        r.shift = rs.shift;
+        r.rowTerm = rowTerm;
+        r.start = rs.alternate & 1;
+        r.waveCount = waves;
+        r.rowWave0 = RenderWaveAt((double)y / (double)rs.rowDivisors[0]);
+        r.rowWave1 = RenderWaveAt((double)y / (double)rs.rowDivisors[1]);
+        r.bandWidth = (float)SafeDivisor(rs.bandWidth);
+        r.xorDivisor = (float)SafeDivisor(rs.xorDivisor);
+        r.waveDivisor = (float)waves;
+        r.columnScale = (double)rs.columnScale;
+        FastComputeRow(r, kind);
+        if (kind == 10 || kind >= 15) {
+            // One toggle per pixel: maxX + 1 toggles in all.
+            int32_t end = r.start ^ ((rs.maxX + 1) & 1);
+            if (kind == 18) {
+                // The shift of the row's last pixel, x = 0.
+                rs.shift = (uint8_t)((r.start ^ (rs.maxX & 1)) ? 7 : 5);
+            }
+            rs.alternate = (int16_t)end;
+        }
+        return;
+    }
+
+    DirectRow r;
+    r.rows = rs.rowSums;
+    r.columns = rs.columnSums;
+    r.maxX = rs.maxX;
+    r.maxY = rs.maxY;
+    r.y = y;
+    r.rowTerm = rowTerm;
+    r.bandWidth = SafeDivisor(rs.bandWidth);
+    r.xorDivisor = SafeDivisor(rs.xorDivisor);
+    r.waves = waves;
+    DirectComputeRow(r, kind);
+}
