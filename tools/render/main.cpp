@@ -1,0 +1,166 @@
+// moiray-render: runs the saver unchanged ("/s") on the headless back end
+// and writes what its screen shows at chosen moments of the virtual clock.
+//
+// The run: options are checked first (nothing is written on a refusal);
+// the profile directory is prepared; the clock starts at the seed, so the
+// saver's start-up seeds its generator with it; snapshot and frame
+// callbacks are scheduled; SaverMain runs until the last of them has been
+// taken, when the tool posts WM_CLOSE to the saver window. Outputs are
+// moved into place only when everything was written.
+
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/backend.h"
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+#include "platform/win16.h"
+#include "render/render.h"
+#include "render_tool.h"
+#include "resources/resources.h"
+#include "shell/shell.h"
+
+struct ToolRunRecord {
+    uint32_t start;       // the virtual clock at the start of the run
+    int snapshotsWanted;
+    int snapshotsTaken;
+    int framesWanted;
+    int framesTaken;
+    uint32_t imagesFinished; // images seen finished by the hook
+    int failed;
+    int closePosted;
+};
+
+static ToolRunRecord ToolRun;
+
+// When every snapshot and frame is taken (or something failed), ask the
+// saver to close as the system would: WM_CLOSE to its window.
+static void CloseWhenDone() {
+    if (ToolRun.closePosted) return;
+    int done = ToolRun.snapshotsTaken == ToolRun.snapshotsWanted && ToolRun.framesTaken == ToolRun.framesWanted;
+    if (!done && !ToolRun.failed) return;
+    if (SaverWindow) PostMessage(SaverWindow, WM_CLOSE, 0, 0);
+    ToolRun.closePosted = 1;
+}
+
+static void TakeSnapshot(int number) {
+    if (ToolRun.failed) return;
+    const ToolOptionsRecord& o = ToolOptions;
+    int ok = 1;
+    if (ok && !o.png.empty()) ok = ToolWritePng(ToolSnapshotName(o.png, number));
+    if (ok && !o.indices.empty()) ok = ToolWriteIndices(ToolSnapshotName(o.indices, number));
+    if (ok && !o.palette.empty()) ok = ToolWritePalette(ToolSnapshotName(o.palette, number));
+    if (!ok) ToolRun.failed = 1;
+    ToolRun.snapshotsTaken++;
+    CloseWhenDone();
+}
+
+static void SnapshotCallback(void* data) {
+    TakeSnapshot((int)(intptr_t)data);
+}
+
+static void FrameCallback(void*) {
+    if (ToolRun.failed) return;
+    if (!ToolGifAddFrame()) ToolRun.failed = 1;
+    ToolRun.framesTaken++;
+    CloseWhenDone();
+}
+
+// Called by the renderer when the last pass of an image is drawn, before the
+// next image is set up: the screen shows the finished image.
+static void ImageFinished() {
+    ToolRun.imagesFinished++;
+    if (ToolRun.imagesFinished == ToolOptions.untilImage && ToolRun.snapshotsTaken == 0) TakeSnapshot(1);
+}
+
+// With --until-image the run only ends through the renderer. If it has not
+// begun drawing a second after the start (its buffers could not be had), no
+// image will ever be finished.
+static void DrawingStartedCheck(void*) {
+    if (ToolRun.snapshotsTaken == ToolRun.snapshotsWanted) return;
+    if (RenderState.started && RenderState.rowBuffer) return;
+    ToolError("the saver did not start drawing (its buffers could not be allocated at %dx%d)",
+              ToolOptions.width, ToolOptions.height);
+    ToolRun.failed = 1;
+    CloseWhenDone();
+}
+
+static int Run() {
+    const ToolOptionsRecord& o = ToolOptions;
+    PlatformConfig config;
+    config.backend = HeadlessBackend();
+    config.displayMode = o.depth;
+    config.screenWidth = (INT)o.width;
+    config.screenHeight = (INT)o.height;
+    HINSTANCE instance = PlatformInit(&config);
+    if (!instance) {
+        ToolError("cannot start the headless display at %dx%d, depth %d", o.width, o.height, o.depth);
+        return ToolRunFailed;
+    }
+    ResourcesInstall();
+    if (o.noFpu) PlatformSetCoprocessor(0);
+    // The start-up seeds the generator from the tick count: start at the seed.
+    HeadlessSetClock((DWORD)o.seed);
+    ToolRun = ToolRunRecord();
+    ToolRun.start = (uint32_t)o.seed;
+    ToolRun.snapshotsWanted = ToolSnapshotCount();
+    if (!o.gif.empty()) {
+        ToolRun.framesWanted = o.seconds * o.fps;
+        if (!ToolGifOpen(o.gif, o.width, o.height, ToolRun.framesWanted, o.fps)) {
+            ToolGifAbandon();
+            PlatformShutdown();
+            return ToolRunFailed;
+        }
+        for (int i = 0; i < ToolRun.framesWanted; i++) {
+            uint32_t at = ToolRun.start + (uint32_t)((int64_t)i * 1000 / o.fps);
+            HeadlessAt(at, FrameCallback, 0);
+        }
+    }
+    if (!o.atTimes.empty() && ToolRun.snapshotsWanted > 0) {
+        for (size_t i = 0; i < o.atTimes.size(); i++)
+            HeadlessAt(ToolRun.start + o.atTimes[i], SnapshotCallback, (void*)(intptr_t)(i + 1));
+    } else if (o.untilImage) {
+        RenderImageFinishedHook = ImageFinished;
+        HeadlessAt(ToolRun.start + 1000, DrawingStartedCheck, 0);
+    }
+
+    SaverMain(instance, 0, "/s", 0);
+
+    RenderImageFinishedHook = 0;
+    uint32_t ended = HeadlessClock() - ToolRun.start;
+    int result = ToolOk;
+    if (ToolRun.failed) {
+        result = ToolRunFailed;
+    } else if (ToolRun.snapshotsTaken < ToolRun.snapshotsWanted || ToolRun.framesTaken < ToolRun.framesWanted) {
+        ToolError("the saver ended after %u ms, before %s", ended,
+                  ToolRun.framesTaken < ToolRun.framesWanted ? "the GIF's last frame"
+                  : o.untilImage                             ? "the image asked for was finished"
+                                                             : "the last snapshot time");
+        result = ToolRunFailed;
+    }
+    if (!o.gif.empty()) {
+        if (result == ToolOk) {
+            if (!ToolGifClose()) result = ToolRunFailed;
+        } else {
+            ToolGifAbandon();
+        }
+    }
+    PlatformShutdown();
+    return result;
+}
+
+int main(int argc, char** argv) {
+    int result = ToolParseOptions(argc, argv);
+    if (result != ToolOk) return result;
+    if (ToolOptions.help) {
+        ToolPrintUsage();
+        return ToolOk;
+    }
+    result = ToolProfilePrepare();
+    if (result != ToolOk) return result;
+    result = Run();
+    ToolProfileRemove();
+    if (result == ToolOk) result = ToolOutputsCommit();
+    if (result != ToolOk) ToolOutputsDiscard();
+    return result;
+}

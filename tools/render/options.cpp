@@ -1,0 +1,420 @@
+// The command line of moiray-render: parsing, and every check that can be
+// made before the saver runs, so that a refused command writes nothing.
+
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "render_tool.h"
+
+const ToolSetting ToolSettings[ToolSettingCount] = {
+    {"Waves", 2, 30},   {"Rate", 1, 100},  {"Type", 0, 21},    {"Delay", 0, 1000},
+    {"Tweak", 1, 1000}, {"Effect", 0, 4},  {"Shifted", 0, 1},
+};
+
+ToolOptionsRecord ToolOptions;
+
+void ToolError(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    fputs("moiray-render: ", stderr);
+    vfprintf(stderr, format, args);
+    fputc('\n', stderr);
+    va_end(args);
+}
+
+void ToolPrintUsage() {
+    fputs("usage: moiray-render [--size WxH] [--depth 8|4|24] [--seed N] [--no-fpu]\n"
+          "                     [--set Key=Value ...] [--profile-dir DIR]\n"
+          "                     [--at MS[,MS...] | --until-image K]\n"
+          "                     [--png FILE] [--indices FILE] [--palette FILE]\n"
+          "                     [--gif FILE --seconds S --fps F]\n"
+          "\n"
+          "Runs the saver on a virtual screen and writes what it shows.\n"
+          "  --size WxH        screen size, 1x1 to 8192x8192 (default 640x480)\n"
+          "  --depth D         display mode: 8 (256 colours, default), 4 or 24\n"
+          "  --seed N          0 to 65535: the clock starts there, and so the saver's\n"
+          "                    random sequence (default 0)\n"
+          "  --no-fpu          report no floating-point coprocessor (no warped images)\n"
+          "  --set Key=Value   Waves 2-30, Rate 1-100, Type 0-21, Delay 0-1000,\n"
+          "                    Tweak 1-1000, Effect 0-4, Shifted 0-1\n"
+          "  --profile-dir DIR read the settings from DIR/control.ini (left unchanged)\n"
+          "  --at MS,...       snapshots MS milliseconds after the start; with several,\n"
+          "                    file names hold %d for the snapshot's number\n"
+          "  --until-image K   one snapshot when the K-th image is finished (default 1)\n"
+          "  --png FILE        the screen as an RGB PNG\n"
+          "  --indices FILE    width x height bytes: the saver's palette index of each\n"
+          "                    pixel (0-234), 255 where none shows (depth 8 only)\n"
+          "  --palette FILE    the 235 colours of the saver's palette, 705 bytes RGB\n"
+          "  --gif FILE        an animated GIF of S seconds at F frames per second\n"
+          "                    (F at most 50; GIF times are in hundredths)\n"
+          "Exit codes: 0 done, 1 the run failed, 2 the command line was refused.\n",
+          stdout);
+}
+
+// A plain unsigned decimal number, no sign or blanks, at most `high`.
+static int ParseNumber(const char* text, unsigned long long high, unsigned long long* value) {
+    if (!*text) return 0;
+    unsigned long long n = 0;
+    for (const char* p = text; *p; p++) {
+        if (*p < '0' || *p > '9') return 0;
+        n = n * 10 + (unsigned)(*p - '0');
+        if (n > high) return 0;
+    }
+    *value = n;
+    return 1;
+}
+
+static int ParseSize(const char* text) {
+    const char* x = strchr(text, 'x');
+    if (!x) x = strchr(text, 'X');
+    if (!x) {
+        ToolError("--size: expected WIDTHxHEIGHT (for example 640x480), not \"%s\"", text);
+        return 0;
+    }
+    std::string w(text, (size_t)(x - text));
+    unsigned long long width = 0, height = 0;
+    if (!ParseNumber(w.c_str(), 1000000, &width) || !ParseNumber(x + 1, 1000000, &height)) {
+        ToolError("--size: expected WIDTHxHEIGHT (for example 640x480), not \"%s\"", text);
+        return 0;
+    }
+    if (width < 1 || height < 1 || width > ToolMaxEdge || height > ToolMaxEdge) {
+        ToolError("--size: %s is outside 1x1 to %dx%d", text, ToolMaxEdge, ToolMaxEdge);
+        return 0;
+    }
+    ToolOptions.width = (int)width;
+    ToolOptions.height = (int)height;
+    return 1;
+}
+
+static int ParseSet(const char* text) {
+    const char* eq = strchr(text, '=');
+    if (!eq || eq == text) {
+        ToolError("--set: expected Key=Value, not \"%s\"", text);
+        return 0;
+    }
+    std::string key(text, (size_t)(eq - text));
+    int which = -1;
+    for (int i = 0; i < ToolSettingCount; i++)
+        if (strcasecmp(key.c_str(), ToolSettings[i].key) == 0) which = i; // profile keys ignore case
+    if (which < 0) {
+        ToolError("--set: unknown setting \"%s\" (the settings are Waves, Rate, Type, Delay, Tweak, Effect "
+                  "and Shifted)",
+                  key.c_str());
+        return 0;
+    }
+    const ToolSetting& s = ToolSettings[which];
+    unsigned long long value = 0;
+    if (!ParseNumber(eq + 1, 1000000, &value) || (int)value < s.low || (int)value > s.high) {
+        ToolError("--set: %s must be a whole number from %d to %d, not \"%s\"", s.key, s.low, s.high, eq + 1);
+        return 0;
+    }
+    ToolOptions.setGiven[which] = 1;
+    ToolOptions.setValue[which] = (int)value; // a later --set of the same key wins
+    ToolOptions.anySet = 1;
+    return 1;
+}
+
+static int ParseAt(const char* text) {
+    const char* p = text;
+    for (;;) {
+        const char* comma = strchr(p, ',');
+        std::string item = comma ? std::string(p, (size_t)(comma - p)) : std::string(p);
+        unsigned long long ms = 0;
+        if (!ParseNumber(item.c_str(), ToolMaxAtTime, &ms)) {
+            ToolError("--at: expected milliseconds from 0 to %u separated by commas, not \"%s\"", ToolMaxAtTime,
+                      text);
+            return 0;
+        }
+        ToolOptions.atTimes.push_back((uint32_t)ms);
+        if (!comma) break;
+        p = comma + 1;
+    }
+    return 1;
+}
+
+int ToolSnapshotCount() {
+    if (ToolOptions.png.empty() && ToolOptions.indices.empty() && ToolOptions.palette.empty()) return 0;
+    if (!ToolOptions.atTimes.empty()) return (int)ToolOptions.atTimes.size();
+    return 1;
+}
+
+std::string ToolSnapshotName(const std::string& pattern, int number) {
+    std::string out;
+    char digits[16];
+    snprintf(digits, sizeof digits, "%d", number);
+    for (size_t i = 0; i < pattern.size(); i++) {
+        if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == 'd') {
+            out += digits;
+            i++;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}
+
+// The directory part of a path ("." for a bare name).
+static std::string DirectoryOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// A name by which two spellings of the same file compare equal.
+static std::string CanonicalName(const std::string& path) {
+    std::string dir = DirectoryOf(path);
+    size_t slash = path.rfind('/');
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    char* real = realpath(dir.c_str(), 0);
+    std::string out = real ? std::string(real) + "/" + base : path;
+    free(real);
+    return out;
+}
+
+// The file can be created (or replaced) without creating anything now.
+static int CheckCreatable(const char* option, const std::string& path) {
+    if (path.empty() || path[path.size() - 1] == '/') {
+        ToolError("%s: \"%s\" is not a file name", option, path.c_str());
+        return 0;
+    }
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            ToolError("%s: \"%s\" is a directory", option, path.c_str());
+            return 0;
+        }
+        if (access(path.c_str(), W_OK) != 0) {
+            ToolError("%s: cannot replace \"%s\": %s", option, path.c_str(), strerror(errno));
+            return 0;
+        }
+    }
+    // The file is written beside its final name and renamed, so the
+    // directory must exist and be writable even when the file exists.
+    std::string dir = DirectoryOf(path);
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        ToolError("%s: cannot create \"%s\": no directory \"%s\"", option, path.c_str(), dir.c_str());
+        return 0;
+    }
+    if (access(dir.c_str(), W_OK | X_OK) != 0) {
+        ToolError("%s: cannot create \"%s\": %s", option, path.c_str(), strerror(errno));
+        return 0;
+    }
+    return 1;
+}
+
+static int CheckProfileDir(const std::string& dir) {
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0) {
+        ToolError("--profile-dir: cannot use \"%s\": %s", dir.c_str(), strerror(errno));
+        return 0;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        ToolError("--profile-dir: \"%s\" is not a directory", dir.c_str());
+        return 0;
+    }
+    if (access(dir.c_str(), R_OK | X_OK) != 0) {
+        ToolError("--profile-dir: cannot read \"%s\": %s", dir.c_str(), strerror(errno));
+        return 0;
+    }
+    std::string ini = dir + "/control.ini";
+    if (stat(ini.c_str(), &st) == 0) {
+        int fd = open(ini.c_str(), O_RDONLY);
+        if (fd < 0 || S_ISDIR(st.st_mode)) {
+            ToolError("--profile-dir: cannot read \"%s\"", ini.c_str());
+            if (fd >= 0) close(fd);
+            return 0;
+        }
+        close(fd);
+    }
+    return 1;
+}
+
+// The value of an option: "--name=value" or the next argument.
+static const char* OptionValue(int argc, char** argv, int* i, const char* name, const char* inlineValue) {
+    if (inlineValue) return inlineValue;
+    if (*i + 1 >= argc) {
+        ToolError("%s needs a value", name);
+        return 0;
+    }
+    (*i)++;
+    return argv[*i];
+}
+
+static int CheckOutputs() {
+    ToolOptionsRecord& o = ToolOptions;
+    int snapshots = ToolSnapshotCount();
+    if (!o.atTimes.empty() && o.untilImage) {
+        ToolError("--at and --until-image cannot both be given");
+        return 0;
+    }
+    if (o.gif.empty() && (o.seconds || o.fps)) {
+        ToolError("--seconds and --fps belong to --gif, which is not given");
+        return 0;
+    }
+    if (!o.gif.empty() && (!o.seconds || !o.fps)) {
+        ToolError("--gif needs --seconds S and --fps F");
+        return 0;
+    }
+    if (snapshots == 0 && o.gif.empty()) {
+        ToolError("nothing to write: give --png, --indices, --palette or --gif");
+        return 0;
+    }
+    if (snapshots == 0 && (!o.atTimes.empty() || o.untilImage)) {
+        ToolError("%s takes snapshots, but no --png, --indices or --palette is given",
+                  o.untilImage ? "--until-image" : "--at");
+        return 0;
+    }
+    if (!o.indices.empty() && o.depth != 8) {
+        ToolError("--indices needs --depth 8: at depth %d the screen holds no palette indices", o.depth);
+        return 0;
+    }
+    struct Output {
+        const char* option;
+        const std::string* pattern;
+    } outputs[] = {{"--png", &o.png}, {"--indices", &o.indices}, {"--palette", &o.palette}};
+    std::vector<std::string> names;
+    for (const Output& out : outputs) {
+        if (out.pattern->empty()) continue;
+        if (snapshots > 1 && out.pattern->find("%d") == std::string::npos) {
+            ToolError("%s: \"%s\" must hold %%d for the number of each of the %d snapshots", out.option,
+                      out.pattern->c_str(), snapshots);
+            return 0;
+        }
+        for (int n = 1; n <= snapshots; n++) {
+            std::string name = ToolSnapshotName(*out.pattern, n);
+            if (!CheckCreatable(out.option, name)) return 0;
+            names.push_back(name);
+        }
+    }
+    if (!o.gif.empty()) {
+        if (!CheckCreatable("--gif", o.gif)) return 0;
+        names.push_back(o.gif);
+    }
+    for (size_t i = 0; i < names.size(); i++)
+        for (size_t j = i + 1; j < names.size(); j++)
+            if (CanonicalName(names[i]) == CanonicalName(names[j])) {
+                ToolError("\"%s\" is given for two outputs", names[i].c_str());
+                return 0;
+            }
+    return 1;
+}
+
+int ToolParseOptions(int argc, char** argv) {
+    ToolOptionsRecord& o = ToolOptions;
+    o = ToolOptionsRecord();
+    o.width = 640;
+    o.height = 480;
+    o.depth = 8;
+    int profileGiven = 0;
+    for (int i = 1; i < argc; i++) {
+        const char* arg = argv[i];
+        if (strncmp(arg, "--", 2) != 0) {
+            ToolError("unexpected argument \"%s\" (try --help)", arg);
+            return ToolUsage;
+        }
+        std::string name(arg);
+        const char* inlineValue = 0;
+        size_t eq = name.find('=');
+        if (eq != std::string::npos) {
+            inlineValue = arg + eq + 1;
+            name.resize(eq);
+        }
+        const char* n = name.c_str();
+        if (!strcmp(n, "--help")) {
+            o.help = 1;
+            return ToolOk;
+        }
+        if (!strcmp(n, "--no-fpu")) {
+            if (inlineValue) {
+                ToolError("--no-fpu takes no value");
+                return ToolUsage;
+            }
+            o.noFpu = 1;
+            continue;
+        }
+        static const char* const valued[] = {"--size", "--depth", "--seed", "--set", "--profile-dir",
+                                             "--at", "--until-image", "--png", "--indices", "--palette",
+                                             "--gif", "--seconds", "--fps"};
+        int known = 0;
+        for (const char* v : valued) known |= !strcmp(n, v);
+        if (!known) {
+            ToolError("unknown option \"%s\" (try --help)", n);
+            return ToolUsage;
+        }
+        const char* value = OptionValue(argc, argv, &i, n, inlineValue);
+        if (!value) return ToolUsage;
+        unsigned long long number = 0;
+        if (!strcmp(n, "--size")) {
+            if (!ParseSize(value)) return ToolUsage;
+        } else if (!strcmp(n, "--depth")) {
+            if (!ParseNumber(value, 100, &number) || (number != 8 && number != 4 && number != 24)) {
+                ToolError("--depth: expected 8, 4 or 24, not \"%s\"", value);
+                return ToolUsage;
+            }
+            o.depth = (int)number;
+        } else if (!strcmp(n, "--seed")) {
+            if (!ParseNumber(value, 65535, &number)) {
+                ToolError("--seed: expected a whole number from 0 to 65535, not \"%s\"", value);
+                return ToolUsage;
+            }
+            o.seed = (unsigned)number;
+        } else if (!strcmp(n, "--set")) {
+            if (!ParseSet(value)) return ToolUsage;
+        } else if (!strcmp(n, "--profile-dir")) {
+            if (!*value) {
+                ToolError("--profile-dir: empty directory name");
+                return ToolUsage;
+            }
+            o.profileDir = value;
+            profileGiven = 1;
+        } else if (!strcmp(n, "--at")) {
+            if (!ParseAt(value)) return ToolUsage;
+        } else if (!strcmp(n, "--until-image")) {
+            if (!ParseNumber(value, 1000000, &number) || number < 1) {
+                ToolError("--until-image: expected an image number from 1 to 1000000, not \"%s\"", value);
+                return ToolUsage;
+            }
+            o.untilImage = (uint32_t)number;
+        } else if (!strcmp(n, "--seconds")) {
+            if (!ParseNumber(value, ToolMaxSeconds, &number) || number < 1) {
+                ToolError("--seconds: expected a whole number from 1 to %d, not \"%s\"", ToolMaxSeconds, value);
+                return ToolUsage;
+            }
+            o.seconds = (int)number;
+        } else if (!strcmp(n, "--fps")) {
+            if (!ParseNumber(value, ToolMaxFps, &number) || number < 1) {
+                ToolError("--fps: expected a whole number from 1 to %d, not \"%s\"", ToolMaxFps, value);
+                return ToolUsage;
+            }
+            o.fps = (int)number;
+        } else {
+            std::string* target = !strcmp(n, "--png")       ? &o.png
+                                  : !strcmp(n, "--indices") ? &o.indices
+                                  : !strcmp(n, "--palette") ? &o.palette
+                                                            : &o.gif;
+            if (!*value) {
+                ToolError("%s: empty file name", n);
+                return ToolUsage;
+            }
+            *target = value;
+        }
+    }
+    if (profileGiven && o.anySet) {
+        ToolError("--set and --profile-dir cannot both be given: --profile-dir is used as it is");
+        return ToolUsage;
+    }
+    if (profileGiven && !CheckProfileDir(o.profileDir)) return ToolUsage;
+    if (!CheckOutputs()) return ToolUsage;
+    // Snapshots without a time: when the first image is finished.
+    if (ToolSnapshotCount() > 0 && o.atTimes.empty() && !o.untilImage) o.untilImage = 1;
+    return ToolOk;
+}

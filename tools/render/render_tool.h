@@ -1,0 +1,111 @@
+// moiray-render: the saver, run unchanged on the headless back end, with
+// what its screen shows written to files. The pieces of the tool share the
+// records declared here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Exit codes: 0 all files written, 1 the run failed (nothing left behind),
+// 2 the command line was refused (nothing written).
+enum { ToolOk = 0, ToolRunFailed = 1, ToolUsage = 2 };
+
+enum { ToolSettingCount = 7, ToolMaxEdge = 8192, ToolMaxFps = 50, ToolMaxSeconds = 3600 };
+
+// Largest --at time: with the clock starting at a 16-bit seed, start + time
+// stays below 2^32, so the virtual clock never wraps during a run.
+constexpr uint32_t ToolMaxAtTime = 2147483647u;
+
+struct ToolSetting {
+    const char* key; // as the saver's section spells it
+    int low;
+    int high;
+};
+// "Waves", "Rate", "Type", "Delay", "Tweak", "Effect", "Shifted" with the
+// ranges of the setup dialog.
+extern const ToolSetting ToolSettings[ToolSettingCount];
+
+struct ToolOptionsRecord {
+    int width;
+    int height;
+    int depth;
+    unsigned seed;
+    int noFpu;
+    int setGiven[ToolSettingCount];
+    int setValue[ToolSettingCount];
+    int anySet;
+    std::string profileDir; // empty: a fresh temporary profile
+    std::vector<uint32_t> atTimes;
+    uint32_t untilImage; // 0: not asked for
+    std::string png;
+    std::string indices;
+    std::string palette;
+    std::string gif;
+    int seconds; // 0: not given
+    int fps;     // 0: not given
+    int help;
+};
+
+extern ToolOptionsRecord ToolOptions;
+
+// Parse argv into ToolOptions and check everything that can be checked
+// before the run: values, ranges, the profile directory, and that every
+// output file can be created. On refusal a message naming the problem is on
+// stderr and the result is ToolUsage; ToolOk otherwise. Nothing is written.
+int ToolParseOptions(int argc, char** argv);
+void ToolPrintUsage();
+
+// How many snapshots the run takes (0 when only a GIF is asked for).
+int ToolSnapshotCount();
+// The name of an output for snapshot number (from 1): every "%d" replaced by
+// the number.
+std::string ToolSnapshotName(const std::string& pattern, int number);
+
+// ---- the profile directory of the run --------------------------------------
+// Point MOIRAY_WINDIR at the directory the saver is to read: --profile-dir
+// as given, otherwise a fresh temporary directory holding a control.ini with
+// the --set values. ToolOk, or ToolRunFailed with a message.
+int ToolProfilePrepare();
+// Remove the temporary directory (a --profile-dir is left alone).
+void ToolProfileRemove();
+
+// ---- output files ----------------------------------------------------------
+// Outputs are written to temporary files beside their final names and moved
+// into place only when the whole run has succeeded, so a failed run leaves
+// neither partial files nor damaged old ones.
+// Open a temporary file for final; the descriptor, or -1 with a message.
+int ToolOutputOpen(const std::string& final, std::string* temporary);
+// Move every temporary file into place. ToolOk or ToolRunFailed.
+int ToolOutputsCommit();
+// Delete every temporary file.
+void ToolOutputsDiscard();
+// Write all of data to fd and close it. 1 on success; on failure a message.
+int ToolWriteAll(int fd, const void* data, size_t size, const std::string& final);
+
+// The three snapshot files of the current screen. 1 on success.
+int ToolWritePng(const std::string& final);
+int ToolWriteIndices(const std::string& final);
+int ToolWritePalette(const std::string& final);
+
+// ---- the animated GIF --------------------------------------------------------
+// Open the GIF for frames of width x height. 1 on success.
+int ToolGifOpen(const std::string& final, int width, int height, int frames, int fps);
+// Add the current screen as the next frame. 1 on success.
+int ToolGifAddFrame();
+// Finish the file. 1 on success.
+int ToolGifClose();
+// Drop a GIF that is still open (after a failure).
+void ToolGifAbandon();
+
+// Delay in hundredths of a second of frame number index (from 0) at fps
+// frames per second: the frames' start times are rounded to the nearest
+// hundredth, so the delays add up to the true length.
+int ToolGifFrameDelay(int index, int fps);
+// Colour map of a true-colour frame: indices (one per pixel) into map
+// (XRGB), count entries. Exact when the frame has at most 256 colours,
+// otherwise a 3-3-2 cube. Returns the entry count.
+int ToolQuantise(const uint32_t* pixels, size_t count, uint8_t* indices, uint32_t* map);
+
+// Report a problem: "moiray-render: " + text, on stderr.
+void ToolError(const char* format, ...) __attribute__((format(printf, 1, 2)));
