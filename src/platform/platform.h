@@ -42,6 +42,15 @@ struct StringResource {
 };
 void PlatformSetStringTable(const StringResource* strings, int count);
 
+// ---- dialog templates -----------------------------------------------------
+// The dialog manager (platform/dialogs) defines the template record; the
+// program's resources register each template under its number
+// (MAKEINTRESOURCE) or name. DialogBox returns -1 for a template that is not
+// registered.
+struct DialogTemplate;
+void PlatformRegisterDialog(LPCSTR name, const DialogTemplate* dialogTemplate);
+const DialogTemplate* PlatformFindDialog(LPCSTR name);
+
 // ---- test switches --------------------------------------------------------
 // LocalAlloc fails once `successes` more allocations have succeeded; -1 never.
 void PlatformFailAllocationsAfter(int successes);

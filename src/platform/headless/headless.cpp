@@ -1,0 +1,163 @@
+// The headless back end: a virtual clock that moves only when the core has
+// nothing to do, input scripted at virtual times, and callbacks at virtual
+// times. Nothing here depends on the real time, so a run repeats exactly.
+#include "platform/headless/headless.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/backend.h"
+
+struct ScriptedInput {
+    InputEvent event;
+    unsigned long order;
+};
+
+struct ScriptedCall {
+    DWORD at;
+    HeadlessCallback fn;
+    void* data;
+    unsigned long order;
+};
+
+static DWORD g_clock = 0;
+static std::vector<ScriptedInput> g_script;  // kept sorted by time, then order
+static std::vector<ScriptedCall> g_calls;    // likewise
+static unsigned long g_order = 0;
+static INT g_cursorX = 0, g_cursorY = 0;
+static int g_refuseX = 0, g_refuseY = 0;
+static int g_grab = 0;
+
+// Times are compared as distances from the clock, so a script may run across
+// the wrap of the 32-bit tick count.
+static LONG Until(DWORD at) { return (LONG)(at - g_clock); }
+
+void HeadlessSetClock(DWORD now) { g_clock = now; }
+DWORD HeadlessClock() { return g_clock; }
+
+static void Script(DWORD at, int kind, INT x, INT y, int button, WORD vk) {
+    ScriptedInput s = {};
+    s.event.kind = kind;
+    s.event.x = x;
+    s.event.y = y;
+    s.event.button = button;
+    s.event.vk = vk;
+    s.event.scan = 0;
+    s.event.time = at;
+    s.order = ++g_order;
+    auto pos = std::upper_bound(g_script.begin(), g_script.end(), s, [](const ScriptedInput& a, const ScriptedInput& b) {
+        LONG da = Until(a.event.time), db = Until(b.event.time);
+        return da < db || (da == db && a.order < b.order);
+    });
+    g_script.insert(pos, s);
+}
+
+void HeadlessMouseMove(DWORD at, INT x, INT y) { Script(at, INPUT_MOUSEMOVE, x, y, 0, 0); }
+void HeadlessButton(DWORD at, int button, int down) {
+    Script(at, down ? INPUT_BUTTONDOWN : INPUT_BUTTONUP, 0, 0, button, 0);
+}
+void HeadlessKey(DWORD at, WORD vk, int down) { Script(at, down ? INPUT_KEYDOWN : INPUT_KEYUP, 0, 0, 0, vk); }
+void HeadlessClose(DWORD at) { Script(at, INPUT_CLOSE, 0, 0, 0, 0); }
+
+void HeadlessSetCursor(INT x, INT y) {
+    g_cursorX = x;
+    g_cursorY = y;
+}
+
+void HeadlessRefuseCursorWarp(int refuseX, int refuseY) {
+    g_refuseX = refuseX ? 1 : 0;
+    g_refuseY = refuseY ? 1 : 0;
+}
+
+void HeadlessAt(DWORD at, HeadlessCallback fn, void* data) {
+    if (!fn) return;
+    ScriptedCall c = {at, fn, data, ++g_order};
+    auto pos = std::upper_bound(g_calls.begin(), g_calls.end(), c, [](const ScriptedCall& a, const ScriptedCall& b) {
+        LONG da = Until(a.at), db = Until(b.at);
+        return da < db || (da == db && a.order < b.order);
+    });
+    g_calls.insert(pos, c);
+}
+
+void HeadlessReset() {
+    g_script.clear();
+    g_calls.clear();
+    g_cursorX = g_cursorY = 0;
+    g_refuseX = g_refuseY = 0;
+    g_grab = 0;
+}
+
+// ---- the back end -----------------------------------------------------------------
+
+static int Open(INT* width, INT* height) {
+    if (*width <= 0) *width = 640;
+    if (*height <= 0) *height = 480;
+    return 1;
+}
+
+static void Close() { g_grab = 0; }
+
+static DWORD TickCount() { return g_clock; }
+
+static int PollInput(InputEvent* event) {
+    if (g_script.empty() || Until(g_script.front().event.time) > 0) return 0;
+    *event = g_script.front().event;
+    g_script.erase(g_script.begin());
+    // the pointer is where the script put it; buttons act where it is
+    if (event->kind == INPUT_MOUSEMOVE) {
+        g_cursorX = event->x;
+        g_cursorY = event->y;
+    } else if (event->kind == INPUT_BUTTONDOWN || event->kind == INPUT_BUTTONUP) {
+        event->x = g_cursorX;
+        event->y = g_cursorY;
+    }
+    return 1;
+}
+
+// The core has nothing due. A callback whose time has come runs first
+// (without moving the clock); otherwise the clock moves to the earliest of
+// the deadline, the next scripted input and the next callback.
+static int Wait(DWORD deadline, int hasDeadline) {
+    if (!g_calls.empty() && Until(g_calls.front().at) <= 0) {
+        ScriptedCall c = g_calls.front();
+        g_calls.erase(g_calls.begin());
+        c.fn(c.data);
+        return 1;
+    }
+    int any = 0;
+    LONG step = 0;
+    auto consider = [&](DWORD at) {
+        LONG d = Until(at);
+        if (!any || d < step) step = d;
+        any = 1;
+    };
+    if (hasDeadline) consider(deadline);
+    if (!g_script.empty()) consider(g_script.front().event.time);
+    if (!g_calls.empty()) consider(g_calls.front().at);
+    if (!any) return 0;
+    if (step > 0) g_clock += (DWORD)step;
+    return 1;
+}
+
+static void Present() {} // there is no screen; tests read the display directly
+
+static int WarpCursor(INT x, INT y) {
+    if (g_refuseX && g_refuseY) return 0;
+    if (!g_refuseX) g_cursorX = x;
+    if (!g_refuseY) g_cursorY = y;
+    return 1;
+}
+
+static int QueryCursor(INT* x, INT* y) {
+    *x = g_cursorX;
+    *y = g_cursorY;
+    return 1;
+}
+
+static void SetGrab(int on) { g_grab = on; }
+
+static const Backend g_headless = {
+    "headless", Open, Close, TickCount, PollInput, Wait, Present, WarpCursor, QueryCursor, SetGrab,
+};
+
+const Backend* HeadlessBackend() { return &g_headless; }

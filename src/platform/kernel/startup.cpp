@@ -1,0 +1,83 @@
+// Starting and stopping the platform: the back end, the emulated display
+// and the window system; the single-copy lock.
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/display.h"
+#include "platform/platform.h"
+#include "platform/user/user_internal.h"
+
+static const HINSTANCE ProgramInstance = 0x0100;
+static const HINSTANCE OtherInstance = 0x0200; // stands for the copy that holds the lock
+
+static const Backend* g_backend = nullptr;
+
+static int ModeFromEnvironment() {
+    const char* depth = getenv("MOIRAY_DEPTH");
+    if (depth) {
+        if (strcmp(depth, "4") == 0) return DISPLAY_MODE_4;
+        if (strcmp(depth, "24") == 0) return DISPLAY_MODE_24;
+    }
+    return DISPLAY_MODE_8;
+}
+
+HINSTANCE PlatformInit(const PlatformConfig* config) {
+    if (g_backend) PlatformShutdown();
+    const Backend* backend = config && config->backend ? config->backend : HeadlessBackend();
+    INT width = config && config->screenWidth > 0 ? config->screenWidth : 640;
+    INT height = config && config->screenHeight > 0 ? config->screenHeight : 480;
+    int mode = config ? config->displayMode : 0;
+    if (mode != DISPLAY_MODE_4 && mode != DISPLAY_MODE_8 && mode != DISPLAY_MODE_24) mode = ModeFromEnvironment();
+    if (!backend || !backend->open || !backend->open(&width, &height)) return 0;
+    if (width <= 0 || height <= 0 || !DisplayCreate(width, height, mode)) {
+        if (backend->close) backend->close();
+        return 0;
+    }
+    g_backend = backend;
+    PlatformHooksReset();
+    UserStart(backend, width, height, ProgramInstance);
+    return ProgramInstance;
+}
+
+void PlatformShutdown() {
+    if (!g_backend) return;
+    UserStop();
+    DisplayDestroy();
+    if (g_backend->setGrab) g_backend->setGrab(0);
+    if (g_backend->close) g_backend->close();
+    g_backend = nullptr;
+}
+
+const Backend* PlatformBackend() { return g_backend; }
+
+void PlatformGrabInput(int on) {
+    if (g_backend && g_backend->setGrab) g_backend->setGrab(on ? 1 : 0);
+}
+
+HINSTANCE PlatformPreviousInstance() {
+    static int checked = 0;
+    static HINSTANCE previous = 0;
+    if (checked) return previous;
+    checked = 1;
+    std::string dir = PlatformWindowsDirectory();
+    if (dir.empty()) return 0;
+    // the profile directory may not exist yet
+    for (size_t slash = dir.find('/', 1); slash != std::string::npos; slash = dir.find('/', slash + 1))
+        mkdir(dir.substr(0, slash).c_str(), 0700);
+    mkdir(dir.c_str(), 0700);
+    std::string path = dir + "/moiray.lock";
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return 0; // cannot tell: behave as the only copy
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        previous = OtherInstance;
+        return previous;
+    }
+    // the descriptor stays open, and the lock held, until the process ends
+    return 0;
+}

@@ -1,0 +1,151 @@
+// Private records of the window manager: classes, windows, the queue,
+// timers and the input state. Shared by the files of user/ and by the
+// platform start-up in kernel/.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/win16.h"
+
+struct WindowClass {
+    std::string name;
+    ATOM atom;
+    UINT style;
+    WNDPROC proc;
+    INT clsExtra;
+    INT wndExtra;
+    HINSTANCE instance;
+    HICON icon;
+    HCURSOR cursor;
+    HBRUSH background;
+    int windows; // windows of this class that exist
+};
+
+struct Window {
+    HWND handle;
+    WindowClass* cls;
+    WNDPROC proc;
+    DWORD style;
+    DWORD exStyle;
+    HWND parent;    // the desktop for top-level windows
+    HWND owner;     // top-level windows only
+    HINSTANCE instance;
+    WORD id;        // child windows: the menu argument of the creation
+    RECT rect;      // window rectangle: client coordinates of the parent (screen for top-level)
+    std::string text;
+    std::vector<BYTE> extra;
+    std::vector<HWND> children; // front (top of the z-order) first
+    int shownOnce;
+    int destroying;
+    int invalid;    // part of the client area needs WM_PAINT
+    int eraseNeeded;
+    RECT invalidRect; // client coordinates
+    int dialogEnded;  // EndDialog was called
+    INT dialogResult;
+};
+
+struct TimerRecord {
+    HWND window;
+    UINT id;        // the id as given (window timers) or as allocated (timers without window)
+    UINT returned;  // the value SetTimer returned for it
+    UINT period;
+    DWORD due;
+    TIMERPROC proc;
+    LPARAM procToken; // lParam of its WM_TIMER: 0 without procedure
+    unsigned long serial; // creation order
+};
+
+struct UserState {
+    const Backend* backend = nullptr;
+    INT screenWidth = 640;
+    INT screenHeight = 480;
+    HINSTANCE instance = 0;
+
+    std::vector<std::unique_ptr<WindowClass>> classes;
+    std::vector<std::unique_ptr<Window>> windowTable; // indexed by handle (sparse)
+    HWND desktop = 0;
+    HWND nextHandle = 0;
+
+    std::deque<MSG> posted;
+    std::deque<MSG> inputMessages;
+    int quitPending = 0;
+    INT quitCode = 0;
+
+    std::vector<TimerRecord> timers;
+    unsigned long timerSerial = 0;
+    UINT nextFreeTimerId = 1;
+
+    HWND focus = 0;
+    HWND active = 0;
+    HWND lastActive = 0; // the window that was active when the program lost activation
+    HWND capture = 0;
+    int appActive = 0;
+    HCURSOR cursor = 0;
+    INT cursorCount = 0;
+    POINT lastCursor = {0, 0};
+    BYTE keyState[256] = {};
+
+    // double clicks
+    DWORD lastClickTime = 0;
+    int lastClickButton = -1;
+    HWND lastClickWindow = 0;
+    POINT lastClickPos = {0, 0};
+
+    int beeps = 0;
+};
+
+UserState& User();
+
+// Start and end the window system (PlatformInit, PlatformShutdown).
+void UserStart(const Backend* backend, INT width, INT height, HINSTANCE instance);
+void UserStop();
+
+Window* WindowGet(HWND handle); // 0 when no such window
+// Screen position of the client area's top-left corner.
+POINT WindowClientOrigin(const Window* w);
+// Frame thickness and caption height that the style gives.
+void WindowFrame(DWORD style, DWORD exStyle, INT* border, INT* caption);
+// The window and all its ancestors have WS_VISIBLE.
+int WindowOnScreen(const Window* w);
+// The top-level window that holds w (w itself when it is top-level).
+HWND WindowTopLevel(HWND w);
+// Every window handle that exists, desktop included.
+std::vector<HWND> WindowAll();
+
+// Timers of a window go with it.
+void TimersKillForWindow(HWND window);
+// The earliest due time of the timers that a fetch with this filter may deliver.
+int TimersNextDue(HWND filter, DWORD* due);
+// A due timer matching the filter: fills msg; when remove, schedules its next time.
+int TimersTake(MSG* msg, HWND filter, UINT first, UINT last, int remove);
+TimerRecord* TimerByToken(LPARAM token);
+
+// Messages for a window that is going away are dropped.
+void QueueDropWindow(HWND window);
+int MessageMatches(const MSG* msg, HWND filter, UINT first, UINT last);
+
+// Focus, capture and activation when a window goes away or is hidden.
+void InputWindowGone(HWND window);
+// Activate a top-level window (0: none). Returns 1 when the change happened,
+// 0 when the window that is active refused to give up the activation.
+int ActivateWindow(HWND window, int clicked);
+// The program as a whole gains or loses activation.
+void AppActivate(int on);
+// Turn the raw input into queued messages.
+void InputConvertPending();
+
+// Registry of window procedures for GWL_WNDPROC values.
+LONG ProcToken(WNDPROC proc);
+WNDPROC ProcFromToken(LONG token);
+
+// DialogBox's modal state, kept on the dialog's window: 1 once EndDialog
+// was called for it (or when it is gone), with its result.
+int WindowDialogEnded(HWND dialog, INT* result);
+void WindowEndDialog(HWND dialog, INT result);
+
+// Hooks, registered messages and far pointers start empty.
+void PlatformHooksReset();
