@@ -1,0 +1,444 @@
+// moiray-render run as a process: the files it writes, its refusals, and
+// that it leaves the profile it reads alone.
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <gif_lib.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The tool is built beside this test program.
+std::string ToolPath() {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return "moiray-render";
+    self[n] = 0;
+    std::string path(self);
+    return path.substr(0, path.rfind('/') + 1) + "moiray-render";
+}
+
+std::string Slurp(const std::string& path) {
+    std::string out;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return out;
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
+    fclose(f);
+    return out;
+}
+
+void Spit(const std::string& path, const std::string& text) {
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f) << path;
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+}
+
+int RemoveEntry(const char* path, const struct stat*, int type, struct FTW*) {
+    if (type == FTW_DP)
+        rmdir(path);
+    else
+        unlink(path);
+    return 0;
+}
+
+std::set<std::string> Listing(const std::string& dir) {
+    std::set<std::string> names;
+    DIR* d = opendir(dir.c_str());
+    if (!d) return names;
+    while (struct dirent* e = readdir(d))
+        if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) names.insert(e->d_name);
+    closedir(d);
+    return names;
+}
+
+struct Rgb {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels; // RGB
+};
+
+// Decode a PNG with libpng into 8-bit RGB. False when it does not decode.
+bool DecodePng(const std::string& path, Rgb* out) {
+    png_image image;
+    memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    out->width = (int)image.width;
+    out->height = (int)image.height;
+    out->pixels.assign(PNG_IMAGE_SIZE(image), 0);
+    if (!png_image_finish_read(&image, 0, out->pixels.data(), 0, 0)) {
+        png_image_free(&image);
+        return false;
+    }
+    return true;
+}
+
+// giflib's decoder, loaded at run time: the test programs link only the
+// project's libraries, and the tool links giflib itself.
+struct GifDecoder {
+    void* library = 0;
+    decltype(&DGifOpenFileName) open = 0;
+    decltype(&DGifSlurp) slurp = 0;
+    decltype(&DGifCloseFile) close = 0;
+    decltype(&DGifSavedExtensionToGCB) control = 0;
+    bool Load() {
+        library = dlopen("libgif.so.7", RTLD_NOW);
+        if (!library) return false;
+        open = (decltype(open))dlsym(library, "DGifOpenFileName");
+        slurp = (decltype(slurp))dlsym(library, "DGifSlurp");
+        close = (decltype(close))dlsym(library, "DGifCloseFile");
+        control = (decltype(control))dlsym(library, "DGifSavedExtensionToGCB");
+        return open && slurp && close && control;
+    }
+};
+
+class RenderTool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char templ[] = "/tmp/moiray-tool-test-XXXXXX";
+        ASSERT_TRUE(mkdtemp(templ));
+        dir = templ;
+        tmp = dir + "/tmp";
+        out = dir + "/out";
+        ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
+        ASSERT_EQ(mkdir(out.c_str(), 0700), 0);
+    }
+    void TearDown() override { nftw(dir.c_str(), RemoveEntry, 8, FTW_DEPTH | FTW_PHYS); }
+
+    // Run the tool with TMPDIR inside the test's directory; its exit code,
+    // or -1 when it did not exit normally. Standard error is kept in err.
+    int Run(const std::vector<std::string>& args) {
+        std::string errPath = dir + "/stderr.txt";
+        pid_t pid = fork();
+        if (pid == 0) {
+            int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(fd, 2);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            setenv("TMPDIR", tmp.c_str(), 1);
+            unsetenv("MOIRAY_WINDIR");
+            std::string tool = ToolPath();
+            std::vector<char*> argv;
+            argv.push_back((char*)tool.c_str());
+            for (const std::string& a : args) argv.push_back((char*)a.c_str());
+            argv.push_back(0);
+            execv(tool.c_str(), argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        err = Slurp(errPath);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string Out(const char* name) const { return out + "/" + name; }
+
+    std::string dir, tmp, out, err;
+};
+
+TEST_F(RenderTool, WritesTheThreeSnapshotFilesAtTheirSizes) {
+    Spit(Out("old.png"), "an older file of that name");
+    ASSERT_EQ(Run({"--size", "64x48", "--png", Out("old.png"), "--indices", Out("a.idx"), "--palette",
+                   Out("a.pal")}),
+              0)
+        << err;
+    EXPECT_EQ(Slurp(Out("a.idx")).size(), 64u * 48u);
+    EXPECT_EQ(Slurp(Out("a.pal")).size(), 235u * 3u);
+    Rgb png;
+    ASSERT_TRUE(DecodePng(Out("old.png"), &png));
+    EXPECT_EQ(png.width, 64);
+    EXPECT_EQ(png.height, 48);
+    // Exactly the outputs: no temporary files left beside them, and the
+    // temporary profile is gone.
+    EXPECT_EQ(Listing(out), (std::set<std::string>{"old.png", "a.idx", "a.pal"}));
+    EXPECT_TRUE(Listing(tmp).empty());
+}
+
+// After the first image every pixel shows one of the saver's 235 entries,
+// and the PNG, the indices and the palette describe the same screen.
+TEST_F(RenderTool, FirstImageIndicesAreSaverEntriesAndAgreeWithPngAndPalette) {
+    ASSERT_EQ(Run({"--size", "160x120", "--seed", "7", "--until-image", "1", "--png", Out("s.png"), "--indices",
+                   Out("s.idx"), "--palette", Out("s.pal")}),
+              0)
+        << err;
+    std::string idx = Slurp(Out("s.idx"));
+    std::string pal = Slurp(Out("s.pal"));
+    ASSERT_EQ(idx.size(), 160u * 120u);
+    ASSERT_EQ(pal.size(), 705u);
+    Rgb png;
+    ASSERT_TRUE(DecodePng(Out("s.png"), &png));
+    ASSERT_EQ(png.pixels.size(), 160u * 120u * 3u);
+    std::set<int> seen;
+    for (size_t i = 0; i < idx.size(); i++) {
+        int e = (uint8_t)idx[i];
+        ASSERT_LE(e, 234) << "pixel " << i;
+        seen.insert(e);
+        ASSERT_EQ(png.pixels[i * 3], (uint8_t)pal[e * 3]) << "red of pixel " << i;
+        ASSERT_EQ(png.pixels[i * 3 + 1], (uint8_t)pal[e * 3 + 1]) << "green of pixel " << i;
+        ASSERT_EQ(png.pixels[i * 3 + 2], (uint8_t)pal[e * 3 + 2]) << "blue of pixel " << i;
+    }
+    EXPECT_GT(seen.size(), 1u) << "a moire image of one colour";
+}
+
+// At the start the screen has only been cleared: black, no saver entry.
+TEST_F(RenderTool, SnapshotAtTheStartIsTheBlackClear) {
+    ASSERT_EQ(Run({"--size", "40x30", "--at", "0", "--png", Out("z.png"), "--indices", Out("z.idx")}), 0) << err;
+    std::string idx = Slurp(Out("z.idx"));
+    ASSERT_EQ(idx.size(), 1200u);
+    for (char c : idx) ASSERT_EQ((uint8_t)c, 255);
+    Rgb png;
+    ASSERT_TRUE(DecodePng(Out("z.png"), &png));
+    for (uint8_t v : png.pixels) ASSERT_EQ(v, 0);
+}
+
+TEST_F(RenderTool, SeveralTimesGiveNumberedSnapshots) {
+    // 480 rows take about a hundred timer ticks of five rows each: at 40 ms
+    // the image is partly drawn, at 400 ms it is finished.
+    ASSERT_EQ(Run({"--size", "64x480", "--at", "0,40,400", "--indices", Out("t%d.idx")}), 0) << err;
+    EXPECT_EQ(Listing(out), (std::set<std::string>{"t1.idx", "t2.idx", "t3.idx"}));
+    std::string first = Slurp(Out("t1.idx")), second = Slurp(Out("t2.idx")), third = Slurp(Out("t3.idx"));
+    EXPECT_EQ(first, std::string(64 * 480, '\xff'));
+    EXPECT_NE(second, first) << "nothing drawn in the first 40 ms";
+    EXPECT_NE(third, second) << "the image did not grow between 40 and 400 ms";
+}
+
+TEST_F(RenderTool, SameSeedSameFilesOtherSeedOtherFiles) {
+    auto run = [&](const char* seed, const char* tag) {
+        std::string t(tag);
+        return Run({"--size", "96x72", "--seed", seed, "--png", Out((t + ".png").c_str()), "--indices",
+                    Out((t + ".idx").c_str()), "--palette", Out((t + ".pal").c_str())});
+    };
+    ASSERT_EQ(run("1234", "a"), 0) << err;
+    ASSERT_EQ(run("1234", "b"), 0) << err;
+    ASSERT_EQ(run("1235", "c"), 0) << err;
+    for (const char* ext : {".png", ".idx", ".pal"}) {
+        std::string a = Slurp(Out((std::string("a") + ext).c_str()));
+        std::string b = Slurp(Out((std::string("b") + ext).c_str()));
+        std::string c = Slurp(Out((std::string("c") + ext).c_str()));
+        ASSERT_FALSE(a.empty()) << ext;
+        EXPECT_EQ(a, b) << ext << " differs between two runs with the same seed";
+        EXPECT_NE(a, c) << ext << " is the same for another seed";
+    }
+}
+
+// The settings come from --profile-dir exactly as from --set, and the
+// directory is left as it was: no file written, added or touched.
+TEST_F(RenderTool, ProfileDirIsReadAndLeftUnchanged) {
+    std::string profile = dir + "/profile";
+    ASSERT_EQ(mkdir(profile.c_str(), 0755), 0);
+    std::string ini = "; kept as it is\n[Screen Saver.Moiray]\nType=3\nWaves=4\nDelay=0\n[ScreenSaver]\n";
+    Spit(profile + "/control.ini", ini);
+    struct stat before;
+    ASSERT_EQ(stat((profile + "/control.ini").c_str(), &before), 0);
+    sleep(1); // a rewrite would show in the modification time
+    ASSERT_EQ(Run({"--size", "80x60", "--seed", "99", "--profile-dir", profile, "--indices", Out("p.idx")}), 0)
+        << err;
+    ASSERT_EQ(Run({"--size", "80x60", "--seed", "99", "--set", "Type=3", "--set", "Waves=4", "--set", "Delay=0",
+                   "--indices", Out("s.idx")}),
+              0)
+        << err;
+    ASSERT_EQ(Run({"--size", "80x60", "--seed", "99", "--indices", Out("d.idx")}), 0) << err;
+    EXPECT_EQ(Listing(profile), std::set<std::string>{"control.ini"});
+    EXPECT_EQ(Slurp(profile + "/control.ini"), ini);
+    struct stat after;
+    ASSERT_EQ(stat((profile + "/control.ini").c_str(), &after), 0);
+    EXPECT_EQ(after.st_mtime, before.st_mtime);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    std::string p = Slurp(Out("p.idx"));
+    ASSERT_EQ(p.size(), 80u * 60u);
+    EXPECT_EQ(p, Slurp(Out("s.idx")));
+    EXPECT_NE(p, Slurp(Out("d.idx"))) << "the profile's settings were not used";
+    EXPECT_TRUE(Listing(tmp).empty()) << "temporary profile left behind";
+}
+
+TEST_F(RenderTool, GifDecodesWithOneTimedFramePerCapture) {
+    ASSERT_EQ(Run({"--size", "64x48", "--seed", "5", "--gif", Out("m.gif"), "--seconds", "2", "--fps", "15"}), 0)
+        << err;
+    EXPECT_NE(err.find("30/30"), std::string::npos) << "no progress shown: " << err;
+    GifDecoder gif;
+    ASSERT_TRUE(gif.Load()) << dlerror();
+    int error = 0;
+    GifFileType* file = gif.open(Out("m.gif").c_str(), &error);
+    ASSERT_TRUE(file) << error;
+    ASSERT_EQ(gif.slurp(file), GIF_OK);
+    EXPECT_EQ(file->SWidth, 64);
+    EXPECT_EQ(file->SHeight, 48);
+    ASSERT_EQ(file->ImageCount, 30);
+    int total = 0;
+    std::set<std::vector<uint8_t>> maps;
+    for (int i = 0; i < file->ImageCount; i++) {
+        const SavedImage& image = file->SavedImages[i];
+        EXPECT_EQ(image.ImageDesc.Width, 64);
+        EXPECT_EQ(image.ImageDesc.Height, 48);
+        ASSERT_TRUE(image.ImageDesc.ColorMap) << "frame " << i << " has no colour table of its own";
+        const ColorMapObject* map = image.ImageDesc.ColorMap;
+        std::vector<uint8_t> colours;
+        for (int c = 0; c < map->ColorCount; c++) {
+            colours.push_back(map->Colors[c].Red);
+            colours.push_back(map->Colors[c].Green);
+            colours.push_back(map->Colors[c].Blue);
+        }
+        maps.insert(colours);
+        GraphicsControlBlock control;
+        ASSERT_EQ(gif.control(file, i, &control), GIF_OK) << "frame " << i;
+        // 15 frames a second in hundredths: 7, 6, 7, 7, 6, 7, ...
+        EXPECT_TRUE(control.DelayTime == 6 || control.DelayTime == 7) << control.DelayTime;
+        total += control.DelayTime;
+    }
+    EXPECT_EQ(total, 200) << "the frames do not add up to two seconds";
+    EXPECT_GT(maps.size(), 10u) << "the palette animation does not show";
+    bool loops = false;
+    const SavedImage& first = file->SavedImages[0];
+    for (int e = 0; e + 1 < first.ExtensionBlockCount; e++) {
+        const ExtensionBlock& b = first.ExtensionBlocks[e];
+        if (b.Function == APPLICATION_EXT_FUNC_CODE && b.ByteCount == 11 &&
+            memcmp(b.Bytes, "NETSCAPE2.0", 11) == 0) {
+            const ExtensionBlock& sub = first.ExtensionBlocks[e + 1];
+            loops = sub.ByteCount == 3 && sub.Bytes[0] == 1 && sub.Bytes[1] == 0 && sub.Bytes[2] == 0;
+        }
+    }
+    EXPECT_TRUE(loops) << "no NETSCAPE2.0 loop extension";
+    gif.close(file, &error);
+}
+
+// A GIF frame shows what a snapshot at the same moment shows.
+TEST_F(RenderTool, GifFrameMatchesThePngOfTheSameMoment) {
+    // Frame 9 of 10 frames a second is taken 900 ms after the start.
+    ASSERT_EQ(Run({"--size", "48x36", "--seed", "321", "--gif", Out("f.gif"), "--seconds", "1", "--fps", "10"}),
+              0)
+        << err;
+    ASSERT_EQ(Run({"--size", "48x36", "--seed", "321", "--at", "900", "--png", Out("f.png")}), 0) << err;
+    Rgb png;
+    ASSERT_TRUE(DecodePng(Out("f.png"), &png));
+    GifDecoder gif;
+    ASSERT_TRUE(gif.Load()) << dlerror();
+    int error = 0;
+    GifFileType* file = gif.open(Out("f.gif").c_str(), &error);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(gif.slurp(file), GIF_OK);
+    ASSERT_EQ(file->ImageCount, 10);
+    const SavedImage& frame = file->SavedImages[9];
+    const ColorMapObject* map = frame.ImageDesc.ColorMap;
+    ASSERT_TRUE(map);
+    for (int i = 0; i < 48 * 36; i++) {
+        const GifColorType& c = map->Colors[frame.RasterBits[i]];
+        ASSERT_EQ(c.Red, png.pixels[i * 3]) << "pixel " << i;
+        ASSERT_EQ(c.Green, png.pixels[i * 3 + 1]) << "pixel " << i;
+        ASSERT_EQ(c.Blue, png.pixels[i * 3 + 2]) << "pixel " << i;
+    }
+    gif.close(file, &error);
+}
+
+TEST_F(RenderTool, OtherDisplayModesGivePngAndGif) {
+    for (const char* depth : {"4", "24"}) {
+        std::string png = Out((std::string("d") + depth + ".png").c_str());
+        std::string gifPath = Out((std::string("d") + depth + ".gif").c_str());
+        ASSERT_EQ(Run({"--depth", depth, "--size", "50x40", "--at", "500", "--png", png}), 0) << depth << err;
+        ASSERT_EQ(Run({"--depth", depth, "--size", "50x40", "--gif", gifPath, "--seconds", "1", "--fps", "2"}), 0)
+            << depth << err;
+        Rgb image;
+        ASSERT_TRUE(DecodePng(png, &image)) << depth;
+        EXPECT_EQ(image.width, 50);
+        // The GIF's second frame (500 ms) shows the PNG's colours.
+        GifDecoder gif;
+        ASSERT_TRUE(gif.Load());
+        int error = 0;
+        GifFileType* file = gif.open(gifPath.c_str(), &error);
+        ASSERT_TRUE(file) << depth;
+        ASSERT_EQ(gif.slurp(file), GIF_OK);
+        ASSERT_EQ(file->ImageCount, 2);
+        const SavedImage& frame = file->SavedImages[1];
+        int exact = 0;
+        for (int i = 0; i < 50 * 40; i++) {
+            const GifColorType& c = frame.ImageDesc.ColorMap->Colors[frame.RasterBits[i]];
+            exact += c.Red == image.pixels[i * 3] && c.Green == image.pixels[i * 3 + 1] &&
+                     c.Blue == image.pixels[i * 3 + 2];
+        }
+        EXPECT_EQ(exact, 50 * 40) << "depth " << depth;
+        gif.close(file, &error);
+    }
+}
+
+struct Refusal {
+    std::vector<std::string> args;
+    const char* mentions; // a word the message must hold
+};
+
+TEST_F(RenderTool, RefusalsExitWithTwoAndWriteNothing) {
+    std::string notDir = dir + "/plain-file";
+    Spit(notDir, "x");
+    std::string png = Out("r.png");
+    const Refusal cases[] = {
+        {{"--size", "0x10", "--png", png}, "--size"},
+        {{"--size", "10x0", "--png", png}, "--size"},
+        {{"--size", "8193x10", "--png", png}, "--size"},
+        {{"--size", "10x8193", "--png", png}, "--size"},
+        {{"--size", "640", "--png", png}, "--size"},
+        {{"--size", "-5x10", "--png", png}, "--size"},
+        {{"--size", "--png", png}, "--size"},
+        {{"--depth", "16", "--png", png}, "--depth"},
+        {{"--seed", "65536", "--png", png}, "--seed"},
+        {{"--seed", "-1", "--png", png}, "--seed"},
+        {{"--seed", "12a", "--png", png}, "--seed"},
+        {{"--set", "Speed=3", "--png", png}, "Speed"},
+        {{"--set", "PWProtected=1", "--png", png}, "PWProtected"},
+        {{"--set", "Waves=31", "--png", png}, "Waves"},
+        {{"--set", "Waves=1", "--png", png}, "Waves"},
+        {{"--set", "Rate=0", "--png", png}, "Rate"},
+        {{"--set", "Type=22", "--png", png}, "Type"},
+        {{"--set", "Delay=1001", "--png", png}, "Delay"},
+        {{"--set", "Tweak=0", "--png", png}, "Tweak"},
+        {{"--set", "Effect=5", "--png", png}, "Effect"},
+        {{"--set", "Shifted=2", "--png", png}, "Shifted"},
+        {{"--set", "Waves=", "--png", png}, "Waves"},
+        {{"--set", "Waves", "--png", png}, "Key=Value"},
+        {{"--profile-dir", dir + "/missing", "--png", png}, "--profile-dir"},
+        {{"--profile-dir", notDir, "--png", png}, "not a directory"},
+        {{"--depth", "24", "--indices", Out("r.idx")}, "--indices"},
+        {{"--depth", "4", "--indices", Out("r.idx")}, "--indices"},
+        {{"--png", dir + "/no/such/dir/r.png"}, "r.png"},
+        {{"--png", out}, "directory"},
+        {{"--at", "10,20", "--png", png}, "%d"},
+        {{"--at", "10,x", "--png", png}, "--at"},
+        {{"--at", "10", "--until-image", "2", "--png", png}, "--until-image"},
+        {{"--until-image", "0", "--png", png}, "--until-image"},
+        {{"--gif", Out("r.gif")}, "--seconds"},
+        {{"--gif", Out("r.gif"), "--seconds", "1", "--fps", "0"}, "--fps"},
+        {{"--gif", Out("r.gif"), "--seconds", "0", "--fps", "10"}, "--seconds"},
+        {{"--seconds", "1", "--fps", "10", "--png", png}, "--gif"},
+        {{"--png", png, "--indices", png}, "two outputs"},
+        {{"--frobnicate", "--png", png}, "--frobnicate"},
+        {{"stray", "--png", png}, "stray"},
+        {{}, "nothing to write"},
+    };
+    for (const Refusal& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args) line += a + " ";
+        EXPECT_EQ(Run(c.args), 2) << line;
+        EXPECT_EQ(err.rfind("moiray-render: ", 0), 0u) << line << "-> " << err;
+        EXPECT_NE(err.find(c.mentions), std::string::npos) << line << "-> " << err;
+        EXPECT_TRUE(Listing(out).empty()) << line;
+        EXPECT_TRUE(Listing(tmp).empty()) << line;
+    }
+}
+
+} // namespace
