@@ -25,7 +25,8 @@ struct Display {
 // (0 is taken as 8). PlatformInit takes it from PlatformConfig.displayMode,
 // or, when that is 0, from the environment variable MOIRAY_DEPTH ("4", "8" or
 // "24"; anything else means 8). Tests choose it through the harness's
-// StartPlatform. Returns 1, or 0 for a bad size or mode or no memory.
+// StartPlatform. Returns 1, or 0 for a bad size or mode or no memory (the
+// display there was then stays).
 // Creating the display also starts the GDI afresh: the static colours in the
 // system palette, no device contexts, only the stock objects.
 int DisplayCreate(INT width, INT height, int mode);

@@ -35,24 +35,23 @@ void GdiStaticColours(uint32_t* palette) {
 }
 
 int DisplayCreate(INT width, INT height, int mode) {
-    DisplayDestroy();
+    // A request that cannot be met leaves the display there is as it was.
     if (mode == 0) mode = 8;
     if (mode != 4 && mode != 8 && mode != 24) return 0;
     if (width <= 0 || height <= 0) return 0;
     size_t pixels = (size_t)width * (size_t)height;
-    Display d;
-    memset(&d, 0, sizeof d);
-    d.width = width;
-    d.height = height;
-    d.mode = mode;
-    if (mode == 24) {
-        d.rgb = (uint32_t*)calloc(pixels, sizeof(uint32_t));
-        if (!d.rgb) return 0;
-    } else {
-        d.indices = (BYTE*)calloc(pixels, 1);
-        if (!d.indices) return 0;
-    }
-    g_display = d;
+    BYTE* indices = 0;
+    uint32_t* rgb = 0;
+    if (mode == 24) rgb = (uint32_t*)calloc(pixels, sizeof(uint32_t));
+    else indices = (BYTE*)calloc(pixels, 1);
+    if (!indices && !rgb) return 0;
+    DisplayDestroy();
+    memset(&g_display, 0, sizeof g_display);
+    g_display.width = width;
+    g_display.height = height;
+    g_display.mode = mode;
+    g_display.indices = indices;
+    g_display.rgb = rgb;
     g_displayOpen = 1;
     GdiSystemPaletteReset();
     GdiObjectsReset();

@@ -80,7 +80,7 @@ BOOL PatBlt(HDC dc, INT x, INT y, INT width, INT height, DWORD rop) {
     case WHITENESS: value = WhitenessValue(); break;
     case PATCOPY: {
         GdiDC* d = GdiDCGet(dc);
-        GdiObject* b = GdiObjectGet(d->brush, GDI_BRUSH);
+        GdiObject* b = GdiObjectGetSelected(d->brush, GDI_BRUSH);
         if (!b) return FALSE;
         if (b->brush.null) return TRUE;
         value = GdiResolveColour(d, b->brush.colour);
@@ -121,8 +121,8 @@ static int PrepareDib(GdiDC* dc, const void* bits, const BITMAPINFO* info, UINT 
     Display* display = DisplayGet();
     if (colourUse == DIB_PAL_COLORS) {
         // 16-bit indices into the dc's logical palette.
-        HPALETTE handle = GdiObjectGet(dc->palette, GDI_PALETTE) ? dc->palette : GdiDefaultPalette();
-        GdiObject* p = GdiObjectGet(handle, GDI_PALETTE);
+        HPALETTE handle = GdiObjectGetSelected(dc->palette, GDI_PALETTE) ? dc->palette : GdiDefaultPalette();
+        GdiObject* p = GdiObjectGetSelected(handle, GDI_PALETTE);
         int direct = p && display->mode == 8 && p->palette.realized;
         for (int n = 0; n < colours; n++) {
             UINT entry = (UINT)(table[2 * n] | (table[2 * n + 1] << 8));

@@ -60,7 +60,10 @@ struct GdiRegion {
 };
 
 // ---- objects ----------------------------------------------------------------
-GdiObject* GdiObjectGet(HGDIOBJ handle, int type); // 0 when not of that type
+GdiObject* GdiObjectGet(HGDIOBJ handle, int type); // 0 when not of that type, or deleted
+// The same for an object a dc has selected: one deleted while selected stays
+// in use by that dc until it is deselected.
+GdiObject* GdiObjectGetSelected(HGDIOBJ handle, int type);
 HGDIOBJ GdiObjectAllocate(int type);                // 0 when the table is full
 void GdiObjectsReset();                             // frees everything (display start and end)
 void GdiObjectSelected(HGDIOBJ handle);             // one more selection

@@ -8,12 +8,17 @@
 static GdiObject g_objects[GDI_MAX_OBJECTS];
 static HGDIOBJ g_stock[DEFAULT_PALETTE + 1];
 
-GdiObject* GdiObjectGet(HGDIOBJ handle, int type) {
+GdiObject* GdiObjectGetSelected(HGDIOBJ handle, int type) {
     if (handle < GDI_OBJECT_BASE || handle >= GDI_OBJECT_BASE + GDI_MAX_OBJECTS) return 0;
     GdiObject* o = &g_objects[handle - GDI_OBJECT_BASE];
-    if (o->type == GDI_FREE || o->deletePending) return 0;
+    if (o->type == GDI_FREE) return 0;
     if (type != GDI_FREE && o->type != type) return 0;
     return o;
+}
+
+GdiObject* GdiObjectGet(HGDIOBJ handle, int type) {
+    GdiObject* o = GdiObjectGetSelected(handle, type);
+    return (o && !o->deletePending) ? o : 0;
 }
 
 HGDIOBJ GdiObjectAllocate(int type) {

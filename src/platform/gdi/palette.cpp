@@ -72,7 +72,7 @@ static int NearestSystem(uint32_t xrgb, HPALETTE alsoOwner) {
 static uint32_t EntryXRGB(const PALETTEENTRY* e) { return GdiXRGB(e->peRed, e->peGreen, e->peBlue); }
 
 static HPALETTE DCPalette(const GdiDC* dc) {
-    if (dc && GdiObjectGet(dc->palette, GDI_PALETTE)) return dc->palette;
+    if (dc && GdiObjectGetSelected(dc->palette, GDI_PALETTE)) return dc->palette;
     return GdiDefaultPalette();
 }
 
@@ -111,7 +111,7 @@ HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL background) {
 void GdiPaletteReleaseEntries(HPALETTE palette) {
     for (int i = FIRST_FREE; i <= LAST_FREE; i++)
         if (g_owner[i] == palette) g_owner[i] = OWNER_FREE;
-    GdiObject* o = GdiObjectGet(palette, GDI_PALETTE);
+    GdiObject* o = GdiObjectGetSelected(palette, GDI_PALETTE);
     if (o && !o->stock) o->palette.realized = 0;
 }
 
@@ -140,7 +140,7 @@ UINT RealizePalette(HDC dc) {
     Display* display = DisplayGet();
     if (!d || !display) return 0;
     HPALETTE handle = DCPalette(d);
-    GdiObject* o = GdiObjectGet(handle, GDI_PALETTE);
+    GdiObject* o = GdiObjectGetSelected(handle, GDI_PALETTE);
     if (!o || display->mode != 8) return 0; // only the palette device has a system palette
     if (!d->paletteBackground) ReleaseOthers(handle);
     if (o->stock || o->palette.realized) return 0;
@@ -239,7 +239,7 @@ int PaletteSystemIndex(HPALETTE palette, UINT entry) {
 }
 
 uint32_t GdiLogicalColour(const GdiDC* dc, UINT entry) {
-    GdiObject* o = GdiObjectGet(DCPalette(dc), GDI_PALETTE);
+    GdiObject* o = GdiObjectGetSelected(DCPalette(dc), GDI_PALETTE);
     if (!o) return 0;
     if (entry >= o->palette.count) entry = 0;
     return EntryXRGB(&o->palette.entries[entry]);
@@ -248,7 +248,7 @@ uint32_t GdiLogicalColour(const GdiDC* dc, UINT entry) {
 uint32_t GdiLogicalToDevice(const GdiDC* dc, UINT entry) {
     Display* display = DisplayGet();
     HPALETTE handle = DCPalette(dc);
-    GdiObject* o = GdiObjectGet(handle, GDI_PALETTE);
+    GdiObject* o = GdiObjectGetSelected(handle, GDI_PALETTE);
     if (!display || !o) return 0;
     if (entry >= o->palette.count) entry = 0;
     uint32_t xrgb = EntryXRGB(&o->palette.entries[entry]);
@@ -270,7 +270,7 @@ uint32_t GdiResolveColour(const GdiDC* dc, COLORREF colour) {
         return GdiLogicalToDevice(dc, LOWORD(colour));
     case 2: // PALETTERGB: the nearest entry of the selected logical palette
         if (display->mode == 8) {
-            GdiObject* o = GdiObjectGet(DCPalette(dc), GDI_PALETTE);
+            GdiObject* o = GdiObjectGetSelected(DCPalette(dc), GDI_PALETTE);
             if (o) {
                 uint32_t colours[256];
                 int n = o->palette.count < 256 ? o->palette.count : 256;
@@ -296,7 +296,7 @@ uint32_t GdiNearestForBitmap(const GdiDC* dc, uint32_t xrgb) {
     case 4: return (uint32_t)GdiNearest(GdiVgaColours(), 16, xrgb);
     default: {
         HPALETTE handle = DCPalette(dc);
-        GdiObject* o = GdiObjectGet(handle, GDI_PALETTE);
+        GdiObject* o = GdiObjectGetSelected(handle, GDI_PALETTE);
         return (uint32_t)NearestSystem(xrgb, (o && o->palette.realized && !o->stock) ? handle : 0);
     }
     }

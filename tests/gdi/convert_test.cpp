@@ -1,0 +1,113 @@
+// Conversion of the framebuffer to XRGB for presentation.
+#include "gdi/gdi_fixture.h"
+
+namespace {
+
+// Fill the screen with a pattern of palette entries and return the entry at each pixel.
+std::vector<int> DrawPattern(HDC dc, INT width, INT height) {
+    std::vector<int> entry((size_t)width * height);
+    DibHeader h = MakeDibHeader(width, 1, 235);
+    std::vector<BYTE> row(width + 4);
+    for (INT y = 0; y < height; y++) {
+        for (INT x = 0; x < width; x++) {
+            int e = (x * 3 + y * 7 + (x * y) % 11) % 235;
+            row[x] = (BYTE)e;
+            entry[(size_t)y * width + x] = e;
+        }
+        SetDIBitsToDevice(dc, 0, y, width, 1, 0, 0, 0, 1, row.data(), h.get(), DIB_PAL_COLORS);
+    }
+    return entry;
+}
+
+struct Size {
+    INT width, height;
+};
+class ConvertSizes : public GdiTest, public ::testing::WithParamInterface<Size> {};
+
+// Large frames go through the pair table, small ones pixel by pixel; odd
+// widths exercise the tail of each row. Both must agree with the palette.
+TEST_P(ConvertSizes, WholeFrameMatchesThePalette) {
+    const INT w = GetParam().width, hgt = GetParam().height;
+    Restart(w, hgt, DISPLAY_MODE_8);
+    UseSaverPalette();
+    std::vector<int> entry = DrawPattern(dc, w, hgt);
+    for (int round = 0; round < 2; round++) {
+        std::vector<uint32_t> out((size_t)w * hgt, 0xDEADBEEF);
+        DisplayConvertXRGB(out.data(), w, 0, hgt);
+        std::vector<PALETTEENTRY> now(235);
+        GetPaletteEntries(palette, 0, 235, now.data());
+        for (size_t i = 0; i < out.size(); i++) ASSERT_EQ(out[i], Xrgb(now[entry[i]])) << i << " round " << round;
+        // Animate and convert again: the new colours must show, not the old ones.
+        std::vector<PALETTEENTRY> fresh(235);
+        for (int e = 0; e < 235; e++) fresh[e] = {(BYTE)(e ^ 0x55), (BYTE)(e * 3), 200, PC_RESERVED};
+        AnimatePalette(palette, 0, 235, fresh.data());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ConvertSizes,
+                         ::testing::Values(Size{640, 480}, Size{1023, 517}, Size{37, 9}, Size{5, 3}));
+
+TEST_F(GdiTest, ConvertingSomeRowsTouchesOnlyThoseRowsAndThePitch) {
+    UseSaverPalette();
+    PatBlt(dc, 0, 0, 640, 480, WHITENESS);
+    HBRUSH b = CreateSolidBrush(PALETTEINDEX(5));
+    RECT r = {0, 100, 640, 103};
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+    const int pitch = 700;
+    std::vector<uint32_t> out((size_t)pitch * 480, 0x12345678);
+    DisplayConvertXRGB(out.data(), pitch, 99, 103);
+    EXPECT_EQ(out[(size_t)98 * pitch], 0x12345678u);
+    EXPECT_EQ(out[(size_t)99 * pitch + 639], 0xFFFFFFu);
+    EXPECT_EQ(out[(size_t)99 * pitch + 640], 0x12345678u);
+    for (int y = 100; y < 103; y++) EXPECT_EQ(out[(size_t)y * pitch + 321], Xrgb(EntryColour(5))) << y;
+    EXPECT_EQ(out[(size_t)103 * pitch], 0x12345678u);
+    // Rows outside the display are ignored.
+    DisplayConvertXRGB(out.data(), pitch, 470, 600);
+    EXPECT_EQ(out[(size_t)479 * pitch], 0xFFFFFFu);
+}
+
+TEST_F(GdiTest, TrueColourConversionCopiesThePixels) {
+    Restart(33, 4, DISPLAY_MODE_24);
+    HBRUSH b = CreateSolidBrush(RGB(10, 20, 30));
+    RECT r = {32, 3, 33, 4};
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+    std::vector<uint32_t> out(33 * 4, 7);
+    DisplayConvertXRGB(out.data(), 33, 0, 4);
+    EXPECT_EQ(out[33 * 4 - 1], 0x0A141Eu);
+    EXPECT_EQ(out[0], 0u);
+}
+
+TEST_F(GdiTest, ChangesAreTakenOnce) {
+    INT top, bottom;
+    int changed;
+    // A new display is all changed, palette included.
+    DisplayTakeChanges(&top, &bottom, &changed);
+    EXPECT_EQ(top, 0);
+    EXPECT_EQ(bottom, 480);
+    EXPECT_EQ(changed, 1);
+    DisplayTakeChanges(&top, &bottom, &changed);
+    EXPECT_GE(top, bottom);
+    EXPECT_EQ(changed, 0);
+    DisplayMarkRows(470, 900);
+    DisplayMarkRows(-5, 2);
+    DisplayMarkPalette();
+    DisplayTakeChanges(&top, &bottom, &changed);
+    EXPECT_EQ(top, 0);
+    EXPECT_EQ(bottom, 480);
+    EXPECT_EQ(changed, 1);
+    UseSaverPalette();
+    DisplayTakeChanges(&top, &bottom, &changed);
+    EXPECT_EQ(changed, 1); // realising put new colours into the system palette
+}
+
+TEST_F(GdiTest, PixelsOutsideTheDisplayReadAsBlack) {
+    PatBlt(dc, 0, 0, 640, 480, WHITENESS);
+    EXPECT_EQ(DisplayPixel(-1, 0), 0u);
+    EXPECT_EQ(DisplayPixel(640, 0), 0u);
+    EXPECT_EQ(DisplayPixel(0, 480), 0u);
+    EXPECT_EQ(DisplayPixel(639, 479), 0xFFFFFFu);
+}
+
+} // namespace
