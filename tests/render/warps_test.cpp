@@ -1,0 +1,203 @@
+// The coordinate warps.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "palette/palette.h"
+#include "render/render.h"
+#include "render_reference.h"
+
+namespace {
+
+const double K = 3.051944077014923e-05; // the single-precision value nearest 1/32766
+
+class WarpsTest : public ::testing::Test {
+protected:
+    std::vector<int16_t> rows, columns;
+    void SetUp() override { memset(&RenderState, 0, sizeof RenderState); }
+    void TearDown() override { memset(&RenderState, 0, sizeof RenderState); }
+    void Screen(int width, int height)
+    {
+        rows.assign(height + 1, 0);
+        columns.assign(width + 1, 0);
+        RenderState.maxX = (int16_t)(width - 1);
+        RenderState.maxY = (int16_t)(height - 1);
+        RenderState.rowSums = rows.data();
+        RenderState.columnSums = columns.data();
+    }
+    void Fill(std::mt19937& rng, int low)
+    {
+        std::uniform_int_distribution<int> sum(low, 16383);
+        for (auto& v : rows)
+            v = (int16_t)sum(rng);
+        for (auto& v : columns)
+            v = (int16_t)sum(rng);
+    }
+    static void Warp(int x, int y, int kind, int* wx, int* wy)
+    {
+        int32_t a = x, b = y;
+        WarpCoordinates(&a, &b, (int16_t)kind);
+        *wx = a;
+        *wy = b;
+    }
+};
+
+const float ScaleRange[4][2] = {{50000, 1050000}, {4000, 29000}, {1000, 41000}, {50000, 1050000}};
+
+TEST_F(WarpsTest, TheTopLeftPixelStaysInEveryKind)
+{
+    std::mt19937 rng(1);
+    Screen(640, 480);
+    for (int kind : {0, 1, 2, 3, 4, -1, 99}) {
+        for (int round = 0; round < 20; round++) {
+            Fill(rng, -16383);
+            int range = kind >= 0 && kind <= 2 ? kind : 3;
+            RenderState.warpScale =
+                std::uniform_real_distribution<float>(ScaleRange[range][0], ScaleRange[range][1])(rng);
+            int x, y;
+            Warp(0, 0, kind, &x, &y);
+            EXPECT_EQ(x, 0) << kind;
+            EXPECT_EQ(y, 0) << kind;
+        }
+    }
+}
+
+TEST_F(WarpsTest, EveryPixelLandsOnTheScreen)
+{
+    std::mt19937 rng(2);
+    const int sizes[][2] = {{97, 61}, {128, 72}, {1, 1}, {3, 200}};
+    for (auto& size : sizes) {
+        Screen(size[0], size[1]);
+        for (int kind = 0; kind <= 3; kind++) {
+            for (float scale : {ScaleRange[kind][0], ScaleRange[kind][1], 1.0f}) {
+                Fill(rng, -16383);
+                // extremes of the sums as well
+                rows[0] = 16383;
+                columns[0] = -16383;
+                RenderState.warpScale = scale;
+                for (int y = 0; y < size[1]; y++) {
+                    for (int x = 0; x < size[0]; x++) {
+                        int wx, wy;
+                        Warp(x, y, kind, &wx, &wy);
+                        ASSERT_TRUE(wx >= 0 && wx < size[0] && wy >= 0 && wy < size[1])
+                            << "kind " << kind << " scale " << scale << " (" << x << "," << y << ") -> (" << wx
+                            << "," << wy << ")";
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST_F(WarpsTest, TheCentreOfTheRippleMovesToTheCornerUpTo1312Pixels)
+{
+    // At the centre r^2 = 0, so the factor is SineTable[0] * k = 50 k.
+    Screen(1312, 1312);
+    RenderState.warpScale = 50000.0f;
+    int x, y;
+    Warp(655, 655, 0, &x, &y);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    Screen(1314, 1314);
+    Warp(656, 656, 0, &x, &y);
+    EXPECT_EQ(x, 1); // 656 * 50 * k = 1.001
+    EXPECT_EQ(y, 1);
+}
+
+TEST_F(WarpsTest, TheZoomScalesByTheSquaredDistanceAndTiles)
+{
+    Screen(101, 101); // centre (50, 50)
+    RenderState.warpScale = 50000.0f;
+    int x, y;
+    Warp(100, 100, 3, &x, &y); // r^2 = 5000, q = 0.1
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(y, 10);
+    Warp(50, 50, 3, &x, &y); // q = 0
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    RenderState.warpScale = 1000.0f;
+    Warp(100, 100, 3, &x, &y); // q = 5: 500 mod 101
+    EXPECT_EQ(x, 96);
+    EXPECT_EQ(y, 96);
+    Warp(100, 0, 3, &x, &y); // r^2 = 5000, q = 5
+    EXPECT_EQ(x, 96);
+    EXPECT_EQ(y, 0);
+    for (int kind : {-1, 4, 99}) {
+        Warp(100, 100, kind, &x, &y);
+        EXPECT_EQ(x, 96) << kind;
+        EXPECT_EQ(y, 96) << kind;
+    }
+}
+
+TEST_F(WarpsTest, SinePositionsReadTheLowSixteenBitsAsSigned)
+{
+    // Kind 2 with a row sum of 16383 and S = 1023.9: t = 16383 / S * 2048
+    // truncates to 32769, which read as 16 bits is -32767, whose remainder
+    // by 2048 is -2047: position 2047 (SineTable 0), not 32769 mod 2048 = 1
+    // (SineTable 101). The column sum 0 gives position 0 (SineTable 50).
+    Screen(1000, 4);
+    RenderState.warpScale = 1023.9f;
+    ASSERT_EQ((long)std::trunc(16383 / (double)1023.9f * 2048.0), 32769);
+    ASSERT_EQ(SineTable[2047], 0);
+    ASSERT_EQ(SineTable[1], 101);
+    rows[2] = 16383;
+    columns[999] = 0;
+    int x, y;
+    Warp(999, 2, 2, &x, &y);
+    EXPECT_EQ(x, 1); // 999 * 50 k = 1.52, where position 1 would give 4
+    EXPECT_EQ(y, 0);
+    // Negative sums give the same positions as positive ones.
+    rows[2] = -16383;
+    Warp(999, 2, 2, &x, &y);
+    EXPECT_EQ(x, 1);
+    // Below 32768 the position is the plain remainder: 16383 / 2047.9 * 2048
+    // truncates to 16383, position 2047 as well; 1000 / 2000 * 2048 = 1024.
+    rows[2] = 1000;
+    RenderState.warpScale = 2000.0f;
+    Warp(999, 2, 2, &x, &y);
+    EXPECT_EQ(x, (int)std::fabs(std::trunc(999 * (SineTable[1024] * K + SineTable[0] * K))));
+}
+
+TEST_F(WarpsTest, TheSumRippleReadsBothSumsAtThePixel)
+{
+    Screen(300, 200);
+    RenderState.warpScale = 4000.0f;
+    rows[150] = 1000;
+    columns[250] = 500;
+    // t = 1500 / 4000 * 2048 = 768
+    int x, y;
+    Warp(250, 150, 1, &x, &y);
+    double f = SineTable[768] * K;
+    EXPECT_EQ(x, (int)std::trunc(250 * f));
+    EXPECT_EQ(y, (int)std::trunc(150 * f));
+}
+
+TEST_F(WarpsTest, AgreesWithTheModelOnRandomScreens)
+{
+    std::mt19937 rng(3);
+    Screen(131, 77);
+    for (int kind = 0; kind <= 3; kind++) {
+        Fill(rng, -16383);
+        RenderState.warpScale = std::uniform_real_distribution<float>(ScaleRange[kind][0], ScaleRange[kind][1])(rng);
+        RenderState.warpKind = (int16_t)kind;
+        RenderState.waveCount = 1;
+        std::vector<int16_t> wave(2048, 0);
+        WaveTable = wave.data();
+        RenderModel model = RenderModel::FromState();
+        WaveTable = 0;
+        for (int y = 0; y < 77; y++) {
+            for (int x = 0; x < 131; x++) {
+                int ex = x, ey = y, wx, wy;
+                model.Warp(ex, ey);
+                Warp(x, y, kind, &wx, &wy);
+                ASSERT_EQ(wx, ex) << kind << " " << x << "," << y;
+                ASSERT_EQ(wy, ey) << kind << " " << x << "," << y;
+            }
+        }
+    }
+}
+
+} // namespace
