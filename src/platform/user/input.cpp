@@ -351,24 +351,22 @@ static void CloseInput() {
     }
 }
 
-void InputConvertPending() {
+int InputConvertOne() {
     UserState& u = User();
-    if (!u.backend || !u.backend->pollInput) return;
+    if (!u.backend || !u.backend->pollInput) return 0;
     InputEvent e;
-    int guard = 0;
-    while (guard++ < 4096) {
-        memset(&e, 0, sizeof e);
-        if (!u.backend->pollInput(&e)) break;
-        switch (e.kind) {
-        case INPUT_MOUSEMOVE:
-        case INPUT_BUTTONDOWN:
-        case INPUT_BUTTONUP: MouseInput(e); break;
-        case INPUT_KEYDOWN:
-        case INPUT_KEYUP: KeyInput(e); break;
-        case INPUT_ACTIVATE: AppActivate(1); break;
-        case INPUT_DEACTIVATE: AppActivate(0); break;
-        case INPUT_CLOSE: CloseInput(); break;
-        default: break;
-        }
+    memset(&e, 0, sizeof e);
+    if (!u.backend->pollInput(&e)) return 0;
+    switch (e.kind) {
+    case INPUT_MOUSEMOVE:
+    case INPUT_BUTTONDOWN:
+    case INPUT_BUTTONUP: MouseInput(e); break;
+    case INPUT_KEYDOWN:
+    case INPUT_KEYUP: KeyInput(e); break;
+    case INPUT_ACTIVATE: AppActivate(1); break;
+    case INPUT_DEACTIVATE: AppActivate(0); break;
+    case INPUT_CLOSE: CloseInput(); break;
+    default: break;
     }
+    return 1;
 }

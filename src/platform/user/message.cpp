@@ -53,7 +53,7 @@ void PostQuitMessage(INT exitCode) {
 // from input, say) may run while it looks.
 static int Fetch(MSG* msg, HWND filter, UINT first, UINT last, int remove) {
     UserState& u = User();
-    for (int round = 0; round < 2; round++) {
+    for (int round = 0; round < 100000; round++) {
         // 1. posted messages
         for (auto it = u.posted.begin(); it != u.posted.end(); ++it) {
             if (!MessageMatches(&*it, filter, first, last)) continue;
@@ -71,17 +71,16 @@ static int Fetch(MSG* msg, HWND filter, UINT first, UINT last, int remove) {
             if (remove) u.quitPending = 0;
             return 1;
         }
-        // 3. input; converting it may post (INPUT_CLOSE), so look again once
-        size_t postedBefore = u.posted.size();
-        InputConvertPending();
-        if (u.posted.size() != postedBefore && round == 0) continue;
+        // 3. input, one event at a time, so that the key state and the
+        // focus are those of the moment the message is fetched
         for (auto it = u.inputMessages.begin(); it != u.inputMessages.end(); ++it) {
             if (!MessageMatches(&*it, filter, first, last)) continue;
             *msg = *it;
             if (remove) u.inputMessages.erase(it);
             return 1;
         }
-        break;
+        // converting may post (INPUT_CLOSE) or send: look again from the start
+        if (!InputConvertOne()) break;
     }
     // 4. WM_PAINT for a window that needs it
     if (!first && !last ? 1 : (WM_PAINT >= first && WM_PAINT <= last)) {

@@ -135,8 +135,9 @@ void InputWindowGone(HWND window);
 int ActivateWindow(HWND window, int clicked);
 // The program as a whole gains or loses activation.
 void AppActivate(int on);
-// Turn the raw input into queued messages.
-void InputConvertPending();
+// Take one due input event from the back end and turn it into a queued
+// message (or its effect: activation, close). 0 when none was due.
+int InputConvertOne();
 
 // Registry of window procedures for GWL_WNDPROC values.
 LONG ProcToken(WNDPROC proc);
