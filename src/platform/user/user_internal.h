@@ -67,6 +67,7 @@ struct UserState {
 
     std::vector<std::unique_ptr<WindowClass>> classes;
     std::vector<std::unique_ptr<Window>> windowTable; // indexed by handle (sparse)
+    std::vector<HWND> live;                            // the handles in use, in creation order
     HWND desktop = 0;
     HWND nextHandle = 0;
 

@@ -33,12 +33,7 @@ static HWND AllocateHandle() {
     return 0;
 }
 
-std::vector<HWND> WindowAll() {
-    std::vector<HWND> all;
-    for (size_t i = 0; i < g_user.windowTable.size(); i++)
-        if (g_user.windowTable[i]) all.push_back((HWND)i);
-    return all;
-}
+std::vector<HWND> WindowAll() { return g_user.live; }
 
 void WindowFrame(DWORD style, DWORD exStyle, INT* border, INT* caption) {
     // Thick frames and dialog frames are 4 pixels, a plain border 1; a
@@ -217,6 +212,8 @@ static void FreeWindow(HWND h) {
     Unlink(w);
     if (w->cls) w->cls->windows--;
     g_user.windowTable[h].reset();
+    auto& live = g_user.live;
+    live.erase(std::remove(live.begin(), live.end(), h), live.end());
 }
 
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, INT x, INT y, INT width, INT height,
@@ -257,6 +254,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
     w->dialogEnded = 0;
     w->dialogResult = 0;
     u.windowTable[h] = std::move(rec);
+    u.live.push_back(h);
     cls->windows++;
     LinkAt(w, 1);
     if (owner) {
@@ -796,6 +794,7 @@ void UserStart(const Backend* backend, INT width, INT height, HINSTANCE instance
     w->dialogEnded = 0;
     w->dialogResult = 0;
     u.windowTable[h] = std::move(rec);
+    u.live.push_back(h);
     u.desktop = h;
     INT x = 0, y = 0;
     if (backend && backend->queryCursor && backend->queryCursor(&x, &y)) u.lastCursor = {x, y};
@@ -804,6 +803,7 @@ void UserStart(const Backend* backend, INT width, INT height, HINSTANCE instance
 void UserStop() {
     UserState& u = g_user;
     u.windowTable.clear();
+    u.live.clear();
     u.classes.clear();
     u.posted.clear();
     u.inputMessages.clear();
