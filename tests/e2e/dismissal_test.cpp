@@ -1,0 +1,186 @@
+// What closes the saver and what does not, as a user meets it: the corner at
+// start, mouse movement, keys and buttons, the cursor after a click, and a
+// protected saver.
+#include <vector>
+
+#include "e2e/saver_run.h"
+
+namespace {
+
+// The default screen is 640 x 480: the corner square holds x >= 610 and
+// y >= 450.
+struct CornerCase {
+    INT x, y;
+    int starts;
+};
+
+class Corner : public SaverRun, public ::testing::WithParamInterface<CornerCase> {};
+
+TEST_P(Corner, CursorInTheCornerKeepsTheSaverFromStarting) {
+    const CornerCase& c = GetParam();
+    HeadlessSetCursor(c.x, c.y);
+    int sawSaver = 0;
+    At(10, [&] { sawSaver = SaverRunning(); });
+    HeadlessKey(20, VK_SPACE, 1);
+    EXPECT_EQ(Run("/s"), 0);
+    EXPECT_EQ(sawSaver, c.starts) << c.x << "," << c.y;
+    EXPECT_EQ(forcedEnd, 0);
+    if (!c.starts) {
+        EXPECT_EQ(endTime, 0u) << "no message loop without a window";
+    }
+}
+
+const CornerCase CornerCases[] = {
+    {609, 479, 1}, // x = width - 31
+    {639, 449, 1}, // y = height - 31
+    {609, 449, 1}, {610, 450, 0}, // x = width - 30, y = height - 30
+    {639, 479, 0}, {620, 460, 0}, {0, 0, 1}, {320, 240, 1}, {639, 0, 1}, {0, 479, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Positions, Corner, ::testing::ValuesIn(CornerCases));
+
+TEST_F(SaverRun, CornerFollowsTheScreenSize) {
+    StartPlatform(320, 200, DISPLAY_MODE_8);
+    HeadlessSetCursor(290, 170);
+    EXPECT_EQ(Run("/s"), 0);
+    EXPECT_EQ(endTime, 0u);
+}
+
+// Mouse movement: the first position is the reference; the saver closes once
+// the cursor is more than 3 pixels (|dx| + |dy|) away from it.
+struct Point {
+    INT x, y;
+};
+
+struct MoveCase {
+    const char* what;
+    std::vector<Point> moves; // after the first move to (100, 100), 20 ms apart
+    int closesAt;             // index into moves, or -1: stays
+};
+
+class Movement : public SaverRun, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(Movement, ClosesBeyondThreePixelsFromTheReference) {
+    const MoveCase& c = GetParam();
+    HeadlessSetCursor(100, 100);
+    HeadlessMouseMove(20, 100, 100);
+    for (size_t i = 0; i < c.moves.size(); i++)
+        HeadlessMouseMove((DWORD)(40 + 20 * i), c.moves[i].x, c.moves[i].y);
+    DWORD last = (DWORD)(40 + 20 * c.moves.size());
+    int aliveBeforeClose = -1;
+    if (c.closesAt > 0)
+        At((DWORD)(30 + 20 * c.closesAt), [&] { aliveBeforeClose = SaverRunning(); });
+    EXPECT_EQ(Run("/s", last + 50), 0);
+    if (c.closesAt < 0) {
+        EXPECT_EQ(forcedEnd, 1) << c.what;
+    } else {
+        DWORD at = (DWORD)(40 + 20 * c.closesAt);
+        EXPECT_EQ(forcedEnd, 0) << c.what;
+        EXPECT_GE(endTime, at) << c.what;
+        EXPECT_LT(endTime, at + 5) << c.what;
+        if (c.closesAt > 0) {
+            EXPECT_EQ(aliveBeforeClose, 1) << c.what;
+        }
+    }
+}
+
+const MoveCase MoveCases[] = {
+    {"d = 3 stays", {{102, 101}}, -1},
+    {"d = 4 closes", {{102, 102}}, 0},
+    {"d = 4 to the upper left closes", {{98, 98}}, 0},
+    {"3 along one axis stays", {{100, 97}}, -1},
+    {"4 along one axis closes", {{96, 100}}, 0},
+    {"four 1-pixel moves close at the fourth", {{101, 100}, {102, 100}, {103, 100}, {104, 100}}, 3},
+    {"back and forth near the reference stays", {{102, 101}, {98, 99}, {101, 102}, {100, 100}, {97, 100}}, -1},
+    {"a large jump closes", {{400, 300}}, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Moves, Movement, ::testing::ValuesIn(MoveCases));
+
+// Keys and buttons close at once.
+struct PressCase {
+    const char* what;
+    int key; // 1 key, 0 button
+    WORD code;
+};
+
+class Press : public SaverRun, public ::testing::WithParamInterface<PressCase> {};
+
+TEST_P(Press, ClosesAtOnce) {
+    const PressCase& c = GetParam();
+    HeadlessSetCursor(200, 150);
+    if (c.key)
+        HeadlessKey(50, c.code, 1);
+    else
+        HeadlessButton(50, c.code, 1);
+    EXPECT_EQ(Run("/s"), 0);
+    EXPECT_EQ(forcedEnd, 0) << c.what;
+    EXPECT_GE(endTime, 50u) << c.what;
+    EXPECT_LT(endTime, 55u) << c.what;
+}
+
+const PressCase PressCases[] = {
+    {"space", 1, VK_SPACE},        {"escape", 1, VK_ESCAPE}, {"letter A", 1, 'A'},
+    {"F1", 1, VK_F1},              {"shift", 1, VK_SHIFT},   {"alt", 1, VK_MENU},
+    {"left button", 0, 0},         {"middle button", 0, 1},  {"right button", 0, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Presses, Press, ::testing::ValuesIn(PressCases));
+
+// After a click the cursor ends one pixel up and one right of where it was.
+// When the system refuses to move the cursor on both axes, the second move
+// (one left and one up) is refused as well and the cursor stays.
+struct NudgeCase {
+    int refuseX, refuseY;
+    Point final;
+};
+
+class Nudge : public SaverRun, public ::testing::WithParamInterface<NudgeCase> {};
+
+TEST_P(Nudge, CursorAfterAClick) {
+    const NudgeCase& c = GetParam();
+    HeadlessSetCursor(200, 150);
+    HeadlessRefuseCursorWarp(c.refuseX, c.refuseY);
+    HeadlessButton(50, 0, 1);
+    EXPECT_EQ(Run("/s"), 0);
+    EXPECT_EQ(forcedEnd, 0);
+    POINT p;
+    GetCursorPos(&p);
+    EXPECT_EQ(p.x, c.final.x);
+    EXPECT_EQ(p.y, c.final.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Warps, Nudge,
+                         ::testing::Values(NudgeCase{0, 0, {201, 149}}, NudgeCase{1, 1, {200, 150}},
+                                           NudgeCase{1, 0, {200, 149}}, NudgeCase{0, 1, {201, 150}}));
+
+// A protected saver does not close on a key, a click or movement while its
+// prompt cannot be given; the saver keeps drawing, keeps the focus, and a
+// cancelled movement records a new reference.
+TEST_F(SaverRun, ProtectedSaverStaysOnInput) {
+    StartPlatform(160, 120, DISPLAY_MODE_8);
+    WriteFile(ProfilePath(), "[Screen Saver.Moiray]\nPWProtected=1\n");
+    HeadlessSetCursor(50, 50);
+    HeadlessKey(20, VK_SPACE, 1);
+    HeadlessButton(30, 0, 1);
+    HeadlessMouseMove(40, 50, 50);
+    HeadlessMouseMove(50, 80, 80);
+    int checked = 0;
+    At(60, [&] {
+        EXPECT_TRUE(SaverRunning());
+        EXPECT_EQ(ClosePending, 0);
+        EXPECT_EQ(GetFocus(), SaverWindow);
+        EXPECT_EQ(MouseReferenceSet, 0);
+        checked = 1;
+    });
+    // protection is read at every close attempt
+    At(70, [&] { WritePrivateProfileString("Screen Saver.Moiray", "PWProtected", "0", "control.ini"); });
+    HeadlessKey(80, VK_SPACE, 1);
+    EXPECT_EQ(Run("/s"), 0);
+    EXPECT_EQ(checked, 1);
+    EXPECT_EQ(forcedEnd, 0);
+    EXPECT_GE(endTime, 80u);
+    EXPECT_LT(endTime, 85u);
+}
+
+} // namespace

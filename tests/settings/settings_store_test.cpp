@@ -1,0 +1,240 @@
+// The settings store: defaults, values read from control.ini and brought
+// into range, the ten texts and their capacities, and writing one setting.
+#include <cstring>
+#include <string>
+
+#include <unistd.h>
+
+#include "platform/platform.h"
+#include "resources/resources.h"
+#include "settings/settings.h"
+#include "shell/shell.h"
+#include "support/harness.h"
+
+namespace {
+
+class SettingsStore : public PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        SaverInstance = instance;
+        ResourcesInstall();
+    }
+};
+
+struct Expected {
+    INT Waves, Rate, Type, Delay, Tweak, Effect, PWProtected, Shifted;
+};
+
+const Expected Defaults = {2, 38, 21, 30, 20, 4, 0, 1};
+
+void ExpectSettings(const Expected& e) {
+    EXPECT_EQ(SaverSettings.Waves, e.Waves);
+    EXPECT_EQ(SaverSettings.Rate, e.Rate);
+    EXPECT_EQ(SaverSettings.Type, e.Type);
+    EXPECT_EQ(SaverSettings.Delay, e.Delay);
+    EXPECT_EQ(SaverSettings.Tweak, e.Tweak);
+    EXPECT_EQ(SaverSettings.Effect, e.Effect);
+    EXPECT_EQ(SaverSettings.PWProtected, e.PWProtected);
+    EXPECT_EQ(SaverSettings.Shifted, e.Shifted);
+}
+
+TEST_F(SettingsStore, NoFileGivesTheDefaultsAndCreatesNothing) {
+    LoadSettings();
+    ExpectSettings(Defaults);
+    EXPECT_EQ(ReadFile(ProfilePath()), "");
+    EXPECT_NE(access(ProfilePath().c_str(), F_OK), 0);
+}
+
+TEST_F(SettingsStore, OtherSectionsOnlyGiveTheDefaults) {
+    WriteFile(ProfilePath(), "[ScreenSaver]\nPassword=ABC\n[Screen Saver.Other]\nWaves=9\nRate=90\n");
+    LoadSettings();
+    ExpectSettings(Defaults);
+}
+
+TEST_F(SettingsStore, LoadLeavesTheScreenSizeAlone) {
+    SaverSettings.ScreenWidth = 321;
+    SaverSettings.ScreenHeight = 123;
+    WriteFile(ProfilePath(), "[Screen Saver.Moiray]\nWaves=5\n");
+    LoadSettings();
+    EXPECT_EQ(SaverSettings.ScreenWidth, 321);
+    EXPECT_EQ(SaverSettings.ScreenHeight, 123);
+    EXPECT_EQ(SaverSettings.Waves, 5);
+}
+
+TEST_F(SettingsStore, AllEightKeysAreRead) {
+    WriteFile(ProfilePath(), "[Screen Saver.Moiray]\nWaves=30\nRate=100\nType=0\nDelay=1000\nTweak=1\n"
+                             "Effect=0\nPWProtected=1\nShifted=0\n");
+    LoadSettings();
+    ExpectSettings({30, 100, 0, 1000, 1, 0, 1, 0});
+}
+
+// One key in the saver's section; every other field keeps its default.
+struct KeyCase {
+    const char* key;
+    const char* text;
+    INT expected;
+};
+
+class SettingsKey : public SettingsStore, public ::testing::WithParamInterface<KeyCase> {};
+
+INT* Field(Expected& e, const char* key) {
+    if (!strcmp(key, "Waves")) return &e.Waves;
+    if (!strcmp(key, "Rate")) return &e.Rate;
+    if (!strcmp(key, "Type")) return &e.Type;
+    if (!strcmp(key, "Delay")) return &e.Delay;
+    if (!strcmp(key, "Tweak")) return &e.Tweak;
+    if (!strcmp(key, "Effect")) return &e.Effect;
+    if (!strcmp(key, "PWProtected")) return &e.PWProtected;
+    if (!strcmp(key, "Shifted")) return &e.Shifted;
+    return nullptr;
+}
+
+TEST_P(SettingsKey, ReadsAndBringsIntoRange) {
+    const KeyCase& c = GetParam();
+    WriteFile(ProfilePath(), std::string("[Screen Saver.Moiray]\n") + c.key + "=" + c.text + "\n");
+    LoadSettings();
+    Expected expected = Defaults;
+    INT* field = Field(expected, c.key);
+    ASSERT_NE(field, nullptr) << "no setting " << c.key;
+    *field = c.expected;
+    SCOPED_TRACE(std::string(c.key) + "=" + c.text);
+    ExpectSettings(expected);
+}
+
+// Ranges: Waves 2..30, Rate 1..100, Type 0..21, Delay 0..1000, Tweak 1..1000,
+// Effect 0..4, PWProtected and Shifted 0..1. The profile read is unsigned
+// 16-bit and the settings are signed 16-bit: 65535 is -1, 40000 is -25536.
+const KeyCase KeyCases[] = {
+    {"Waves", "7", 7},        {"Rate", "7", 7},          {"Type", "7", 7},
+    {"Delay", "7", 7},        {"Tweak", "7", 7},         {"Effect", "3", 3},
+    {"PWProtected", "1", 1},  {"Shifted", "0", 0},
+    // the bounds themselves stay
+    {"Waves", "2", 2},        {"Waves", "30", 30},       {"Rate", "1", 1},
+    {"Rate", "100", 100},     {"Type", "0", 0},          {"Type", "21", 21},
+    {"Delay", "0", 0},        {"Delay", "1000", 1000},   {"Tweak", "1", 1},
+    {"Tweak", "1000", 1000},  {"Effect", "0", 0},        {"Effect", "4", 4},
+    // one past a bound goes to the bound
+    {"Waves", "1", 2},        {"Waves", "31", 30},       {"Rate", "0", 1},
+    {"Rate", "101", 100},     {"Type", "22", 21},        {"Delay", "1001", 1000},
+    {"Tweak", "0", 1},        {"Tweak", "1001", 1000},   {"Effect", "5", 4},
+    {"Shifted", "2", 1},      {"PWProtected", "2", 1},
+    // far out and negative
+    {"Waves", "0", 2},        {"Waves", "500", 30},      {"Rate", "-5", 1},
+    {"Type", "-1", 0},        {"Delay", "-1", 0},        {"Tweak", "65535", 1},
+    {"Delay", "32767", 1000}, {"Delay", "40000", 0},     {"Effect", "-3", 0},
+    {"PWProtected", "-1", 0}, {"Shifted", "65535", 0},
+    // text that is not a plain number, read as the profile read documents:
+    // leading digits count, text without digits gives the default, and the
+    // number is taken modulo 65536 (70000 is 4464)
+    {"Rate", "12abc", 12},    {"Rate", "abc", 38},       {"Waves", "", 2},
+    {"Type", " 5", 5},        {"Rate", "+5", 38},        {"Delay", "70000", 1000},
+    {"Waves", "70000", 30},   {"Delay", "65536", 0},     {"Tweak", "65537", 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, SettingsKey, ::testing::ValuesIn(KeyCases));
+
+TEST_F(SettingsStore, TheTenTextsAreLoaded) {
+    LoadSettings();
+    EXPECT_STREQ(SaverStrings.pwProtectedKey, "PWProtected");
+    EXPECT_STREQ(SaverStrings.fileName, "control.ini");
+    EXPECT_STREQ(SaverStrings.passwordSection, "ScreenSaver");
+    EXPECT_STREQ(SaverStrings.passwordKey, "Password");
+    EXPECT_STREQ(SaverStrings.mismatchMessage,
+                 "The values for New Password and Retype New Password do not match.\n\nTry again.");
+    EXPECT_STREQ(SaverStrings.changeCaption, "Change Password");
+    EXPECT_STREQ(SaverStrings.wrongOldMessage,
+                 "The value for Old Password is not correct.\n\nCheck your screen-saver password, and then try again.");
+    EXPECT_STREQ(SaverStrings.sectionName, "Screen Saver.Moiray");
+    EXPECT_STREQ(SaverStrings.noHelpMessage,
+                 "Not enough memory to start Help.\n\nQuit one or more applications to increase available memory, "
+                 "and then try again.");
+    EXPECT_STREQ(SaverStrings.helpFile, "control.hlp");
+}
+
+// A string table whose texts are all longer than their fields: each field
+// holds the text cut to one character less than its capacity.
+TEST_F(SettingsStore, LongTextsAreCutToTheirCapacity) {
+    static std::string texts[10];
+    static StringResource table[10];
+    for (int i = 0; i < 10; i++) {
+        texts[i] = std::string(300, (char)('a' + i));
+        table[i] = {(UINT)(1000 + i), texts[i].c_str()};
+    }
+    PlatformSetStringTable(table, 10);
+    LoadSettings();
+    struct {
+        const char* field;
+        size_t capacity;
+        char letter;
+    } fields[] = {
+        {SaverStrings.pwProtectedKey, 22, 'a'},  {SaverStrings.fileName, 13, 'b'},
+        {SaverStrings.passwordSection, 22, 'c'}, {SaverStrings.passwordKey, 16, 'd'},
+        {SaverStrings.mismatchMessage, 255, 'e'}, {SaverStrings.changeCaption, 30, 'f'},
+        {SaverStrings.wrongOldMessage, 255, 'g'}, {SaverStrings.sectionName, 40, 'h'},
+        {SaverStrings.noHelpMessage, 255, 'i'},  {SaverStrings.helpFile, 13, 'j'},
+    };
+    for (const auto& f : fields)
+        EXPECT_EQ(std::string(f.field), std::string(f.capacity - 1, f.letter)) << "string of '" << f.letter << "'";
+}
+
+// The section and file the settings are read from are those of the string
+// table, not fixed names.
+TEST_F(SettingsStore, SettingsComeFromTheNamedSectionAndFile) {
+    static const StringResource table[] = {
+        {1000, "Locked"}, {1001, "other.ini"}, {1002, "ScreenSaver"}, {1003, "Password"}, {1004, "m"},
+        {1005, "c"},      {1006, "w"},         {1007, "Elsewhere"},   {1008, "n"},        {1009, "h"},
+    };
+    PlatformSetStringTable(table, 10);
+    WriteFile(ProfilePath(), "[Screen Saver.Moiray]\nWaves=9\nPWProtected=1\n");
+    WriteFile(ProfilePath("other.ini"), "[Elsewhere]\nWaves=11\nLocked=1\nPWProtected=0\n");
+    LoadSettings();
+    EXPECT_EQ(SaverSettings.Waves, 11);
+    EXPECT_EQ(SaverSettings.PWProtected, 1);
+}
+
+struct SaveCase {
+    WORD value;
+    const char* text;
+};
+
+class SaveSettingValue : public SettingsStore, public ::testing::WithParamInterface<SaveCase> {};
+
+TEST_P(SaveSettingValue, WritesUnsignedDecimalText) {
+    const SaveCase& c = GetParam();
+    SaveSetting("control.ini", "Screen Saver.Moiray", "Delay", c.value);
+    char buffer[32] = "untouched";
+    GetPrivateProfileString("Screen Saver.Moiray", "Delay", "missing", buffer, sizeof buffer, "control.ini");
+    EXPECT_STREQ(buffer, c.text);
+    EXPECT_NE(ReadFile(ProfilePath()).find(std::string("Delay=") + c.text), std::string::npos) << ReadFile(ProfilePath());
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SaveSettingValue,
+                         ::testing::Values(SaveCase{0, "0"}, SaveCase{1, "1"}, SaveCase{1000, "1000"},
+                                           SaveCase{32768, "32768"}, SaveCase{65535, "65535"}));
+
+TEST_F(SettingsStore, SaveReplacesTheValueAndKeepsTheRest) {
+    WriteFile(ProfilePath(), "[Screen Saver.Moiray]\nWaves=9\nDelay=12\nSAVED_0=x\n[ScreenSaver]\nPassword=QQ\n");
+    SaveSetting("control.ini", "Screen Saver.Moiray", "Delay", 1000);
+    SaveSetting("control.ini", "Screen Saver.Moiray", "Rate", 0);
+    LoadSettings();
+    EXPECT_EQ(SaverSettings.Waves, 9);
+    EXPECT_EQ(SaverSettings.Delay, 1000);
+    EXPECT_EQ(SaverSettings.Rate, 1); // 0 is written as it stands and read back into range
+    char buffer[32];
+    GetPrivateProfileString("Screen Saver.Moiray", "Rate", "missing", buffer, sizeof buffer, "control.ini");
+    EXPECT_STREQ(buffer, "0");
+    GetPrivateProfileString("Screen Saver.Moiray", "SAVED_0", "", buffer, sizeof buffer, "control.ini");
+    EXPECT_STREQ(buffer, "x");
+    GetPrivateProfileString("ScreenSaver", "Password", "", buffer, sizeof buffer, "control.ini");
+    EXPECT_STREQ(buffer, "QQ");
+}
+
+TEST_F(SettingsStore, SaveCreatesTheFileAndTheSection) {
+    SaveSetting("control.ini", "Screen Saver.Moiray", "Waves", 7);
+    LoadSettings();
+    EXPECT_EQ(SaverSettings.Waves, 7);
+    EXPECT_EQ(SaverSettings.Rate, 38);
+}
+
+} // namespace
