@@ -469,6 +469,11 @@ int PrepareCaches(int32_t kind)
     if (rs.cachedWaves < needed) {
         return 0;
     }
+    for (int32_t i = 0; i < needed; i++) {
+        if (rs.columnWaves[i] == 0) {
+            return 0;
+        }
+    }
     return kind != 8 || rs.doubledColumnSums != 0;
 }
 
