@@ -122,6 +122,24 @@ TEST_F(GdiTest, StretchingDownAndUpInBothDirections) {
         for (int x = 0; x < 2; x++) EXPECT_EQ(DisplayPixel(x, y), Xrgb(EntryColour(expect[y][x]))) << x << "," << y;
 }
 
+TEST_F(GdiTest, StretchedColumnsOutsideTheBitmapLeaveTheScreenAlone) {
+    UseSaverPalette();
+    Background(dc);
+    DibHeader h = MakeDibHeader(4, 1, 235);
+    BYTE row[4] = {1, 2, 3, 4};
+    // Source columns -2 .. 5 of a 4-pixel row, each twice as wide: only the
+    // middle four columns exist.
+    StretchDIBits(dc, 10, 0, 16, 1, -2, 0, 8, 1, row, h.get(), DIB_PAL_COLORS, SRCCOPY);
+    for (int x = 10; x < 14; x++) EXPECT_EQ(DisplayPixel(x, 0), 0xFFFFFFu) << x;
+    for (int x = 14; x < 22; x++) EXPECT_EQ(DisplayPixel(x, 0), Xrgb(EntryColour(1 + (x - 14) / 2))) << x;
+    for (int x = 22; x < 27; x++) EXPECT_EQ(DisplayPixel(x, 0), 0xFFFFFFu) << x;
+    // Shrinking four columns to two: source columns 0 and 2.
+    StretchDIBits(dc, 0, 2, 2, 1, 0, 0, 4, 1, row, h.get(), DIB_PAL_COLORS, SRCCOPY);
+    EXPECT_EQ(DisplayPixel(0, 2), Xrgb(EntryColour(1)));
+    EXPECT_EQ(DisplayPixel(1, 2), Xrgb(EntryColour(3)));
+    EXPECT_EQ(DisplayPixel(2, 2), 0xFFFFFFu);
+}
+
 TEST_F(GdiTest, RowsPastTheRightEdgeAreClippedNotWrapped) {
     UseSaverPalette();
     Background(dc);

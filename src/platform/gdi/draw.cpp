@@ -221,6 +221,20 @@ INT SetDIBitsToDevice(HDC dc, INT xDest, INT yDest, INT width, INT height, INT x
     return (INT)scanLines;
 }
 
+// Fill bytes [from, to) of a row with one value, eight at a time.
+static void FillBytes(BYTE* row, long from, long to, BYTE value) {
+    uint64_t eight = 0x0101010101010101ULL * value;
+    long k = from;
+    for (; k + 8 <= to; k += 8) memcpy(row + k, &eight, 8);
+    for (; k < to; k++) row[k] = value;
+}
+
+// Smallest i >= 0 with floor(i * num / den) >= m (num, den > 0).
+static long long FirstColumnReaching(long long m, long long num, long long den) {
+    if (m <= 0) return 0;
+    return (m * den + num - 1) / num;
+}
+
 INT StretchDIBits(HDC dc, INT xDest, INT yDest, INT destWidth, INT destHeight, INT xSrc, INT ySrc, INT srcWidth,
                   INT srcHeight, const void* bits, const BITMAPINFO* info, UINT colourUse, DWORD rop) {
     GdiRegion region;
@@ -237,19 +251,22 @@ INT StretchDIBits(HDC dc, INT xDest, INT yDest, INT destWidth, INT destHeight, I
     if (!PrepareDib(d, bits, info, colourUse, &s)) return 0;
     Display* display = DisplayGet();
 
-    RECT span = ToScreen(&region, xDest, yDest, (long)xDest + destWidth, (long)yDest + destHeight);
+    // Nearest neighbour: column i of the destination rectangle shows source
+    // column xSrc + floor(i * srcWidth / destWidth), and likewise for rows.
+    // The mapping only grows, so the columns whose source lies inside the
+    // bitmap form one range [iLow, iHigh); the others are left as they are.
+    long long iLow = FirstColumnReaching(-(long long)xSrc, srcWidth, destWidth);
+    long long iHigh = FirstColumnReaching((long long)s.width - xSrc, srcWidth, destWidth);
+    if (iHigh > destWidth) iHigh = destWidth;
+    if (iLow >= iHigh) return srcHeight;
+    RECT span = ToScreen(&region, (long)xDest + iLow, yDest, (long)xDest + iHigh, (long)yDest + destHeight);
     RECT screen = {0, 0, display->width, display->height};
     if (!Intersect(&span, &screen)) return srcHeight;
     if (!RowScratch(span.right - span.left)) return 0;
-
-    // Nearest neighbour: destination column i of the rectangle shows source
-    // column xSrc + floor(i * srcWidth / destWidth), and likewise for rows.
-    long firstColumn = (long)span.left - region.originX - xDest;
-    long long start = (long long)firstColumn * srcWidth;
-    long stepWhole = srcWidth / destWidth, stepPart = srcWidth % destWidth;
+    const long first = (long)span.left - region.originX - xDest; // rectangle column of span.left
+    const long n = span.right - span.left;
 
     long lastRow = -1;
-    int rowValid = 0;
     for (INT y = span.top; y < span.bottom; y++) {
         long k = (long)y - region.originY - yDest;
         long sourceRow = (long)((long long)k * srcHeight / destHeight);
@@ -257,25 +274,43 @@ INT StretchDIBits(HDC dc, INT xDest, INT yDest, INT destWidth, INT destHeight, I
         if (dibRow < 0 || dibRow >= s.rows) continue;
         if (dibRow != lastRow) {
             // Build the row once for every destination row it covers.
-            const BYTE* src = s.bits + (size_t)dibRow * s.stride;
-            long q = (long)(start / destWidth) + xSrc, rem = (long)(start % destWidth);
-            INT n = span.right - span.left;
-            rowValid = 1;
-            for (INT x = 0; x < n; x++) {
-                uint32_t value;
-                if (q >= 0 && q < s.width) {
-                    value = s.lut[src[q]];
-                } else {
-                    rowValid = 0; // columns outside the bitmap: drawn pixel by pixel below
-                    value = 0;
+            const BYTE* src = s.bits + (size_t)dibRow * s.stride; // src[xSrc + m]: column m of the source rectangle
+            long m = (long)((long long)first * srcWidth / destWidth);
+            if (srcWidth <= destWidth && display->mode != 24) {
+                // Stretching: one run of equal pixels per source column. The
+                // run of column m ends where column m + 1 begins, at
+                // ceil((m + 1) * destWidth / srcWidth), kept as a whole and a
+                // remainder so that no division is needed per run.
+                long long numerator = (long long)(m + 1) * destWidth;
+                long end = (long)((numerator + srcWidth - 1) / srcWidth);
+                long part = (long)((numerator + srcWidth - 1) % srcWidth);
+                const long whole = destWidth / srcWidth, extra = destWidth % srcWidth;
+                long at = first;
+                while (at < first + n) {
+                    long stop = end < first + n ? end : first + n;
+                    FillBytes(g_rowBytes, at - first, stop - first, (BYTE)s.lut[src[xSrc + m]]);
+                    at = stop;
+                    m++;
+                    end += whole;
+                    part += extra;
+                    if (part >= srcWidth) {
+                        part -= srcWidth;
+                        end++;
+                    }
                 }
-                if (display->mode == 24) g_rowWords[x] = value;
-                else g_rowBytes[x] = (BYTE)value;
-                q += stepWhole;
-                rem += stepPart;
-                if (rem >= destWidth) {
-                    rem -= destWidth;
-                    q++;
+            } else {
+                long rem = (long)((long long)first * srcWidth % destWidth);
+                const long whole = srcWidth / destWidth, extra = srcWidth % destWidth;
+                for (long x = 0; x < n; x++) {
+                    uint32_t value = s.lut[src[xSrc + m]];
+                    if (display->mode == 24) g_rowWords[x] = value;
+                    else g_rowBytes[x] = (BYTE)value;
+                    m += whole;
+                    rem += extra;
+                    if (rem >= destWidth) {
+                        rem -= destWidth;
+                        m++;
+                    }
                 }
             }
             lastRow = dibRow;
@@ -286,21 +321,7 @@ INT StretchDIBits(HDC dc, INT xDest, INT yDest, INT destWidth, INT destHeight, I
             r.top = y;
             r.bottom = y + 1;
             if (!Intersect(&r, &region.rects[i])) continue;
-            if (rowValid) {
-                PutRow(y, r.left, r.right, span.left);
-            } else {
-                // Some source columns fall outside the bitmap: leave those
-                // pixels as they are and copy only the others.
-                long qa = 0;
-                for (INT x = r.left; x < r.right; x++) {
-                    long column = (long)x - region.originX - xDest;
-                    qa = (long)((long long)column * srcWidth / destWidth) + xSrc;
-                    if (qa < 0 || qa >= s.width) continue;
-                    size_t at = (size_t)y * display->width + x;
-                    if (display->mode == 24) display->rgb[at] = g_rowWords[x - span.left];
-                    else display->indices[at] = g_rowBytes[x - span.left];
-                }
-            }
+            PutRow(y, r.left, r.right, span.left);
             drawnRow = 1;
         }
         if (drawnRow) DisplayMarkRows(y, y + 1);
