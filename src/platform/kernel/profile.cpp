@@ -336,9 +336,12 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     if (!ReadWhole(path, &text, &exists, &mode)) return FALSE; // not a file we may replace
     std::vector<Line> lines = SplitLines(text);
     Section s = FindSection(text, lines, section);
-    // new lines end the way the file's first line does
-    std::string eol = "\n";
-    if (!lines.empty() && lines[0].end > lines[0].start + lines[0].length + 1) eol = "\r\n";
+    // a new line ends the way its neighbour does (else the first line, else LF)
+    auto endingOf = [&](const Line& l, std::string fallback) {
+        size_t n = l.end - l.start - l.length;
+        return n == 0 ? fallback : text.substr(l.start + l.length, n);
+    };
+    std::string eol = lines.empty() ? std::string("\n") : endingOf(lines[0], "\n");
 
     std::string out;
     if (!key) {
@@ -366,12 +369,14 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
             for (size_t i = s.firstLine; i < s.endLine; i++)
                 if (!Trim(text.substr(lines[i].start, lines[i].length)).empty()) after = i;
             const Line& l = lines[after];
+            eol = endingOf(l, eol);
             std::string insert = std::string(key) + "=" + value + eol;
             if (l.end == l.start + l.length) // the file's last line has no ending
                 out = text.substr(0, l.end) + eol + insert + text.substr(l.end);
             else
                 out = text.substr(0, l.end) + insert + text.substr(l.end);
         } else {
+            if (!lines.empty()) eol = endingOf(lines.back(), eol);
             out = text;
             if (!out.empty() && out.back() != '\n') out += eol;
             if (!lines.empty() && !Trim(text.substr(lines.back().start, lines.back().length)).empty()) out += eol;

@@ -1,0 +1,303 @@
+// Profile files: reading with defaults, writing that keeps everything else,
+// deletion, and writes that fail without harm.
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "support/harness.h"
+
+namespace {
+
+class Profile : public PlatformTest {
+protected:
+    std::string Read(const char* section, const char* key, const char* def = "<none>", INT capacity = 256) {
+        std::vector<char> buffer((size_t)capacity + 8, 'X');
+        INT n = GetPrivateProfileString(section, key, def, buffer.data(), capacity, "control.ini");
+        EXPECT_EQ((size_t)n, strlen(buffer.data()));
+        return std::string(buffer.data());
+    }
+    std::string Contents() { return ReadFile(ProfilePath()); }
+    std::vector<std::string> DirectoryEntries(const std::string& dir) {
+        std::vector<std::string> names;
+        DIR* d = opendir(dir.c_str());
+        if (!d) return names;
+        while (struct dirent* e = readdir(d))
+            if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) names.push_back(e->d_name);
+        closedir(d);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(Profile, MissingFileSectionOrKeyGivesTheDefault) {
+    EXPECT_EQ(Read("Screen Saver.Moiray", "Waves", "2"), "2");
+    EXPECT_EQ(GetPrivateProfileInt("Screen Saver.Moiray", "Waves", 2, "control.ini"), 2u);
+    WriteFile(ProfilePath(), "[Other]\nWaves=9\n");
+    EXPECT_EQ(Read("Screen Saver.Moiray", "Waves", "2"), "2") << "missing section";
+    EXPECT_EQ(GetPrivateProfileInt("Other", "Rate", 38, "control.ini"), 38u) << "missing key";
+    EXPECT_EQ(GetPrivateProfileInt("Other", "Waves", 2, "control.ini"), 9u);
+    EXPECT_EQ(Read("Other", "Rate", nullptr), "") << "no default at all";
+}
+
+TEST_F(Profile, SectionsAndKeysIgnoreCaseAndBlanks) {
+    WriteFile(ProfilePath(), "[Screen Saver.Moiray]\n  Waves = 7  \nRATE=50\n");
+    EXPECT_EQ(Read("screen saver.MOIRAY", "waves"), "7");
+    EXPECT_EQ(GetPrivateProfileInt("SCREEN SAVER.MOIRAY", "Rate", 0, "control.ini"), 50u);
+}
+
+TEST_F(Profile, FirstSectionAndFirstKeyOfANameCount) {
+    WriteFile(ProfilePath(), "[A]\nk=1\nk=2\n[a]\nk=3\nj=4\n");
+    EXPECT_EQ(Read("A", "k"), "1");
+    EXPECT_EQ(Read("A", "j"), "<none>") << "the second [a] is not searched";
+}
+
+TEST_F(Profile, CommentsAreNotKeys) {
+    WriteFile(ProfilePath(), "[A]\n;k=1\nk=2\n");
+    EXPECT_EQ(Read("A", "k"), "2");
+    EXPECT_EQ(Read("A", ";k"), "<none>");
+}
+
+TEST_F(Profile, LongValuesAreCutToTheCapacity) {
+    WriteFile(ProfilePath(), "[A]\nk=abcdefgh\n");
+    struct Case {
+        INT capacity;
+        const char* expected;
+    };
+    const Case cases[] = {{1, ""}, {2, "a"}, {4, "abc"}, {8, "abcdefg"}, {9, "abcdefgh"}, {50, "abcdefgh"}};
+    for (const Case& c : cases) EXPECT_EQ(Read("A", "k", "", c.capacity), c.expected) << c.capacity;
+    EXPECT_EQ(Read("A", "missing", "default", 4), "def") << "the default is cut too";
+    char untouched = 'Z';
+    EXPECT_EQ(GetPrivateProfileString("A", "k", "", &untouched, 0, "control.ini"), 0);
+    EXPECT_EQ(untouched, 'Z');
+}
+
+TEST_F(Profile, IntegerTextIsReadAsDocumented) {
+    struct Case {
+        const char* text;
+        UINT expected;
+    };
+    const Case cases[] = {
+        {"7", 7},           {"  42", 42},      {"007", 7},       {"12abc", 12},     {"3 4", 3},
+        {"-1", 65535},      {" -3 ", 65533},   {"65535", 65535}, {"65536", 0},      {"70000", 4464},
+        {"abc", 99},        {"", 99},          {"-", 99},        {"+5", 99},        {"0x1F", 0},
+        {"4294967297", 1},  {"- 5", 99},
+    };
+    for (const Case& c : cases) {
+        WriteFile(ProfilePath(), std::string("[S]\nn=") + c.text + "\n");
+        EXPECT_EQ(GetPrivateProfileInt("S", "n", 99, "control.ini"), c.expected) << '"' << c.text << '"';
+    }
+    EXPECT_EQ(GetPrivateProfileInt("S", "absent", -2, "control.ini"), 65534u) << "the default as 16 bits";
+}
+
+TEST_F(Profile, WriteCreatesTheFileForItsOwnerOnly) {
+    ASSERT_TRUE(WritePrivateProfileString("Screen Saver.Moiray", "Waves", "2", "control.ini"));
+    EXPECT_EQ(Contents(), "[Screen Saver.Moiray]\nWaves=2\n");
+    struct stat st;
+    ASSERT_EQ(stat(ProfilePath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(DirectoryEntries(profileDir), (std::vector<std::string>{"control.ini"})) << "no temporary file left";
+}
+
+TEST_F(Profile, WriteCreatesTheDirectoryForItsOwnerOnly) {
+    std::string dir = profileDir + "/deeper/moiray";
+    setenv("MOIRAY_WINDIR", dir.c_str(), 1);
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "v", "control.ini"));
+    struct stat st;
+    ASSERT_EQ(stat(dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(ReadFile(dir + "/control.ini"), "[S]\nk=v\n");
+    setenv("MOIRAY_WINDIR", profileDir.c_str(), 1);
+}
+
+TEST_F(Profile, RewritingKeepsTheModeOfAnExistingFile) {
+    WriteFile(ProfilePath(), "[S]\nk=1\n");
+    chmod(ProfilePath().c_str(), 0644);
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "2", "control.ini"));
+    struct stat st;
+    ASSERT_EQ(stat(ProfilePath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+static const char* Original = "; the desktop's settings\n"
+                              "[ScreenSaver]\n"
+                              "Password=\xA7\x12z\n"
+                              "\n"
+                              "[Screen Saver.Moiray]\n"
+                              "Waves = 5\n"
+                              "; a comment inside\n"
+                              "SAVED_0=Default,2,38,21,30,20,4,1\n"
+                              "\n"
+                              "[Colors]\r\n"
+                              "Background=0 0 0\r\n";
+
+struct WriteCase {
+    const char* name;
+    const char* section;
+    const char* key;
+    const char* value;
+    std::string expected;
+};
+
+TEST_F(Profile, WritesChangeOnlyTheirLine) {
+    const std::string o = Original;
+    auto replace = [&](const std::string& from, const std::string& to) {
+        std::string s = o;
+        size_t at = s.find(from);
+        return s.substr(0, at) + to + s.substr(at + from.size());
+    };
+    const WriteCase cases[] = {
+        {"change a value", "screen saver.moiray", "WAVES", "9", replace("Waves = 5\n", "Waves =9\n")},
+        {"add a key after the section's last line", "Screen Saver.Moiray", "Rate", "38",
+         replace("SAVED_0=Default,2,38,21,30,20,4,1\n", "SAVED_0=Default,2,38,21,30,20,4,1\nRate=38\n")},
+        {"add a section at the end, in the last line's ending", "New", "k", "v", o + "\r\n[New]\r\nk=v\r\n"},
+        {"delete a key", "Screen Saver.Moiray", "SAVED_0", nullptr,
+         replace("SAVED_0=Default,2,38,21,30,20,4,1\n", "")},
+        {"delete a section", "Screen Saver.Moiray", nullptr, nullptr,
+         replace("[Screen Saver.Moiray]\nWaves = 5\n; a comment inside\nSAVED_0=Default,2,38,21,30,20,4,1\n\n", "")},
+        {"delete a key that is not there", "Screen Saver.Moiray", "Nothing", nullptr, o},
+        {"delete a section that is not there", "Nothing", nullptr, nullptr, o},
+        {"a value of 0 is written, not deleted", "ScreenSaver", "Password", "0", replace("Password=\xA7\x12z", "Password=0")},
+        {"an empty value stays a key", "ScreenSaver", "Password", "", replace("Password=\xA7\x12z", "Password=")},
+        {"the last section ends its lines with CR LF", "Colors", "Extra", "1",
+         o + "Extra=1\r\n"},
+    };
+    for (const WriteCase& c : cases) {
+        WriteFile(ProfilePath(), o);
+        EXPECT_TRUE(WritePrivateProfileString(c.section, c.key, c.value, "control.ini")) << c.name;
+        EXPECT_EQ(Contents(), c.expected) << c.name;
+    }
+}
+
+TEST_F(Profile, NewLinesFollowTheFilesLineEnding) {
+    WriteFile(ProfilePath(), "[A]\r\nk=1\r\n");
+    ASSERT_TRUE(WritePrivateProfileString("B", "j", "2", "control.ini"));
+    EXPECT_EQ(Contents(), "[A]\r\nk=1\r\n\r\n[B]\r\nj=2\r\n");
+}
+
+TEST_F(Profile, FileWithoutFinalLineEnding) {
+    WriteFile(ProfilePath(), "[A]\nk=1");
+    ASSERT_TRUE(WritePrivateProfileString("A", "j", "2", "control.ini"));
+    EXPECT_EQ(Contents(), "[A]\nk=1\nj=2\n");
+    WriteFile(ProfilePath(), "[A]\nk=1");
+    ASSERT_TRUE(WritePrivateProfileString("A", "k", "3", "control.ini"));
+    EXPECT_EQ(Contents(), "[A]\nk=3");
+}
+
+TEST_F(Profile, WrittenValuesReadBack) {
+    ASSERT_TRUE(WritePrivateProfileString("Screen Saver.Moiray", "Delay", "1000", "control.ini"));
+    ASSERT_TRUE(WritePrivateProfileString("Screen Saver.Moiray", "Type", "0", "control.ini"));
+    EXPECT_EQ(GetPrivateProfileInt("Screen Saver.Moiray", "Delay", 30, "control.ini"), 1000u);
+    EXPECT_EQ(GetPrivateProfileInt("Screen Saver.Moiray", "Type", 21, "control.ini"), 0u);
+    ASSERT_TRUE(WritePrivateProfileString("Screen Saver.Moiray", "Type", nullptr, "control.ini"));
+    EXPECT_EQ(GetPrivateProfileInt("Screen Saver.Moiray", "Type", 21, "control.ini"), 21u);
+}
+
+TEST_F(Profile, NullKeyListsTheSectionsKeys) {
+    WriteFile(ProfilePath(), "[A]\nfirst=1\n; not a key\nSecond=2\n[B]\nthird=3\n");
+    char buffer[64];
+    memset(buffer, 'X', sizeof buffer);
+    INT n = GetPrivateProfileString("a", nullptr, "", buffer, sizeof buffer, "control.ini");
+    EXPECT_EQ(std::string(buffer, (size_t)n), std::string("first\0Second\0", 13));
+    EXPECT_EQ(buffer[n], 0);
+    // too small: the last name is cut, two zeros end the buffer
+    memset(buffer, 'X', sizeof buffer);
+    n = GetPrivateProfileString("A", nullptr, "", buffer, 9, "control.ini");
+    EXPECT_EQ(n, 7);
+    EXPECT_EQ(std::string(buffer, 9), std::string("first\0Se\0", 9).substr(0, 7) + std::string("\0\0", 2));
+    EXPECT_EQ(GetPrivateProfileString("Missing", nullptr, "", buffer, sizeof buffer, "control.ini"), 0);
+    EXPECT_EQ(buffer[0], 0);
+    EXPECT_EQ(buffer[1], 0);
+}
+
+TEST_F(Profile, FileNamesThatReachOutsideAreRefused) {
+    const char* names[] = {"../control.ini", "sub/control.ini", "/tmp/control.ini", "..", ".", "a..b",
+                           "..\\control.ini", ""};
+    for (const char* name : names) {
+        EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", name)) << name;
+        char buffer[16];
+        EXPECT_EQ(GetPrivateProfileString("S", "k", "d", buffer, sizeof buffer, name), 1) << name;
+        EXPECT_STREQ(buffer, "d");
+        EXPECT_EQ(GetPrivateProfileInt("S", "k", 5, name), 5u) << name;
+    }
+    EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", nullptr));
+    EXPECT_TRUE(DirectoryEntries(profileDir).empty());
+    struct stat st;
+    EXPECT_NE(stat((profileDir + "/../control.ini").c_str(), &st), 0);
+}
+
+TEST_F(Profile, TextThatWouldBreakTheFileIsRefused) {
+    WriteFile(ProfilePath(), Original);
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {{"S", "k", "one\n[ScreenSaver]\nPassword=x"},
+                          {"S", "k", "cr\rhere"},
+                          {"S\n[T]", "k", "v"},
+                          {"S]", "k", "v"},
+                          {"S", "a=b", "v"},
+                          {"S", "new\nline", "v"},
+                          {"S", "", "v"},
+                          {"", "k", "v"}};
+    for (const Case& c : cases) EXPECT_FALSE(WritePrivateProfileString(c.section, c.key, c.value, "control.ini"));
+    EXPECT_EQ(Contents(), Original);
+}
+
+TEST_F(Profile, UnreadableFileReadsAsEmpty) {
+    ASSERT_EQ(mkdir(ProfilePath().c_str(), 0700), 0); // control.ini is a directory
+    EXPECT_EQ(Read("S", "k", "dflt"), "dflt");
+    EXPECT_EQ(GetPrivateProfileInt("S", "k", 4, "control.ini"), 4u);
+}
+
+TEST_F(Profile, WriteOverADirectoryFailsAndLeavesIt) {
+    ASSERT_EQ(mkdir(ProfilePath().c_str(), 0700), 0);
+    WriteFile(ProfilePath() + "/inside", "kept");
+    EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", "control.ini"));
+    EXPECT_EQ(ReadFile(ProfilePath() + "/inside"), "kept");
+    EXPECT_EQ(DirectoryEntries(profileDir), (std::vector<std::string>{"control.ini"}));
+}
+
+TEST_F(Profile, WriteBelowAFileFails) {
+    WriteFile(profileDir + "/plain", "not a directory");
+    std::string dir = profileDir + "/plain/moiray";
+    setenv("MOIRAY_WINDIR", dir.c_str(), 1);
+    EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", "control.ini"));
+    setenv("MOIRAY_WINDIR", profileDir.c_str(), 1);
+    EXPECT_EQ(ReadFile(profileDir + "/plain"), "not a directory");
+}
+
+TEST_F(Profile, WriteThatRunsOutOfSpaceLeavesTheOldFileWhole) {
+    // a file size limit stands in for a full disk: the new file cannot be
+    // written in full, and the old one must stay as it was
+    std::string big = "[S]\nk=1\n";
+    while (big.size() < 20000) big += "; filler line to make the file large enough\n";
+    WriteFile(ProfilePath(), big);
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit small = {4096, old.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    BOOL ok = WritePrivateProfileString("S", "k", "2", "control.ini");
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(Contents(), big);
+    EXPECT_EQ(DirectoryEntries(profileDir), (std::vector<std::string>{"control.ini"})) << "temporary file removed";
+}
+
+TEST_F(Profile, WindowsDirectoryFallsBackToTheConfigDirectories) {
+    unsetenv("MOIRAY_WINDIR");
+    setenv("XDG_CONFIG_HOME", "/somewhere/config", 1);
+    EXPECT_STREQ(PlatformWindowsDirectory(), "/somewhere/config/moiray");
+    setenv("XDG_CONFIG_HOME", "relative/config", 1); // not absolute: ignored
+    setenv("HOME", "/home/someone", 1);
+    EXPECT_STREQ(PlatformWindowsDirectory(), "/home/someone/.config/moiray");
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_STREQ(PlatformWindowsDirectory(), "/home/someone/.config/moiray");
+    setenv("MOIRAY_WINDIR", profileDir.c_str(), 1);
+    EXPECT_EQ(std::string(PlatformWindowsDirectory()), profileDir);
+}
+
+} // namespace
