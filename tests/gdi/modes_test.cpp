@@ -1,5 +1,7 @@
 // The 16-colour and true-colour devices: no palette animation, colours
 // resolved when drawn.
+#include <cstdlib>
+
 #include "gdi/gdi_fixture.h"
 
 namespace {
@@ -114,5 +116,24 @@ TEST_F(GdiTest, DisplayRefusesBadModesAndSizesAndKeepsTheOneThereIs) {
     EXPECT_FALSE(PatBlt(dc, 0, 0, 1, 1, WHITENESS));
     dc = 0;
 }
+
+} // namespace
+
+namespace {
+
+// With no mode in the configuration, MOIRAY_DEPTH chooses it.
+class DepthVariable : public GdiTest, public ::testing::WithParamInterface<std::pair<const char*, int>> {};
+
+TEST_P(DepthVariable, ChoosesTheDisplayMode) {
+    setenv("MOIRAY_DEPTH", GetParam().first, 1);
+    Restart(64, 48, DISPLAY_MODE_DEFAULT);
+    unsetenv("MOIRAY_DEPTH");
+    EXPECT_EQ(DisplayGet()->mode, GetParam().second);
+    EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES), GetParam().second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, DepthVariable,
+                         ::testing::Values(std::make_pair("4", 4), std::make_pair("8", 8), std::make_pair("24", 24),
+                                           std::make_pair("16", 8), std::make_pair("", 8)));
 
 } // namespace
