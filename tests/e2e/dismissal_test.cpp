@@ -14,6 +14,8 @@ struct CornerCase {
     int starts;
 };
 
+void PrintTo(const CornerCase& c, std::ostream* os) { *os << "(" << c.x << ", " << c.y << ")"; }
+
 class Corner : public SaverRun, public ::testing::WithParamInterface<CornerCase> {};
 
 TEST_P(Corner, CursorInTheCornerKeepsTheSaverFromStarting) {
@@ -57,6 +59,8 @@ struct MoveCase {
     std::vector<Point> moves; // after the first move to (100, 100), 20 ms apart
     int closesAt;             // index into moves, or -1: stays
 };
+
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.what; }
 
 class Movement : public SaverRun, public ::testing::WithParamInterface<MoveCase> {};
 
@@ -104,6 +108,8 @@ struct PressCase {
     WORD code;
 };
 
+void PrintTo(const PressCase& c, std::ostream* os) { *os << c.what; }
+
 class Press : public SaverRun, public ::testing::WithParamInterface<PressCase> {};
 
 TEST_P(Press, ClosesAtOnce) {
@@ -134,6 +140,8 @@ struct NudgeCase {
     int refuseX, refuseY;
     Point final;
 };
+
+void PrintTo(const NudgeCase& c, std::ostream* os) { *os << "refuse x " << c.refuseX << ", y " << c.refuseY; }
 
 class Nudge : public SaverRun, public ::testing::WithParamInterface<NudgeCase> {};
 
@@ -181,6 +189,106 @@ TEST_F(SaverRun, ProtectedSaverStaysOnInput) {
     EXPECT_EQ(forcedEnd, 0);
     EXPECT_GE(endTime, 80u);
     EXPECT_LT(endTime, 85u);
+}
+
+} // namespace
+
+namespace {
+
+// Losing activation counts as movement, measured from the reference like a
+// mouse message; gaining it does nothing.
+struct ActivationCase {
+    const char* what;
+    UINT message;
+    WPARAM wParam;
+    Point cursor; // where the cursor is when the message comes
+    int closes;
+};
+
+void PrintTo(const ActivationCase& c, std::ostream* os) { *os << c.what; }
+
+class Activation : public SaverRun, public ::testing::WithParamInterface<ActivationCase> {};
+
+TEST_P(Activation, DeactivationIsAMovementTest) {
+    const ActivationCase& c = GetParam();
+    HeadlessSetCursor(100, 100);
+    HeadlessMouseMove(20, 100, 100);
+    At(30, [&] {
+        SetCursorPos(c.cursor.x, c.cursor.y);
+        SendMessage(SaverWindow, c.message, c.wParam, 0);
+    });
+    EXPECT_EQ(Run("/s", 100), 0);
+    EXPECT_EQ(forcedEnd, !c.closes) << c.what;
+    if (c.closes) {
+        EXPECT_LT(endTime, 35u) << c.what;
+    }
+}
+
+const ActivationCase ActivationCases[] = {
+    {"application deactivated, d = 3", WM_ACTIVATEAPP, 0, {102, 101}, 0},
+    {"application deactivated, d = 4", WM_ACTIVATEAPP, 0, {102, 102}, 1},
+    {"window deactivated, d = 3", WM_ACTIVATE, WA_INACTIVE, {100, 103}, 0},
+    {"window deactivated, d = 4", WM_ACTIVATE, WA_INACTIVE, {100, 104}, 1},
+    {"window activated far away", WM_ACTIVATE, WA_ACTIVE, {300, 300}, 0},
+    {"application activated far away", WM_ACTIVATEAPP, 1, {300, 300}, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Messages, Activation, ::testing::ValuesIn(ActivationCases));
+
+// A deactivation before any mouse message only records the reference.
+TEST_F(SaverRun, FirstDeactivationRecordsTheReference) {
+    HeadlessSetCursor(100, 100);
+    At(20, [&] { SendMessage(SaverWindow, WM_ACTIVATEAPP, 0, 0); });
+    HeadlessMouseMove(40, 102, 101);
+    HeadlessMouseMove(60, 102, 102);
+    EXPECT_EQ(Run("/s", 200), 0);
+    EXPECT_EQ(forcedEnd, 0);
+    EXPECT_GE(endTime, 60u);
+    EXPECT_LT(endTime, 65u);
+}
+
+// After a refused close attempt caused by mouse movement, the next mouse
+// message records a new reference; the saver then closes only 4 pixels from
+// there.
+TEST_F(SaverRun, RefusedMovementStartsFromTheNextMouseMessage) {
+    StartPlatform(160, 120, DISPLAY_MODE_8);
+    WriteFile(ProfilePath(), "[Screen Saver.Moiray]\nPWProtected=1\n");
+    HeadlessSetCursor(50, 50);
+    HeadlessMouseMove(20, 50, 50);
+    HeadlessMouseMove(40, 60, 60); // refused: protected
+    At(50, [&] { WritePrivateProfileString("Screen Saver.Moiray", "PWProtected", "0", "control.ini"); });
+    HeadlessMouseMove(60, 61, 61);  // the new reference
+    HeadlessMouseMove(80, 63, 62);  // d = 3 from it
+    HeadlessMouseMove(100, 65, 61); // d = 4
+    int aliveAt90 = 0;
+    At(90, [&] { aliveAt90 = SaverRunning(); });
+    EXPECT_EQ(Run("/s", 300), 0);
+    EXPECT_EQ(aliveAt90, 1);
+    EXPECT_EQ(forcedEnd, 0);
+    EXPECT_GE(endTime, 100u);
+    EXPECT_LT(endTime, 105u);
+}
+
+// After a refused close attempt caused by a key, the old reference stays: a
+// small further move can close the saver at once.
+TEST_F(SaverRun, RefusedKeyKeepsTheReference) {
+    StartPlatform(160, 120, DISPLAY_MODE_8);
+    WriteFile(ProfilePath(), "[Screen Saver.Moiray]\nPWProtected=1\n");
+    HeadlessSetCursor(50, 50);
+    HeadlessMouseMove(20, 50, 50);
+    HeadlessMouseMove(30, 52, 50); // d = 2
+    HeadlessKey(40, VK_SPACE, 1);  // refused: protected
+    int referenceKept = 0;
+    At(50, [&] {
+        referenceKept = MouseReferenceSet == 1 && MouseReference.x == 50 && MouseReference.y == 50;
+        WritePrivateProfileString("Screen Saver.Moiray", "PWProtected", "0", "control.ini");
+    });
+    HeadlessMouseMove(60, 54, 50); // d = 4 from the old reference
+    EXPECT_EQ(Run("/s", 300), 0);
+    EXPECT_EQ(referenceKept, 1);
+    EXPECT_EQ(forcedEnd, 0);
+    EXPECT_GE(endTime, 60u);
+    EXPECT_LT(endTime, 65u);
 }
 
 } // namespace

@@ -76,6 +76,8 @@ struct KeyCase {
     INT expected;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.key << "=" << c.text; }
+
 class SettingsKey : public SettingsStore, public ::testing::WithParamInterface<KeyCase> {};
 
 INT* Field(Expected& e, const char* key) {
@@ -197,6 +199,8 @@ struct SaveCase {
     WORD value;
     const char* text;
 };
+
+void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.value; }
 
 class SaveSettingValue : public SettingsStore, public ::testing::WithParamInterface<SaveCase> {};
 

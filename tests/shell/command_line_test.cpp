@@ -8,6 +8,8 @@ struct LineCase {
     int saver; // 1: saver mode, 0: setup mode
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) { *os << "\"" << c.text << "\""; }
+
 class CommandLine : public SaverRun, public ::testing::WithParamInterface<LineCase> {};
 
 TEST_P(CommandLine, ChoosesTheModeAndTheExitCode) {

@@ -76,6 +76,8 @@ struct FilterCase {
     int consumed; // the hook takes the message and posts HelpMessage to the dialog
 };
 
+void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.what; }
+
 class HelpHookFilter : public HelpHook, public ::testing::WithParamInterface<FilterCase> {};
 
 TEST_P(HelpHookFilter, PostsToTheDialogOnlyForF1) {

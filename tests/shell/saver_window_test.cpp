@@ -139,6 +139,8 @@ struct GrabCase {
     int grabbed;
 };
 
+void PrintTo(const GrabCase& c, std::ostream* os) { *os << "profile \"" << c.profile << "\""; }
+
 class SaverGrab : public SaverRun, public ::testing::WithParamInterface<GrabCase> {};
 
 TEST_P(SaverGrab, ProtectedSaverGrabsInputWhileItRuns) {
