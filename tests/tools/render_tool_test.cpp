@@ -378,6 +378,25 @@ TEST_F(RenderTool, OtherDisplayModesGivePngAndGif) {
     }
 }
 
+// On a screen of at most 30x30 the pointer at (0, 0) lies in the corner
+// where the saver refuses to start, so it ends before any snapshot: the run
+// fails and leaves no partial file and no damaged old one.
+TEST_F(RenderTool, SaverEndingBeforeTheSnapshotsFailsAndLeavesFilesAlone) {
+    Spit(Out("keep.png"), "old contents");
+    EXPECT_EQ(Run({"--size", "20x20", "--png", Out("keep.png"), "--palette", Out("new.pal"), "--gif", Out("new.gif"),
+                   "--seconds", "1", "--fps", "2"}),
+              1);
+    EXPECT_NE(err.find("did not start"), std::string::npos) << err;
+    EXPECT_EQ(Listing(out), std::set<std::string>{"keep.png"});
+    EXPECT_EQ(Slurp(Out("keep.png")), "old contents");
+    EXPECT_TRUE(Listing(tmp).empty());
+    // One pixel wider and the pointer is out of the corner.
+    EXPECT_EQ(Run({"--size", "31x20", "--png", Out("keep.png")}), 0) << err;
+    Rgb png;
+    EXPECT_TRUE(DecodePng(Out("keep.png"), &png));
+    EXPECT_EQ(png.width, 31);
+}
+
 struct Refusal {
     std::vector<std::string> args;
     const char* mentions; // a word the message must hold

@@ -29,6 +29,7 @@ struct ToolRunRecord {
     uint32_t imagesFinished; // images seen finished by the hook
     int failed;
     int closePosted;
+    int loopRan; // the saver's message loop ran (its window was created)
 };
 
 static ToolRunRecord ToolRun;
@@ -71,6 +72,10 @@ static void FrameCallback(void*) {
 static void ImageFinished() {
     ToolRun.imagesFinished++;
     if (ToolRun.imagesFinished == ToolOptions.untilImage && ToolRun.snapshotsTaken == 0) TakeSnapshot(1);
+}
+
+static void LoopRunning(void*) {
+    ToolRun.loopRan = 1;
 }
 
 // With --until-image the run only ends through the renderer. If it has not
@@ -116,6 +121,7 @@ static int Run() {
             HeadlessAt(at, FrameCallback, 0);
         }
     }
+    HeadlessAt(ToolRun.start, LoopRunning, 0);
     if (!o.atTimes.empty() && ToolRun.snapshotsWanted > 0) {
         for (size_t i = 0; i < o.atTimes.size(); i++)
             HeadlessAt(ToolRun.start + o.atTimes[i], SnapshotCallback, (void*)(intptr_t)(i + 1));
@@ -130,6 +136,17 @@ static int Run() {
     uint32_t ended = HeadlessClock() - ToolRun.start;
     int result = ToolOk;
     if (ToolRun.failed) {
+        result = ToolRunFailed;
+    } else if (!ToolRun.loopRan) {
+        // The saver refuses to start while the pointer is in the bottom-right
+        // 30x30 corner; the pointer starts at (0, 0), which lies in that
+        // corner on a screen of at most 30x30.
+        if (o.width <= 30 && o.height <= 30)
+            ToolError("the saver did not start: on a %dx%d screen the pointer at (0, 0) is in the bottom-right "
+                      "30x30 corner, where the saver refuses to start",
+                      o.width, o.height);
+        else
+            ToolError("the saver did not start");
         result = ToolRunFailed;
     } else if (ToolRun.snapshotsTaken < ToolRun.snapshotsWanted || ToolRun.framesTaken < ToolRun.framesWanted) {
         ToolError("the saver ended after %u ms, before %s", ended,
