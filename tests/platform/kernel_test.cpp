@@ -1,0 +1,220 @@
+// Kernel services: the random generator, strings, the string table, local
+// memory, the processor flags, debugger output and the single-copy lock.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "platform/kernel/random.h"
+#include "support/harness.h"
+
+namespace {
+
+struct DrawCase {
+    WORD seed;
+    std::vector<INT> draws;
+    std::vector<DWORD> states;
+};
+
+TEST(Random, FirstDrawsFollowTheFormula) {
+    // seed 0: 0 * 214013 + 2531011 = 2531011 = 0x00269EC3, bits 16-30 = 0x26 = 38;
+    //         2531011 * 214013 + 2531011 = 541666525054 = 126 * 2^32 + 505908858,
+    //         505908858 = 0x1E278E7A, bits 16-30 = 0x1E27 = 7719.
+    // seed 1: 214013 + 2531011 = 2745024 = 0x0029E2C0, bits 16-30 = 0x29 = 41;
+    //         2745024 * 214013 + 2531011 = 587473092323 = 136 * 2^32 + 3357800067,
+    //         3357800067 = 0xC8228883, bits 16-30 = 0x4822 = 18467 (bit 31 dropped).
+    const DrawCase cases[] = {
+        {0, {38, 7719, 21238}, {2531011u, 505908858u, 3539360597u}},
+        {1, {41, 18467, 6334}, {2745024u, 3357800067u, 415139642u}},
+    };
+    for (const DrawCase& c : cases) {
+        RandomSeed(c.seed);
+        EXPECT_EQ(RandomState(), (DWORD)c.seed);
+        for (size_t i = 0; i < c.draws.size(); i++) {
+            EXPECT_EQ(RandomDraw(), c.draws[i]) << "seed " << c.seed << " draw " << i;
+            EXPECT_EQ(RandomState(), c.states[i]) << "seed " << c.seed << " draw " << i;
+        }
+    }
+}
+
+TEST(Random, SeedIsSixteenBitsAndDrawsStayInRange) {
+    RandomSeed(0xFFFF);
+    EXPECT_EQ(RandomState(), 0xFFFFu);
+    for (int i = 0; i < 100000; i++) {
+        INT d = RandomDraw();
+        ASSERT_GE(d, 0);
+        ASSERT_LE(d, 32767);
+    }
+}
+
+TEST(AnsiCase, UpperCaseMapsExactlyTheAnsiLetters) {
+    for (int c = 1; c < 256; c++) {
+        char text[2] = {(char)c, 0};
+        AnsiUpper(text);
+        int expected = c;
+        if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) expected = c - 0x20;
+        EXPECT_EQ((BYTE)text[0], expected) << "character " << c;
+    }
+}
+
+TEST(AnsiCase, LowerCaseIsTheReverse) {
+    for (int c = 1; c < 256; c++) {
+        char text[2] = {(char)c, 0};
+        AnsiLower(text);
+        int expected = c;
+        if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) expected = c + 0x20;
+        EXPECT_EQ((BYTE)text[0], expected) << "character " << c;
+    }
+}
+
+TEST(AnsiCase, SingleCharacterInThePointer) {
+    EXPECT_EQ((uintptr_t)AnsiUpper((LPSTR)(uintptr_t)'q'), (uintptr_t)'Q');
+    EXPECT_EQ((uintptr_t)AnsiUpper((LPSTR)(uintptr_t)0xE9), (uintptr_t)0xC9);
+    EXPECT_EQ((uintptr_t)AnsiLower((LPSTR)(uintptr_t)'Q'), (uintptr_t)'q');
+    char s[] = "Saver \xE9t\xE9 \xF7 \xFF";
+    EXPECT_EQ(AnsiUpper(s), s);
+    EXPECT_STREQ(s, "SAVER \xC9T\xC9 \xF7 \xFF");
+}
+
+struct CompareCase {
+    const char* a;
+    const char* b;
+    int caseless; // sign of lstrcmpi
+    int exact;    // sign of lstrcmp
+};
+
+TEST(Strings, Comparisons) {
+    const CompareCase cases[] = {
+        {"/s", "/S", 0, 1},          {"/c", "/s", -1, -1},       {"", "", 0, 0},
+        {"s", "", 1, 1},             {"", "c", -1, -1},          {"Screen Saver.Moiray", "SCREEN SAVER.MOIRAY", 0, 1},
+        {"\xE9", "\xC9", 0, 1},      {"\xF7", "\xD7", 1, 1},     {"abc", "abd", -1, -1},
+        {"\xE0", "a", 1, 1},         {"-s", "/s", -1, -1},       {"s 1", "s", 1, 1},
+    };
+    auto sign = [](int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
+    for (const CompareCase& c : cases) {
+        EXPECT_EQ(sign(lstrcmpi(c.a, c.b)), c.caseless) << c.a << " / " << c.b;
+        EXPECT_EQ(sign(lstrcmpi(c.b, c.a)), -c.caseless) << c.b << " / " << c.a;
+        EXPECT_EQ(sign(lstrcmp(c.a, c.b)), c.exact) << c.a << " / " << c.b;
+    }
+    char buffer[16];
+    EXPECT_EQ(lstrcpy(buffer, "copy"), buffer);
+    EXPECT_STREQ(buffer, "copy");
+    EXPECT_EQ(lstrlen(buffer), 4);
+    EXPECT_EQ(lstrlen(nullptr), 0);
+}
+
+class Kernel : public PlatformTest {};
+
+TEST_F(Kernel, LoadStringHonoursTheCapacity) {
+    static const StringResource table[] = {{1001, "control.ini"}, {1007, "Screen Saver.Moiray"}, {5, ""}};
+    PlatformSetStringTable(table, 3);
+    struct Case {
+        UINT id;
+        INT capacity;
+        const char* expected;
+        INT length;
+    };
+    const Case cases[] = {{1001, 13, "control.ini", 11}, {1001, 12, "control.ini", 11}, {1001, 11, "control.in", 10},
+                          {1001, 1, "", 0},              {1007, 40, "Screen Saver.Moiray", 19},
+                          {1007, 7, "Screen", 6},        {999, 20, "", 0},        {5, 20, "", 0}};
+    for (const Case& c : cases) {
+        char buffer[64];
+        memset(buffer, 'X', sizeof buffer);
+        EXPECT_EQ(LoadString(instance, c.id, buffer, c.capacity), c.length) << c.id << "/" << c.capacity;
+        EXPECT_STREQ(buffer, c.expected);
+        EXPECT_EQ(buffer[c.capacity], 'X') << "nothing written past the capacity";
+    }
+}
+
+TEST_F(Kernel, LocalMemory) {
+    HLOCAL zeroed = LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT, 1000);
+    ASSERT_NE(zeroed, 0);
+    BYTE* p = (BYTE*)LocalLock(zeroed);
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i < 1000; i++) ASSERT_EQ(p[i], 0) << i;
+    p[999] = 7;
+    EXPECT_EQ(LocalLock(zeroed), p) << "the same block";
+    EXPECT_TRUE(LocalUnlock(zeroed)) << "still locked once";
+    EXPECT_FALSE(LocalUnlock(zeroed));
+    EXPECT_EQ(LocalFree(zeroed), 0);
+    EXPECT_EQ(LocalFree(zeroed), zeroed) << "freeing twice fails";
+    EXPECT_EQ(LocalLock(zeroed), nullptr);
+}
+
+TEST_F(Kernel, AllocationsFailAfterTheGivenNumber) {
+    PlatformFailAllocationsAfter(2);
+    HLOCAL a = LocalAlloc(LPTR, 10);
+    HLOCAL b = LocalAlloc(LPTR, 10);
+    EXPECT_NE(a, 0);
+    EXPECT_NE(b, 0);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(LocalAlloc(LPTR, 10), 0);
+    EXPECT_EQ(LocalAlloc(LPTR, 10), 0);
+    PlatformFailAllocationsAfter(-1);
+    HLOCAL c = LocalAlloc(LPTR, 10);
+    EXPECT_NE(c, 0);
+    PlatformFailAllocationsAfter(0);
+    EXPECT_EQ(LocalAlloc(LPTR, 1), 0);
+    LocalFree(a);
+    LocalFree(b);
+    LocalFree(c);
+}
+
+TEST_F(Kernel, CoprocessorFlag) {
+    EXPECT_TRUE(GetWinFlags() & WF_80x87);
+    EXPECT_TRUE(GetWinFlags() & WF_PMODE);
+    PlatformSetCoprocessor(0);
+    EXPECT_FALSE(GetWinFlags() & WF_80x87);
+    PlatformSetCoprocessor(1);
+    EXPECT_TRUE(GetWinFlags() & WF_80x87);
+}
+
+TEST_F(Kernel, DebugOutputGoesToStandardError) {
+    ::testing::internal::CaptureStderr();
+    OutputDebugString("Could not allocate buffers");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Could not allocate buffers");
+}
+
+TEST_F(Kernel, PreviousInstanceWhileAnotherCopyHoldsTheLock) {
+    // another copy of the program: a second open file description with the lock
+    std::string lock = ProfilePath("moiray.lock");
+    int fd = open(lock.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    EXPECT_NE(PlatformPreviousInstance(), 0);
+    close(fd);
+}
+
+TEST_F(Kernel, NoPreviousInstanceWhenAloneAndTheLockIsThenHeld) {
+    EXPECT_EQ(PlatformPreviousInstance(), 0);
+    EXPECT_EQ(PlatformPreviousInstance(), 0) << "asking again changes nothing";
+    int fd = open(ProfilePath("moiray.lock").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0) << "this copy holds the lock";
+    close(fd);
+}
+
+TEST_F(Kernel, ProcInstancesAndModules) {
+    FARPROC proc = (FARPROC)&RandomSeed;
+    EXPECT_EQ(MakeProcInstance(proc, instance), proc);
+    FreeProcInstance(proc);
+    PlatformFailProcInstances(1);
+    EXPECT_EQ(MakeProcInstance(proc, instance), nullptr);
+    PlatformFailProcInstances(0);
+    EXPECT_EQ(GetProcAddress((HINSTANCE)GetSystemMetrics(SM_PENWINDOWS), "RegisterPenApp"), nullptr);
+}
+
+TEST_F(Kernel, FarPointersCarryPointersInThirtyTwoBits) {
+    int a = 1, b = 2;
+    LPARAM pa = FarPointerMake(&a);
+    LPARAM pb = FarPointerMake(&b);
+    EXPECT_NE(pa, 0);
+    EXPECT_NE(pa, pb);
+    EXPECT_EQ(FarPointerGet(pa), &a);
+    EXPECT_EQ(FarPointerGet(pb), &b);
+    FarPointerRelease(pa);
+    EXPECT_EQ(FarPointerGet(pa), nullptr);
+    EXPECT_EQ(FarPointerGet(pb), &b);
+    EXPECT_EQ(FarPointerMake(nullptr), 0);
+}
+
+} // namespace
