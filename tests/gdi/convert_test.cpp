@@ -1,4 +1,6 @@
 // Conversion of the framebuffer to XRGB for presentation.
+#include <algorithm>
+
 #include "gdi/gdi_fixture.h"
 
 namespace {
@@ -65,6 +67,25 @@ TEST_F(GdiTest, ConvertingSomeRowsTouchesOnlyThoseRowsAndThePitch) {
     // Rows outside the display are ignored.
     DisplayConvertXRGB(out.data(), pitch, 470, 600);
     EXPECT_EQ(out[(size_t)479 * pitch], 0xFFFFFFu);
+}
+
+TEST_F(GdiTest, RowsConvertedAfterAnimationShowTheNewColours) {
+    // A full frame first, then an animation, then only a few rows: those rows
+    // must show the colours of now, not of the full frame.
+    UseSaverPalette();
+    std::vector<int> entry = DrawPattern(dc, 640, 480);
+    std::vector<uint32_t> out((size_t)640 * 480);
+    DisplayConvertXRGB(out.data(), 640, 0, 480);
+    std::vector<PALETTEENTRY> fresh(235);
+    for (int e = 0; e < 235; e++) fresh[e] = {(BYTE)e, (BYTE)e, (BYTE)(255 - e), PC_RESERVED};
+    AnimatePalette(palette, 0, 235, fresh.data());
+    DisplayConvertXRGB(out.data(), 640, 200, 203);
+    for (size_t i = (size_t)200 * 640; i < (size_t)203 * 640; i++) ASSERT_EQ(out[i], Xrgb(fresh[entry[i]])) << i;
+    // And with the palette unchanged since a full frame, a few rows agree too.
+    DisplayConvertXRGB(out.data(), 640, 0, 480);
+    std::fill(out.begin(), out.end(), 0u);
+    DisplayConvertXRGB(out.data(), 640, 10, 12);
+    for (size_t i = (size_t)10 * 640; i < (size_t)12 * 640; i++) ASSERT_EQ(out[i], Xrgb(fresh[entry[i]])) << i;
 }
 
 TEST_F(GdiTest, TrueColourConversionCopiesThePixels) {

@@ -4,8 +4,9 @@
 // Large conversions go through a table of pixel pairs: for every 16-bit
 // value of two neighbouring index bytes, the two XRGB colours as one 64-bit
 // word, so one look-up gives two pixels. The table (512 KiB) is rebuilt when
-// the system palette differs from the one it was built for; small
-// conversions (a few changed rows) look up single pixels instead.
+// the system palette differs from the one it was built for. Small
+// conversions (a few changed rows) use the table when it fits the palette
+// and otherwise look up single pixels rather than build it.
 #include <cstdlib>
 #include <cstring>
 
@@ -52,6 +53,10 @@ static void ConvertRowPairs(uint32_t* out, const BYTE* in, int width, const uint
     for (; x < width; x++) out[x] = palette[in[x]];
 }
 
+static int PairsMatch(const uint32_t* palette) {
+    return g_pairs && g_pairsValid && memcmp(g_pairsPalette, palette, sizeof g_pairsPalette) == 0;
+}
+
 static int PairsReady(const uint32_t* palette) {
     if (!g_pairs) {
         g_pairs = (uint64_t*)malloc(65536 * sizeof(uint64_t));
@@ -88,7 +93,8 @@ void DisplayConvertXRGB(uint32_t* out, int pitch, INT top, INT bottom) {
         return;
     }
     size_t pixels = (size_t)(bottom - top) * d->width;
-    int pairs = pixels >= kPairThreshold && PairsReady(d->systemPalette);
+    // A table that fits the palette is used for any size; building one only pays off for large conversions.
+    int pairs = PairsMatch(d->systemPalette) || (pixels >= kPairThreshold && PairsReady(d->systemPalette));
     for (INT y = top; y < bottom; y++) {
         uint32_t* row = out + (size_t)y * pitch;
         const BYTE* in = d->indices + (size_t)y * d->width;

@@ -53,7 +53,7 @@ int GdiNearest(const uint32_t* colours, int count, uint32_t xrgb) {
     return best;
 }
 
-// Nearest of the system entries for which take(i) holds.
+// Nearest of the static system entries and those owned by alsoOwner.
 static int NearestSystem(uint32_t xrgb, HPALETTE alsoOwner) {
     Display* d = DisplayGet();
     uint32_t colours[256];
@@ -66,7 +66,7 @@ static int NearestSystem(uint32_t xrgb, HPALETTE alsoOwner) {
             n++;
         }
     }
-    return index[GdiNearest(colours, n, xrgb)];
+    return n ? index[GdiNearest(colours, n, xrgb)] : 0;
 }
 
 static uint32_t EntryXRGB(const PALETTEENTRY* e) { return GdiXRGB(e->peRed, e->peGreen, e->peBlue); }
