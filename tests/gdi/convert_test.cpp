@@ -24,6 +24,7 @@ std::vector<int> DrawPattern(HDC dc, INT width, INT height) {
 struct Size {
     INT width, height;
 };
+void PrintTo(const Size& s, std::ostream* os) { *os << s.width << "x" << s.height; }
 class ConvertSizes : public GdiTest, public ::testing::WithParamInterface<Size> {};
 
 // Large frames go through the pair table, small ones pixel by pixel; odd

@@ -71,6 +71,7 @@ struct StretchCase {
     int width;
     int block;
 };
+void PrintTo(const StretchCase& c, std::ostream* os) { *os << "width " << c.width << ", block " << c.block; }
 class StretchedStrip : public GdiTest, public ::testing::WithParamInterface<StretchCase> {};
 
 TEST_P(StretchedStrip, MapsBlocksAndLeavesTheRightmostColumn) {
