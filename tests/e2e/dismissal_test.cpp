@@ -292,3 +292,37 @@ TEST_F(SaverRun, RefusedKeyKeepsTheReference) {
 }
 
 } // namespace
+
+namespace {
+
+// A windowing system that refuses the first cursor move outright and lets
+// the later ones through: the nudge then goes one pixel left and up.
+int WarpCalls;
+int RefusingWarp(INT x, INT y) {
+    if (WarpCalls++ == 0)
+        return 0;
+    return HeadlessBackend()->warpCursor(x, y);
+}
+
+TEST_F(SaverRun, NudgeGoesLeftWhenTheFirstMoveIsRefused) {
+    static Backend refusing;
+    refusing = *HeadlessBackend();
+    refusing.warpCursor = RefusingWarp;
+    PlatformShutdown();
+    PlatformConfig config = {};
+    config.backend = &refusing;
+    config.displayMode = DISPLAY_MODE_8;
+    instance = PlatformInit(&config);
+    ASSERT_NE(instance, 0);
+    HeadlessSetCursor(200, 150);
+    HeadlessButton(50, 0, 1);
+    EXPECT_EQ(Run("/s"), 0);
+    EXPECT_EQ(forcedEnd, 0);
+    EXPECT_EQ(WarpCalls, 2);
+    POINT p;
+    GetCursorPos(&p);
+    EXPECT_EQ(p.x, 199);
+    EXPECT_EQ(p.y, 149);
+}
+
+} // namespace

@@ -83,3 +83,19 @@ TEST_F(SaverRun, TearDownLeavesTheScreenBlackAndThePaletteRestored) {
 }
 
 } // namespace
+
+namespace {
+
+// A close request from the system (a signal, the window manager) ends the
+// run the ordinary way: exit code 0, the engine torn down.
+TEST_F(SaverRun, CloseRequestEndsTheRun) {
+    StartPlatform(160, 120, DISPLAY_MODE_8);
+    HeadlessClose(60);
+    EXPECT_EQ(Run("/s"), 0);
+    EXPECT_EQ(forcedEnd, 0);
+    EXPECT_GE(endTime, 60u);
+    EXPECT_LT(endTime, 65u);
+    EXPECT_EQ(RenderState.started, 0);
+}
+
+} // namespace
