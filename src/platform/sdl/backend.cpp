@@ -75,8 +75,22 @@ static int SdlOpen(INT* width, INT* height) {
     // (SDL's own signal handlers), which pollInput turns into INPUT_CLOSE.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Only a real display will do: without this SDL falls back to its
+    // off-screen driver when the X server cannot be reached, and the saver
+    // would run unseen. SDL_VIDEODRIVER, when set, is the user's choice.
+    const char* chosen = getenv("SDL_VIDEODRIVER");
+    const char* x11 = getenv("DISPLAY");
+    const char* wayland = getenv("WAYLAND_DISPLAY");
+    char drivers[32] = "";
+    if (!chosen || !*chosen) {
+        if (x11 && *x11) strcat(drivers, "x11");
+        if (wayland && *wayland) strcat(drivers, *drivers ? ",wayland" : "wayland");
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, *drivers ? drivers : "x11,wayland");
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         KeepError("SDL cannot start");
+        size_t used = strlen(Sdl.error);
+        if (x11 && *x11) snprintf(Sdl.error + used, sizeof Sdl.error - used, " (DISPLAY=%s)", x11);
         return 0;
     }
     SDL_DisplayMode desktop;
@@ -114,6 +128,7 @@ static int SdlOpen(INT* width, INT* height) {
         SDL_ShowCursor(SDL_DISABLE);
         SDL_RaiseWindow(Sdl.window);
     }
+    SdlPointerQueryOpen(Sdl.window);
     // Characters come from the virtual keys (TranslateMessage), not from
     // the input method.
     SDL_StopTextInput();
@@ -147,6 +162,7 @@ static void SdlClose() {
     }
     Sdl.window = 0;
     Sdl.surface = 0;
+    SdlPointerQueryClose();
     SDL_Quit();
     Sdl.started = 0;
 }
@@ -318,10 +334,20 @@ static int Translate(const SDL_Event* e, InputEvent* out) {
     return 1;
 }
 
+// Pumping the windowing system's events costs a round of system calls; the
+// core asks for input far more often than once a millisecond, so the queue
+// is refilled at most once per tick (and by every wait).
+static DWORD LastPump;
+
 static int SdlPollInput(InputEvent* event) {
     if (!Sdl.window) return 0;
+    DWORD now = SdlTickCount();
+    if (now != LastPump) {
+        SDL_PumpEvents();
+        LastPump = now;
+    }
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
         if (Translate(&e, event)) return 1;
     }
     return 0;
@@ -346,6 +372,7 @@ static int SdlWait(DWORD deadline, int hasDeadline) {
     // Returns at the deadline or as soon as an event is queued; a signal
     // (SIGTERM) breaks the wait too and becomes SDL_QUIT.
     SDL_WaitEventTimeout(0, timeout);
+    LastPump = SdlTickCount();
     return 1;
 }
 
@@ -361,7 +388,7 @@ static int SdlWarpCursor(INT x, INT y) {
 static int SdlQueryCursor(INT* x, INT* y) {
     if (!Sdl.window) return 0;
     int gx, gy, ox, oy;
-    SDL_GetGlobalMouseState(&gx, &gy);
+    if (!SdlPointerQuery(&gx, &gy)) SDL_GetGlobalMouseState(&gx, &gy);
     WindowOrigin(&ox, &oy);
     *x = (INT)(gx - ox);
     *y = (INT)(gy - oy);

@@ -10,3 +10,9 @@
 WORD SdlVirtualKey(const SDL_Keysym* key);
 // The key's PC scan code (set 1, without the extended prefix), 0 if unknown.
 WORD SdlScanCode(SDL_Scancode code);
+
+// The pointer's position on the screen, asked of the windowing system
+// (X11; 0 where that is not possible, and then SDL's own idea is used).
+void SdlPointerQueryOpen(SDL_Window* window);
+void SdlPointerQueryClose();
+int SdlPointerQuery(int* x, int* y);

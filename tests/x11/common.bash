@@ -1,0 +1,182 @@
+# Shared by the window tests: a private Xvfb, the program under it, input by
+# xdotool, screenshots by ImageMagick. Each test sources this file with the
+# path of the moiray program as its first argument.
+#
+# Everything a test starts is ended by the exit trap; failures print one line
+# saying what went wrong and exit non-zero.
+
+set -u
+
+MOIRAY=${1:?usage: bash $0 path/to/moiray}
+[ -x "$MOIRAY" ] || { echo "FAIL: $MOIRAY is not an executable program" >&2; exit 1; }
+for tool in Xvfb xdotool xlogo import identify compare convert; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/deps.sh test)" >&2; exit 1; }
+done
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/moiray-x11.XXXXXX")
+XVFB_PID=
+HOLDER_PID=
+MOIRAY_PID=
+SCREEN_W=640
+SCREEN_H=480
+
+cleanup() {
+    if [ -n "$MOIRAY_PID" ] && kill -0 "$MOIRAY_PID" 2>/dev/null; then
+        kill -KILL "$MOIRAY_PID" 2>/dev/null
+        wait "$MOIRAY_PID" 2>/dev/null
+    fi
+    if [ -n "$HOLDER_PID" ] && kill -0 "$HOLDER_PID" 2>/dev/null; then
+        kill -TERM "$HOLDER_PID" 2>/dev/null
+        wait "$HOLDER_PID" 2>/dev/null
+    fi
+    if [ -n "$XVFB_PID" ] && kill -0 "$XVFB_PID" 2>/dev/null; then
+        kill -TERM "$XVFB_PID" 2>/dev/null
+        wait "$XVFB_PID" 2>/dev/null
+    fi
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    if [ -s "$WORK/moiray.err" ]; then
+        echo "--- moiray's standard error:" >&2
+        head -n 20 "$WORK/moiray.err" >&2
+    fi
+    exit 1
+}
+
+# Milliseconds on a monotonic-enough clock, for deadlines.
+now_ms() { date +%s%3N; }
+
+# start_xvfb [WIDTH HEIGHT]: a server on a display number it picks itself,
+# black root window (-br) so that what the saver leaves behind is visible.
+start_xvfb() {
+    SCREEN_W=${1:-640}
+    SCREEN_H=${2:-480}
+    Xvfb -displayfd 3 -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -br -nolisten tcp -noreset \
+        3>"$WORK/displayfd" >"$WORK/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    local deadline=$(( $(now_ms) + 15000 )) number=
+    # Xvfb writes the number and a newline once it accepts connections.
+    until [ "$(wc -l <"$WORK/displayfd")" -ge 1 ]; do
+        kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb did not start: $(tail -n 3 "$WORK/xvfb.log")"
+        [ "$(now_ms)" -lt "$deadline" ] || break
+        sleep 0.05
+    done
+    number=$(head -n 1 "$WORK/displayfd" | tr -dc 0-9)
+    [ -n "$number" ] || fail "Xvfb did not report its display within 15 s"
+    export DISPLAY=":$number"
+    unset WAYLAND_DISPLAY
+    deadline=$(( $(now_ms) + 15000 ))
+    until xdotool getmouselocation >/dev/null 2>&1; do
+        [ "$(now_ms)" -lt "$deadline" ] || fail "Xvfb on $DISPLAY does not answer"
+        sleep 0.05
+    done
+    # Xvfb ignores pointer warps (xdotool mousemove) while no client window
+    # is mapped, and puts the pointer back in the middle when the last one
+    # goes. A black 1x1 window holds the pointer where the tests put it.
+    xlogo -geometry 1x1+0+0 -bg black -fg black >/dev/null 2>&1 &
+    HOLDER_PID=$!
+    deadline=$(( $(now_ms) + 15000 ))
+    until xdotool mousemove 3 3 >/dev/null 2>&1 && [ "$(xdotool getmouselocation 2>/dev/null | cut -d' ' -f1,2)" = "x:3 y:3" ]; do
+        [ "$(now_ms)" -lt "$deadline" ] || fail "the pointer cannot be moved on $DISPLAY"
+        kill -0 "$HOLDER_PID" 2>/dev/null || fail "xlogo, which holds the pointer, did not start"
+        sleep 0.05
+    done
+}
+
+# pointer_at X Y: move the pointer and make sure it is there.
+pointer_at() {
+    xdotool mousemove "$1" "$2"
+    [ "$(xdotool getmouselocation | cut -d' ' -f1,2)" = "x:$1 y:$2" ] || fail "the pointer did not move to ($1, $2)"
+}
+
+# start_moiray ARGS...: the program with a fresh, empty profile directory.
+start_moiray() {
+    mkdir -p "$WORK/windir"
+    MOIRAY_STARTED=$(now_ms)
+    # A background job of a script starts with SIGINT ignored; the program
+    # is to see it as it would when started from a terminal or a desktop.
+    MOIRAY_WINDIR="$WORK/windir" env --default-signal=INT "$MOIRAY" "$@" >"$WORK/moiray.out" 2>"$WORK/moiray.err" &
+    MOIRAY_PID=$!
+}
+
+running() { kill -0 "$MOIRAY_PID" 2>/dev/null; }
+
+# wait_exit SECONDS: wait for the program to end; sets EXIT_CODE and
+# EXIT_AFTER_MS (since the call). Fails when it is still running then.
+wait_exit() {
+    local start deadline
+    start=$(now_ms)
+    deadline=$(( start + $1 * 1000 ))
+    while running; do
+        [ "$(now_ms)" -lt "$deadline" ] || fail "moiray still runs $1 s after it should have ended"
+        sleep 0.02
+    done
+    wait "$MOIRAY_PID"
+    EXIT_CODE=$?
+    EXIT_AFTER_MS=$(( $(now_ms) - start ))
+    MOIRAY_PID=
+}
+
+# screenshot FILE: the whole screen.
+screenshot() {
+    import -window root "$1" 2>/dev/null || fail "could not take a screenshot of $DISPLAY"
+}
+
+# colours FILE [GEOMETRY]: the number of distinct colours (of a region).
+colours() {
+    if [ $# -gt 1 ]; then
+        convert "$1" -crop "$2" +repage -format %k info:
+    else
+        identify -format %k "$1"
+    fi
+}
+
+# covered FILE MIN: every quarter of the screen shows at least MIN colours
+# (the saver's image reaches all of the screen, not only a part of it).
+covered() {
+    local file=$1 min=$2 hw=$((SCREEN_W / 2)) hh=$((SCREEN_H / 2)) n
+    for origin in "+0+0" "+$hw+0" "+0+$hh" "+$hw+$hh"; do
+        n=$(colours "$file" "${hw}x${hh}${origin}")
+        [ "$n" -ge "$min" ] || return 1
+    done
+    return 0
+}
+
+# wait_drawing SECONDS MIN: poll screenshots until the screen is covered
+# with at least MIN colours in each quarter; DRAWN_AFTER_MS is the time from
+# the program's start to the screenshot that showed it.
+wait_drawing() {
+    local deadline=$(( MOIRAY_STARTED + $1 * 1000 )) taken
+    while :; do
+        running || { wait "$MOIRAY_PID"; fail "moiray ended (exit code $?) before it drew anything"; }
+        taken=$(now_ms)
+        screenshot "$WORK/drawing.png"
+        if covered "$WORK/drawing.png" "$2"; then
+            DRAWN_AFTER_MS=$(( taken - MOIRAY_STARTED ))
+            return 0
+        fi
+        [ "$(now_ms)" -lt "$deadline" ] || fail "the screen is not covered with colours $1 s after the start"
+        sleep 0.05
+    done
+}
+
+# wait_window SECONDS: the saver's window is mapped.
+wait_window() {
+    local deadline=$(( $(now_ms) + $1 * 1000 ))
+    until xdotool search --onlyvisible --pid "$MOIRAY_PID" >/dev/null 2>&1; do
+        running || { wait "$MOIRAY_PID"; fail "moiray ended (exit code $?) before its window appeared"; }
+        [ "$(now_ms)" -lt "$deadline" ] || fail "no window of moiray $1 s after the start"
+        sleep 0.05
+    done
+}
+
+# expect_blank: nothing of the saver is left on the screen (the root is black).
+expect_blank() {
+    screenshot "$WORK/after.png"
+    local n
+    n=$(colours "$WORK/after.png")
+    [ "$n" -eq 1 ] || fail "the screen still shows $n colours after moiray ended"
+}
