@@ -247,9 +247,9 @@ TEST_F(RenderTool, ProfileDirIsReadAndLeftUnchanged) {
     ASSERT_EQ(mkdir(profile.c_str(), 0755), 0);
     std::string ini = "; kept as it is\n[Screen Saver.Moiray]\nType=3\nWaves=4\nDelay=0\n[ScreenSaver]\n";
     Spit(profile + "/control.ini", ini);
-    struct stat before;
+    struct stat before, dirBefore;
     ASSERT_EQ(stat((profile + "/control.ini").c_str(), &before), 0);
-    sleep(1); // a rewrite would show in the modification time
+    ASSERT_EQ(stat(profile.c_str(), &dirBefore), 0);
     ASSERT_EQ(Run({"--size", "80x60", "--seed", "99", "--profile-dir", profile, "--indices", Out("p.idx")}), 0)
         << err;
     ASSERT_EQ(Run({"--size", "80x60", "--seed", "99", "--set", "Type=3", "--set", "Waves=4", "--set", "Delay=0",
@@ -261,7 +261,14 @@ TEST_F(RenderTool, ProfileDirIsReadAndLeftUnchanged) {
     EXPECT_EQ(Slurp(profile + "/control.ini"), ini);
     struct stat after;
     ASSERT_EQ(stat((profile + "/control.ini").c_str(), &after), 0);
-    EXPECT_EQ(after.st_mtime, before.st_mtime);
+    // A rewrite, even an identical one, shows in the nanosecond time stamp.
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    // Nor was a file made and removed there (a lock file, say).
+    struct stat dirAfter;
+    ASSERT_EQ(stat(profile.c_str(), &dirAfter), 0);
+    EXPECT_EQ(dirAfter.st_mtim.tv_sec, dirBefore.st_mtim.tv_sec);
+    EXPECT_EQ(dirAfter.st_mtim.tv_nsec, dirBefore.st_mtim.tv_nsec);
     EXPECT_EQ(after.st_ino, before.st_ino);
     std::string p = Slurp(Out("p.idx"));
     ASSERT_EQ(p.size(), 80u * 60u);
