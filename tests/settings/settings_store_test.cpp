@@ -242,3 +242,21 @@ TEST_F(SettingsStore, SaveCreatesTheFileAndTheSection) {
 }
 
 } // namespace
+
+namespace {
+
+// The setup dialog loads the settings as it opens.
+TEST_F(SettingsStore, SetupDialogLoadsTheSettingsWhenItOpens) {
+    WriteFile(ProfilePath(), "[Screen Saver.Moiray]\nWaves=7\nEffect=1\n");
+    SaverStrings = {};
+    EXPECT_EQ(SCREENSAVERCONFIGUREDIALOG(0, WM_INITDIALOG, 0, 0), 1);
+    EXPECT_EQ(SaverSettings.Waves, 7);
+    EXPECT_EQ(SaverSettings.Effect, 1);
+    EXPECT_EQ(SaverSettings.Rate, 38);
+    EXPECT_STREQ(SaverStrings.fileName, "control.ini");
+    // commands other than OK and Cancel are not the procedure's
+    EXPECT_EQ(SCREENSAVERCONFIGUREDIALOG(0, WM_COMMAND, 1019, 0), 0);
+    EXPECT_EQ(SCREENSAVERCONFIGUREDIALOG(0, WM_TIMER, 0, 0), 0);
+}
+
+} // namespace
