@@ -99,3 +99,23 @@ TEST_F(SaverRun, CloseRequestEndsTheRun) {
 }
 
 } // namespace
+
+namespace {
+
+// The saver runs and closes in every display mode.
+class DisplayModes : public SaverRun, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DisplayModes, RunsDrawsAndCloses) {
+    StartPlatform(160, 120, GetParam());
+    int drawn = 0;
+    At(200, [&] { drawn = !ScreenAllBlack(); });
+    HeadlessKey(250, VK_SPACE, 1);
+    EXPECT_EQ(Run("/s"), 0);
+    EXPECT_EQ(forcedEnd, 0);
+    EXPECT_EQ(drawn, 1) << "mode " << GetParam();
+    EXPECT_EQ(RenderState.started, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DisplayModes, ::testing::Values(DISPLAY_MODE_4, DISPLAY_MODE_8, DISPLAY_MODE_24));
+
+} // namespace
