@@ -108,6 +108,19 @@ TEST_F(Timers, WindowTimerWithIdZeroReturnsAValueThatKillTimerTakes) {
     EXPECT_FALSE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
 }
 
+TEST_F(Timers, WindowStopsItsOwnTimerWhileBeingDestroyed) {
+    static UINT g_value;
+    static int g_killed;
+    g_value = SetTimer(window, 0, 1, nullptr);
+    g_killed = -1;
+    Recorder().answer = [](HWND h, UINT msg, WPARAM, LPARAM, LRESULT*) {
+        if (msg == WM_DESTROY) g_killed = KillTimer(h, g_value);
+        return 0;
+    };
+    DestroyWindow(window);
+    EXPECT_EQ(g_killed, TRUE);
+}
+
 TEST_F(Timers, FailingTimersReturnZero) {
     PlatformFailTimers(1);
     EXPECT_EQ(SetTimer(window, 1, 1, nullptr), 0u);

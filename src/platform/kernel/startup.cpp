@@ -59,18 +59,21 @@ void PlatformGrabInput(int on) {
     if (g_backend && g_backend->setGrab) g_backend->setGrab(on ? 1 : 0);
 }
 
+// The answer is kept per profile directory: the first call for a directory
+// takes its lock (or finds it taken), later calls give the same answer.
 HINSTANCE PlatformPreviousInstance() {
-    static int checked = 0;
+    static std::string checkedPath;
     static HINSTANCE previous = 0;
-    if (checked) return previous;
-    checked = 1;
     std::string dir = PlatformWindowsDirectory();
     if (dir.empty()) return 0;
+    std::string path = dir + "/moiray.lock";
+    if (path == checkedPath) return previous;
+    checkedPath = path;
+    previous = 0;
     // the profile directory may not exist yet
     for (size_t slash = dir.find('/', 1); slash != std::string::npos; slash = dir.find('/', slash + 1))
         mkdir(dir.substr(0, slash).c_str(), 0700);
     mkdir(dir.c_str(), 0700);
-    std::string path = dir + "/moiray.lock";
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return 0; // cannot tell: behave as the only copy
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

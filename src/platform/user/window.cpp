@@ -307,6 +307,8 @@ static void DestroyTree(HWND h) {
     Window* w = WindowGet(h);
     if (!w) return;
     SendMessage(h, WM_DESTROY, 0, 0);
+    // the window's own KillTimer in WM_DESTROY still finds its timers
+    TimersKillForWindow(h);
     // children still exist while their parent handles WM_DESTROY
     w = WindowGet(h);
     if (!w) return;
@@ -315,13 +317,13 @@ static void DestroyTree(HWND h) {
         Window* cw = WindowGet(c);
         if (cw && !cw->destroying) {
             cw->destroying = 1;
-            TimersKillForWindow(c);
             InputWindowGone(c);
             DestroyTree(c);
         }
     }
     if (!WindowGet(h)) return;
     SendMessage(h, WM_NCDESTROY, 0, 0);
+    TimersKillForWindow(h);
     QueueDropWindow(h);
     FreeWindow(h);
 }
@@ -345,7 +347,6 @@ BOOL DestroyWindow(HWND h) {
     if (!w) return TRUE;
     int wasVisible = WindowOnScreen(w);
     w->style &= ~(DWORD)WS_VISIBLE;
-    TimersKillForWindow(h);
     InputWindowGone(h);
     DestroyTree(h);
     if (wasVisible) {
