@@ -1,6 +1,4 @@
 // The GIF frames' delays and the colour tables of true-colour frames.
-// The test programs link only the project's libraries, so the tool's file
-// is compiled in here.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "../../tools/render/gif_frames.cpp"
+#include "tools/render/render_tool.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <gif_lib.h>
@@ -92,23 +91,12 @@ bool DecodePng(const std::string& path, Rgb* out) {
     return true;
 }
 
-// giflib's decoder, loaded at run time: the test programs link only the
-// project's libraries, and the tool links giflib itself.
+// giflib's decoder, called directly (the test program links giflib).
 struct GifDecoder {
-    void* library = 0;
-    decltype(&DGifOpenFileName) open = 0;
-    decltype(&DGifSlurp) slurp = 0;
-    decltype(&DGifCloseFile) close = 0;
-    decltype(&DGifSavedExtensionToGCB) control = 0;
-    bool Load() {
-        library = dlopen("libgif.so.7", RTLD_NOW);
-        if (!library) return false;
-        open = (decltype(open))dlsym(library, "DGifOpenFileName");
-        slurp = (decltype(slurp))dlsym(library, "DGifSlurp");
-        close = (decltype(close))dlsym(library, "DGifCloseFile");
-        control = (decltype(control))dlsym(library, "DGifSavedExtensionToGCB");
-        return open && slurp && close && control;
-    }
+    decltype(&DGifOpenFileName) open = DGifOpenFileName;
+    decltype(&DGifSlurp) slurp = DGifSlurp;
+    decltype(&DGifCloseFile) close = DGifCloseFile;
+    decltype(&DGifSavedExtensionToGCB) control = DGifSavedExtensionToGCB;
 };
 
 class RenderTool : public ::testing::Test {
@@ -282,7 +270,6 @@ TEST_F(RenderTool, GifDecodesWithOneTimedFramePerCapture) {
         << err;
     EXPECT_NE(err.find("30/30"), std::string::npos) << "no progress shown: " << err;
     GifDecoder gif;
-    ASSERT_TRUE(gif.Load()) << dlerror();
     int error = 0;
     GifFileType* file = gif.open(Out("m.gif").c_str(), &error);
     ASSERT_TRUE(file) << error;
@@ -337,7 +324,6 @@ TEST_F(RenderTool, GifFrameMatchesThePngOfTheSameMoment) {
     Rgb png;
     ASSERT_TRUE(DecodePng(Out("f.png"), &png));
     GifDecoder gif;
-    ASSERT_TRUE(gif.Load()) << dlerror();
     int error = 0;
     GifFileType* file = gif.open(Out("f.gif").c_str(), &error);
     ASSERT_TRUE(file);
@@ -367,7 +353,6 @@ TEST_F(RenderTool, OtherDisplayModesGivePngAndGif) {
         EXPECT_EQ(image.width, 50);
         // The GIF's second frame (500 ms) shows the PNG's colours.
         GifDecoder gif;
-        ASSERT_TRUE(gif.Load());
         int error = 0;
         GifFileType* file = gif.open(gifPath.c_str(), &error);
         ASSERT_TRUE(file) << depth;
