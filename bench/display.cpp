@@ -19,6 +19,7 @@ struct Screen {
     std::vector<BYTE> header;   // bitmap header and 235 palette indices
     std::vector<BYTE> row;
     std::vector<PALETTEENTRY> colours;
+    int noisy = -1;  // what the screen shows: -1 nothing yet, 0 smooth bands, 1 noise
 };
 
 BITMAPINFO* Header(Screen& s) { return reinterpret_cast<BITMAPINFO*>(s.header.data()); }
@@ -60,10 +61,24 @@ Screen& Start(int mode) {
     uint16_t* table = reinterpret_cast<uint16_t*>(s.header.data() + 40);
     for (int i = 0; i < 235; i++) table[i] = (uint16_t)i;
     s.row.assign(kWidth + 4, 0);
+    s.noisy = -1;
+    return s;
+}
+
+// Put an image on the screen: smooth bands as the saver mostly draws, or
+// noise, the worst case for converting pixel pairs.
+Screen& StartWith(int mode, int noisy) {
+    Screen& s = Start(mode);
+    if (s.noisy == noisy) return s;
+    uint32_t seed = 12345;
     for (INT y = 0; y < kHeight; y++) {
-        for (INT x = 0; x < kWidth; x++) s.row[x] = (BYTE)((x / 3 + y / 5 + ((x * y) >> 9)) % 235);
+        for (INT x = 0; x < kWidth; x++) {
+            seed = seed * 214013u + 2531011u;
+            s.row[x] = noisy ? (BYTE)((seed >> 16) % 235) : (BYTE)((x / 3 + y / 5 + ((x * y) >> 9)) % 235);
+        }
         SetDIBitsToDevice(s.dc, 0, y, kWidth, 1, 0, 0, 0, 1, s.row.data(), Header(s), DIB_PAL_COLORS);
     }
+    s.noisy = noisy;
     return s;
 }
 
@@ -74,7 +89,7 @@ void PerPixel(benchmark::State& state, double pixels) {
 
 // The whole frame, palette unchanged since the last conversion.
 void BM_ConvertFullFrame(benchmark::State& state) {
-    Start(8);
+    StartWith(8, (int)state.range(0));
     std::vector<uint32_t> out((size_t)kWidth * kHeight);
     for (auto _ : state) {
         DisplayConvertXRGB(out.data(), kWidth, 0, kHeight);
@@ -83,11 +98,11 @@ void BM_ConvertFullFrame(benchmark::State& state) {
     }
     PerPixel(state, (double)kWidth * kHeight);
 }
-BENCHMARK(BM_ConvertFullFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConvertFullFrame)->ArgName("noise")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // One animation step and the frame it forces: 235 entries, then a full conversion.
 void BM_AnimateAndConvertFullFrame(benchmark::State& state) {
-    Screen& s = Start(8);
+    Screen& s = StartWith(8, 0);
     std::vector<uint32_t> out((size_t)kWidth * kHeight);
     int shift = 0;
     for (auto _ : state) {
@@ -104,7 +119,7 @@ BENCHMARK(BM_AnimateAndConvertFullFrame)->Unit(benchmark::kMicrosecond);
 
 // The rows one timer tick changes when the palette did not: a 16-row strip.
 void BM_ConvertChangedRows(benchmark::State& state) {
-    Start(8);
+    StartWith(8, 0);
     std::vector<uint32_t> out((size_t)kWidth * kHeight);
     const INT rows = (INT)state.range(0);
     for (auto _ : state) {
@@ -118,7 +133,7 @@ BENCHMARK(BM_ConvertChangedRows)->Arg(1)->Arg(5)->Arg(16)->Unit(benchmark::kMicr
 
 // A coarse pass: one 1920-pixel row compressed to 119 samples, stretched to 1919 x 16.
 void BM_StretchStrip(benchmark::State& state) {
-    Screen& s = Start(8);
+    Screen& s = StartWith(8, 0);
     INT y = 0;
     for (auto _ : state) {
         StretchDIBits(s.dc, 0, y, kWidth - 1, 16, 0, 0, (kWidth - 1) / 16, 1, s.row.data(), Header(s), DIB_PAL_COLORS,
@@ -130,7 +145,7 @@ BENCHMARK(BM_StretchStrip)->Unit(benchmark::kMicrosecond);
 
 // The full-detail pass: one row at full size.
 void BM_SetDIBitsRow(benchmark::State& state) {
-    Screen& s = Start(8);
+    Screen& s = StartWith(8, 0);
     INT y = 0;
     for (auto _ : state) {
         SetDIBitsToDevice(s.dc, 0, y, kWidth, 1, 0, 0, 0, 1, s.row.data(), Header(s), DIB_PAL_COLORS);
@@ -141,7 +156,7 @@ BENCHMARK(BM_SetDIBitsRow)->Unit(benchmark::kMicrosecond);
 
 // The same two calls on the true-colour device.
 void BM_SetDIBitsRowTrueColour(benchmark::State& state) {
-    Screen& s = Start(24);
+    Screen& s = StartWith(24, 0);
     INT y = 0;
     for (auto _ : state) {
         SetDIBitsToDevice(s.dc, 0, y, kWidth, 1, 0, 0, 0, 1, s.row.data(), Header(s), DIB_PAL_COLORS);
@@ -152,7 +167,7 @@ BENCHMARK(BM_SetDIBitsRowTrueColour)->Unit(benchmark::kMicrosecond);
 
 // A row of the 16-colour device's passes: one brush and one fill per block.
 void BM_FillBlocksRow16Colours(benchmark::State& state) {
-    Screen& s = Start(4);
+    Screen& s = StartWith(4, 0);
     const INT block = (INT)state.range(0);
     INT y = 0;
     for (auto _ : state) {
@@ -169,7 +184,7 @@ BENCHMARK(BM_FillBlocksRow16Colours)->Arg(16)->Arg(2)->Unit(benchmark::kMicrosec
 
 // One upload of the saver's 235 colours.
 void BM_AnimatePalette(benchmark::State& state) {
-    Screen& s = Start(8);
+    Screen& s = StartWith(8, 0);
     int shift = 0;
     for (auto _ : state) {
         shift++;
