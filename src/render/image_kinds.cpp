@@ -234,6 +234,7 @@ void DirectComputeRow(const DirectRow& r, int32_t kind)
 struct FastRow {
     const int16_t* columns;
     const int16_t* rows;
+    const int16_t* mirrored; // columns in mirrored order
     const int16_t* doubled; // columns at (2 x) mod maxX (kind 8)
     const int16_t* const* waves; // columnWaves (kinds 6, 7, 8, 16, 20)
     BYTE* out;
@@ -256,16 +257,19 @@ struct FastRow {
 };
 
 // The mirror choice of an unwarped pixel: q 1 and 2 take the mirrored row,
-// q 1 and 3 the mirrored column; any other q keeps `keep`.
-inline int32_t FastMirror(const FastRow& r, int32_t q, int32_t keep, int32_t here, int32_t mirrored, int magnitudes)
+// q 1 and 3 the mirrored column; any other q keeps `keep`. Written with
+// bitwise conditions so that the row loops stay free of branches.
+inline int32_t FastMirror(int32_t q, int32_t keep, int32_t rowHere, int32_t rowMirror, int32_t here, int32_t mirrored,
+                          int magnitudes)
 {
-    int32_t row = (q == 1 || q == 2) ? r.rowMirror : r.rowHere;
-    int32_t column = (q == 1 || q == 3) ? mirrored : here;
+    const int32_t one = q == 1, two = q == 2, three = q == 3;
+    int32_t row = (one | two) ? rowMirror : rowHere;
+    int32_t column = (one | three) ? mirrored : here;
     int32_t v = Sum16(row, column);
     if (magnitudes) {
         v = Magnitude(v);
     }
-    return (q == 1 || q == 2 || q == 3) ? v : keep;
+    return (one | two | three) ? v : keep;
 }
 
 inline int32_t Band(int32_t f, float width)
@@ -275,43 +279,59 @@ inline int32_t Band(int32_t f, float width)
 
 inline BYTE Index(int32_t v)
 {
-    // v >= 0 for every kind.
-    return (BYTE)((uint32_t)v % 235u);
+    // Every kind's value lies in 0 ... 32782 (16-bit sums, shifts of at
+    // least 0), so the remainder can be taken on 16 bits.
+    return (BYTE)((uint16_t)v % 235u);
 }
 
 template <int Kind>
 __attribute__((always_inline)) inline void FastKernel(const FastRow& r)
 {
+    // Everything the loop reads, in locals: the byte stores to `out` could
+    // otherwise alias the record and keep the loop from being vectorised.
     const int16_t* __restrict columns = r.columns;
+    const int16_t* __restrict mirroredColumns = r.mirrored;
+    const int16_t* __restrict wave0 = r.waves ? r.waves[0] : 0;
+    const int16_t* __restrict wave1 = r.waves ? r.waves[1] : 0;
     BYTE* __restrict out = r.out;
     const int32_t maxX = r.maxX;
     const int32_t shift = r.shift;
+    const int32_t rowHere = r.rowHere;
+    const int32_t rowMirror = r.rowMirror;
+    const int32_t start = r.start;
+    const int32_t rowTerm = r.rowTerm;
+    const int32_t y = r.y;
+    const int32_t rowWave0 = r.rowWave0;
+    const int32_t rowWave1 = r.rowWave1;
+    const float bandWidth = r.bandWidth;
+    const float xorDivisor = r.xorDivisor;
+    const double columnScale = r.columnScale;
     for (int32_t x = 0; x <= maxX; x++) {
         const int32_t here = columns[x];
-        const int32_t mirrored = columns[maxX - x];
-        const int32_t s = Sum16(r.rowHere, here);
-        const int32_t sm = Sum16(r.rowMirror, mirrored);
-        const int32_t alt = r.start ^ ((maxX - x) & 1);
+        const int32_t mirrored = mirroredColumns[x];
+        const int32_t s = Sum16(rowHere, here);
+        const int32_t sm = Sum16(rowMirror, mirrored);
+        const int32_t alt = start ^ ((maxX - x) & 1);
         int32_t v;
         if constexpr (Kind == 0) {
             v = s >> shift;
         } else if constexpr (Kind == 1) {
-            v = FastMirror(r, Band(s, r.bandWidth), s, here, mirrored, 0) >> shift;
+            v = FastMirror(Band(s, bandWidth), s, rowHere, rowMirror, here, mirrored, 0) >> shift;
         } else if constexpr (Kind == 2 || Kind == 5 || Kind == 17) {
-            int32_t term = ((int32_t)((double)x * r.columnScale) % 235) ^ r.rowTerm;
+            int32_t term = ((int32_t)((double)x * columnScale) % 235) ^ rowTerm;
             if constexpr (Kind == 17) {
                 v = alt ? s >> shift : term;
             } else {
                 int32_t base = Kind == 2 ? s : Magnitude(s);
-                v = ((base >> shift) % 20) + (int32_t)((float)term / r.xorDivisor);
+                v = ((base >> shift) % 20) + (int32_t)((float)term / xorDivisor);
             }
         } else if constexpr (Kind == 3) {
             v = Magnitude(s) >> shift;
         } else if constexpr (Kind == 4) {
             int32_t f = Magnitude(s);
-            v = FastMirror(r, Band(f, r.bandWidth), f, here, mirrored, 1) >> shift;
+            v = FastMirror(Band(f, bandWidth), f, rowHere, rowMirror, here, mirrored, 1) >> shift;
         } else if constexpr (Kind == 9) {
-            v = FastMirror(r, (x + r.y) % 4, s, here, mirrored, 0) >> shift;
+            v = FastMirror((x + y) % 4, s, rowHere, rowMirror, here, mirrored, 0) >> shift;
         } else if constexpr (Kind == 10) {
             v = (alt ? Magnitude(s) : Magnitude(sm)) >> shift;
         } else if constexpr (Kind == 11) {
@@ -322,17 +342,17 @@ __attribute__((always_inline)) inline void FastKernel(const FastRow& r)
             v = (Magnitude(s) + Magnitude(sm)) >> (shift + 1);
         } else if constexpr (Kind == 15) {
             int32_t f = alt ? Magnitude(s) : Magnitude(sm);
-            v = FastMirror(r, Band(f, r.bandWidth), f, here, mirrored, 1) >> shift;
+            v = FastMirror(Band(f, bandWidth), f, rowHere, rowMirror, here, mirrored, 1) >> shift;
         } else if constexpr (Kind == 18) {
             v = alt ? Magnitude(s) >> 7 : Magnitude(sm) >> 5;
         } else if constexpr (Kind == 19) {
             int32_t a = Magnitude(s) >> shift;
             int32_t b = Magnitude(sm) >> shift;
-            int32_t c = alt ? Magnitude(Sum16(r.rowMirror, here)) >> shift : Magnitude(Sum16(r.rowHere, mirrored)) >> shift;
-            v = alt ? a + (b & 7) + (c & 7) : b + (c & 7) + (a & 7);
+            int32_t c = Magnitude(alt ? Sum16(rowMirror, here) : Sum16(rowHere, mirrored)) >> shift;
+            v = (alt ? a : b) + ((alt ? b : c) & 7) + ((alt ? c : a) & 7);
         } else if constexpr (Kind == 16 || Kind == 20) {
             // Unwarped, kinds 16 and 20 read the same four wave values.
-            int32_t f = alt ? Sum16(r.rowWave0, r.waves[0][x]) : Sum16(r.rowWave1, r.waves[1][x]);
+            int32_t f = alt ? Sum16(rowWave0, wave0[x]) : Sum16(rowWave1, wave1[x]);
             v = Magnitude(f) >> (shift + 1);
         }
         out[x] = Index(v);
@@ -348,10 +368,12 @@ __attribute__((always_inline)) inline void FastKernel14(const FastRow& r)
     const int32_t maxX = r.maxX;
     const int32_t maxY = r.maxY;
     const int32_t shift = r.shift;
+    const int32_t rowHere = r.rowHere;
+    const int32_t y = r.y;
     for (int32_t x = 0; x <= maxX; x++) {
-        int32_t m = Sum16(r.rowHere, columns[x]) >> (shift + 6);
+        int32_t m = Sum16(rowHere, columns[x]) >> (shift + 6);
         int32_t k = (int16_t)(uint16_t)(m * 100);
-        int32_t v = Magnitude(Sum16(rows[WrapIndex(k + r.y, maxY)], columns[WrapIndex(k + x, maxX)])) >> shift;
+        int32_t v = Magnitude(Sum16(rows[WrapIndex(k + y, maxY)], columns[WrapIndex(k + x, maxX)])) >> shift;
         out[x] = Index(v);
     }
 }
@@ -364,39 +386,53 @@ __attribute__((always_inline)) inline void FastWaveKernel(const FastRow& r)
     enum { Strip = 256 };
     const int32_t maxX = r.maxX;
     const int32_t shift = r.shift;
+    const int32_t rowHere = r.rowHere;
+    const int32_t rowMirror = r.rowMirror;
+    const int32_t rowDoubled = r.rowDoubled;
+    const int32_t waveCount = r.waveCount;
+    const float bandWidth = r.bandWidth;
+    const float waveDivisor = r.waveDivisor;
     const int16_t* __restrict columns = r.columns;
     const int16_t* __restrict doubled = r.doubled;
+    const int16_t* __restrict mirroredColumns = r.mirrored;
     BYTE* __restrict out = r.out;
+    int32_t rowWaves[RenderMaxWaves];
+    for (int32_t i = 0; i < waveCount; i++) {
+        rowWaves[i] = RenderState.rowWaves[i];
+    }
     for (int32_t first = 0; first <= maxX; first += Strip) {
         int32_t count = maxX + 1 - first;
         if (count > Strip) {
             count = Strip;
         }
         int32_t total[Strip];
-        for (int32_t j = 0; j < count; j++) {
-            total[j] = 0;
+        {
+            const int16_t* __restrict wave = r.waves[0] + first;
+            const int32_t rowWave = rowWaves[0];
+            for (int32_t j = 0; j < count; j++) {
+                total[j] = Magnitude(Sum16(wave[j], rowWave));
+            }
         }
-        for (int32_t i = 0; i < r.waveCount; i++) {
+        for (int32_t i = 1; i < waveCount; i++) {
             const int16_t* __restrict wave = r.waves[i] + first;
-            const int32_t rowWave = RenderState.rowWaves[i];
+            const int32_t rowWave = rowWaves[i];
             for (int32_t j = 0; j < count; j++) {
                 total[j] += Magnitude(Sum16(wave[j], rowWave));
             }
         }
         for (int32_t j = 0; j < count; j++) {
             const int32_t x = first + j;
-            const int32_t f = (int32_t)((float)total[j] / r.waveDivisor);
+            // total < 31 * 32768 < 2^24: the single-precision quotient is exact.
+            const int32_t f = (int32_t)((float)total[j] / waveDivisor);
             int32_t v;
             if constexpr (Kind == 6) {
                 v = f >> shift;
             } else if constexpr (Kind == 7) {
-                int32_t here = columns[x];
-                int32_t mirrored = columns[maxX - x];
-                v = FastMirror(r, Band(f, r.bandWidth), f, here, mirrored, 1) >> shift;
+                v = FastMirror(Band(f, bandWidth), f, rowHere, rowMirror, columns[x], mirroredColumns[x], 1) >> shift;
             } else {
-                int32_t q = (int32_t)((float)f / r.bandWidth) % 3;
-                int32_t mirrorValue = Magnitude(Sum16(r.rowMirror, columns[maxX - x]));
-                int32_t doubledValue = Magnitude(Sum16(r.rowDoubled, doubled[x]));
+                int32_t q = (int32_t)((float)f / bandWidth) % 3;
+                int32_t mirrorValue = Magnitude(Sum16(rowMirror, mirroredColumns[x]));
+                int32_t doubledValue = Magnitude(Sum16(rowDoubled, doubled[x]));
                 v = (q == 1 ? mirrorValue : q == 2 ? doubledValue : f) >> shift;
             }
             out[x] = Index(v);
@@ -442,14 +478,31 @@ int UsesColumnWaves(int32_t kind)
 int PrepareCaches(int32_t kind)
 {
     RenderStateRecord& rs = RenderState;
-    int32_t needed = kind == 16 || kind == 20 ? 2 : rs.waveCount;
-    if (needed < 2) {
-        needed = 2; // kinds 16 and 20 of later images may need entry 1
+    if (rs.cachedImage == 0 || (rs.currentRow == 0 && rs.blockSize == 16)) {
+        if (rs.mirroredColumnSums != 0) {
+            for (int32_t x = 0; x <= rs.maxX; x++) {
+                rs.mirroredColumnSums[x] = rs.columnSums[rs.maxX - x];
+            }
+        }
+        if (rs.doubledColumnSums != 0) {
+            for (int32_t x = 0; x <= rs.maxX; x++) {
+                rs.doubledColumnSums[x] = rs.columnSums[WrapIndex(2 * x, rs.maxX)];
+            }
+        }
+        rs.cachedWaves = 0;
+        rs.cachedImage = 1;
     }
-    if (rs.cachedImage == 0 || (rs.currentRow == 0 && rs.blockSize == 16) || rs.cachedWaves < needed) {
-        int32_t waves = rs.waveCount > 2 ? rs.waveCount : 2;
-        int32_t filled = 0;
-        for (int32_t i = 0; i < waves && rs.columnWaves[i] != 0; i++) {
+    if (rs.mirroredColumnSums == 0 || (kind == 8 && rs.doubledColumnSums == 0)) {
+        return 0;
+    }
+    if (!UsesColumnWaves(kind)) {
+        return 1;
+    }
+    // Kinds 16 and 20 read the first two waves whatever the wave count.
+    int32_t needed = kind == 16 || kind == 20 ? 2 : rs.waveCount;
+    if (rs.cachedWaves < needed) {
+        int32_t filled = rs.cachedWaves;
+        for (int32_t i = filled; i < needed && rs.columnWaves[i] != 0; i++) {
             for (int32_t x = 0; x <= rs.maxX; x++) {
                 // A zero divisor (kinds 16 and 20 of a one-wave image before
                 // any two-wave image) gives an infinite or undefined quotient,
@@ -458,13 +511,7 @@ int PrepareCaches(int32_t kind)
             }
             filled++;
         }
-        if (rs.doubledColumnSums != 0) {
-            for (int32_t x = 0; x <= rs.maxX; x++) {
-                rs.doubledColumnSums[x] = rs.columnSums[WrapIndex(2 * x, rs.maxX)];
-            }
-        }
         rs.cachedWaves = (int16_t)filled;
-        rs.cachedImage = 1;
     }
     if (rs.cachedWaves < needed) {
         return 0;
@@ -474,7 +521,7 @@ int PrepareCaches(int32_t kind)
             return 0;
         }
     }
-    return kind != 8 || rs.doubledColumnSums != 0;
+    return 1;
 }
 
 } // namespace
@@ -507,10 +554,11 @@ void ComputeRow()
         }
     }
 
-    if (!rs.warpEnabled && (!UsesColumnWaves(kind) || PrepareCaches(kind))) {
+    if (!rs.warpEnabled && PrepareCaches(kind)) {
         FastRow r;
         r.columns = rs.columnSums;
         r.rows = rs.rowSums;
+        r.mirrored = rs.mirroredColumnSums;
         r.doubled = rs.doubledColumnSums;
         r.waves = rs.columnWaves;
         r.out = rs.rowBuffer;

@@ -79,6 +79,7 @@ static void AllocateCaches()
         }
     }
     RenderState.doubledColumnSums = (int16_t*)AllocateBlock(&RenderState.doubledColumnBlock, columns * 2);
+    RenderState.mirroredColumnSums = (int16_t*)AllocateBlock(&RenderState.mirroredColumnBlock, columns * 2);
     RenderState.cachedWaves = 0;
     RenderState.cachedImage = 0;
 }

@@ -104,6 +104,8 @@ INT RenderShutdown()
     }
     FreeBlock(&rs.doubledColumnBlock, rs.doubledColumnSums);
     rs.doubledColumnSums = 0;
+    FreeBlock(&rs.mirroredColumnBlock, rs.mirroredColumnSums);
+    rs.mirroredColumnSums = 0;
     rs.cachedWaves = 0;
     rs.cachedImage = 0;
 

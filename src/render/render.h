@@ -46,15 +46,19 @@ struct RenderStateRecord {
     uint32_t imagesCompleted;
     // Per-run caches of values that do not change from row to row of an
     // image: the column wave values W(x / columnDivisors[i]) of the kinds
-    // that sample the wave table per pixel, one block per wave, and the
-    // column-sum entries at (2 x) mod maxX of kind 8. Allocated with the
-    // other buffers (a missing block only means the direct computation);
-    // rebuilt at the first row of every image. Code that changes WaveTable,
-    // the divisors or columnSums by hand sets cachedImage to 0.
+    // that sample the wave table per pixel, one block per wave; the
+    // column-sum entries at (2 x) mod maxX of kind 8; and the column sums
+    // in mirrored order (entry x holds columnSums[maxX - x]). Allocated with
+    // the other buffers (a missing block only means the direct
+    // computation); rebuilt at the first row of every image. Code that
+    // changes WaveTable, the divisors or columnSums by hand sets
+    // cachedImage to 0.
     HLOCAL columnWaveBlocks[RenderMaxWaves];
     int16_t* columnWaves[RenderMaxWaves];
     HLOCAL doubledColumnBlock;
     int16_t* doubledColumnSums;
+    HLOCAL mirroredColumnBlock;
+    int16_t* mirroredColumnSums;
     int16_t cachedWaves; // how many columnWaves entries the cache holds
     int16_t cachedImage; // 1 while the caches hold the current image
 };

@@ -17,7 +17,7 @@ protected:
     std::vector<int16_t> rows, columns, wave;
     std::vector<BYTE> buffer;
     std::vector<std::vector<int16_t>> caches;
-    std::vector<int16_t> doubled;
+    std::vector<int16_t> doubled, mirrored;
 
     void SetUp() override { memset(&RenderState, 0, sizeof RenderState); }
     void TearDown() override
@@ -29,6 +29,7 @@ protected:
     // A screen of width x height with both tables filled with `value`.
     void Screen(int width, int height, int16_t value = 0)
     {
+        memset(&RenderState, 0, sizeof RenderState);
         rows.assign(height + 1, value);
         columns.assign(width + 1, value);
         buffer.assign(width + 1, 0xEE);
@@ -54,6 +55,8 @@ protected:
             RenderState.columnWaves[i] = caches[i].data();
         doubled.assign(columns.size() + 1, 0);
         RenderState.doubledColumnSums = doubled.data();
+        mirrored.assign(columns.size() + 1, 0);
+        RenderState.mirroredColumnSums = mirrored.data();
         RenderState.cachedImage = 0;
     }
 

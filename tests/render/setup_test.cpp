@@ -291,6 +291,7 @@ TEST_F(SetupTest, MissingCachesOnlyCostTime)
     ASSERT_GE(buffersAt, 0);
     EXPECT_EQ(RenderState.columnWaves[0], nullptr);
     EXPECT_EQ(RenderState.doubledColumnSums, nullptr);
+    EXPECT_EQ(RenderState.mirroredColumnSums, nullptr);
     std::vector<BYTE> withoutCaches;
     for (int kind : {6, 8, 16}) {
         RenderState.imageKind = (int16_t)kind;
@@ -300,10 +301,11 @@ TEST_F(SetupTest, MissingCachesOnlyCostTime)
         withoutCaches.assign(RenderState.rowBuffer, RenderState.rowBuffer + 64);
         // The same row through a full set of caches.
         std::vector<std::vector<int16_t>> caches(RenderMaxWaves, std::vector<int16_t>(66));
-        std::vector<int16_t> doubled(66);
+        std::vector<int16_t> doubled(66), mirrored(66);
         for (int i = 0; i < RenderMaxWaves; i++)
             RenderState.columnWaves[i] = caches[i].data();
         RenderState.doubledColumnSums = doubled.data();
+        RenderState.mirroredColumnSums = mirrored.data();
         RenderState.cachedImage = 0;
         // (64 columns: a toggling kind leaves `alternate` as it found it)
         ComputeRow();
@@ -311,6 +313,7 @@ TEST_F(SetupTest, MissingCachesOnlyCostTime)
         for (int i = 0; i < RenderMaxWaves; i++)
             RenderState.columnWaves[i] = 0;
         RenderState.doubledColumnSums = 0;
+        RenderState.mirroredColumnSums = 0;
         RenderState.cachedImage = 0;
     }
 }
