@@ -172,6 +172,23 @@ TEST_F(Input, KeysGoToTheFocusWindowAndAltMakesSystemKeys) {
     EXPECT_EQ((DWORD)up[0].lParam >> 30, 3u) << "a release has bits 30 and 31";
 }
 
+TEST_F(Input, HidingTheFocusWindowTakesTheFocusAway) {
+    HWND top = MakeWindow(instance, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    HWND child = MakeWindow(instance, WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, top);
+    SetFocus(child);
+    Recorder().seen.clear();
+    ShowWindow(child, SW_HIDE);
+    EXPECT_EQ(GetFocus(), 0);
+    auto kill = SeenOf(WM_KILLFOCUS);
+    ASSERT_EQ(kill.size(), 1u);
+    EXPECT_EQ(kill[0].hwnd, child);
+    EXPECT_FALSE(IsWindowVisible(child));
+    EXPECT_TRUE(IsWindowVisible(top));
+    ShowWindow(top, SW_HIDE);
+    EXPECT_FALSE(IsWindowVisible(top));
+    EXPECT_EQ(GetActiveWindow(), 0) << "no other window to take the activation";
+}
+
 TEST_F(Input, KeysGoToTheActiveWindowWithoutFocus) {
     HWND w = MakeWindow(instance, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
     SetFocus(0);

@@ -184,7 +184,11 @@ void InputWindowGone(HWND window) {
     UserState& u = User();
     auto inside = [window](HWND h) { return h && (h == window || IsChild(window, h)); };
     if (inside(u.capture)) u.capture = 0;
-    if (inside(u.focus)) u.focus = 0;
+    if (inside(u.focus)) {
+        HWND f = u.focus;
+        u.focus = 0;
+        if (WindowGet(f)) SendMessage(f, WM_KILLFOCUS, 0, 0);
+    }
     if (u.lastActive == window) u.lastActive = 0;
     if (u.active == window) {
         // the activation passes to the owner, else to the next window shown

@@ -647,14 +647,13 @@ BOOL ShowWindow(HWND h, INT command) {
         w = WindowGet(h);
         if (!w) return wasVisible;
         w->style |= WS_VISIBLE;
-        FirstShow(h);
-        w = WindowGet(h);
-        if (!w) return wasVisible;
     }
+    // a top-level window is activated as it appears, then erased
     if (!(w->style & WS_CHILD) && command != SW_SHOWNOACTIVATE && command != SW_SHOWMINIMIZED) {
         if (!(w->style & WS_DISABLED)) ActivateWindow(h, 0);
         else BringToTop(w);
     }
+    if (!wasVisible && WindowGet(h)) FirstShow(h);
     return wasVisible;
 }
 
