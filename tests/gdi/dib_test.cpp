@@ -197,20 +197,29 @@ TEST_F(GdiTest, DrawingMarksExactlyTheRowsItChanged) {
     EXPECT_EQ(bottom, 203);
 }
 
-TEST_F(GdiTest, RgbColourTablesTakeTheNearestColour) {
-    UseSaverPalette();
-    DibHeader h = MakeDibHeader(4, 1, 4, DIB_RGB_COLORS);
-    const BYTE quads[16] = {5, 5, 250, 0,   // blue, green, red: nearly red
-                            0, 0, 0, 0,     // black
-                            37, 155, 100, 0, // exactly logical entry 100
-                            240, 250, 250, 0}; // nearly white
-    memcpy(h.rgbTable(), quads, 16);
-    BYTE row[4] = {0, 1, 2, 3};
-    SetDIBitsToDevice(dc, 0, 0, 4, 1, 0, 0, 0, 1, row, h.get(), DIB_RGB_COLORS);
+TEST_F(GdiTest, RgbColourTablesTakeTheNearestColourThatDoesNotMove) {
+    // Entry 0 animated, entry 1 a fixed colour of its own.
+    LogPaletteBlock b = MakeLogPalette(2, PC_RESERVED);
+    b.entries()[0] = {100, 155, 37, PC_RESERVED};
+    b.entries()[1] = {60, 200, 90, PC_NOCOLLAPSE};
+    HPALETTE p = CreatePalette(b.get());
+    SelectPalette(dc, p, FALSE);
+    RealizePalette(dc);
+    DibHeader h = MakeDibHeader(5, 1, 5, DIB_RGB_COLORS);
+    const BYTE quads[20] = {5, 5, 250, 0,      // blue, green, red: nearly red
+                            0, 0, 0, 0,        // black
+                            90, 200, 60, 0,    // exactly the fixed entry
+                            240, 250, 250, 0,  // nearly cream (255, 251, 240)
+                            37, 155, 100, 0};  // the animated entry's colour: dark yellow is nearest of the rest
+    memcpy(h.rgbTable(), quads, 20);
+    BYTE row[5] = {0, 1, 2, 3, 4};
+    SetDIBitsToDevice(dc, 0, 0, 5, 1, 0, 0, 0, 1, row, h.get(), DIB_RGB_COLORS);
     EXPECT_EQ(DisplayPixel(0, 0), 0xFF0000u);
     EXPECT_EQ(DisplayPixel(1, 0), 0x000000u);
-    EXPECT_EQ(DisplayPixel(2, 0), Xrgb(EntryColour(100)));
+    EXPECT_EQ(IndexAt(2, 0), PaletteSystemIndex(p, 1));
+    EXPECT_EQ(DisplayPixel(2, 0), 0x3CC85Au);
     EXPECT_EQ(DisplayPixel(3, 0), 0xFFFBF0u);
+    EXPECT_EQ(DisplayPixel(4, 0), 0x808000u);
 }
 
 TEST_F(GdiTest, BitmapsThisDeviceCannotDrawAreRefused) {

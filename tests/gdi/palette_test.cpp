@@ -159,6 +159,31 @@ TEST_F(GdiTest, AForegroundPaletteTakesTheEntriesOfAnEarlierOne) {
     ReleaseDC(0, other);
 }
 
+TEST_F(GdiTest, ABackgroundPaletteTakesOnlyWhatIsFree) {
+    UseSaverPalette(); // entries 10-244; 245 is still free
+    HDC other = GetDC(0);
+    LogPaletteBlock b = MakeLogPalette(3, PC_RESERVED);
+    for (int e = 0; e < 3; e++) b.entries()[e] = {1, 2, (BYTE)(3 + e), PC_RESERVED};
+    HPALETTE second = CreatePalette(b.get());
+    SelectPalette(other, second, TRUE);
+    RealizePalette(other);
+    EXPECT_EQ(PaletteSystemIndex(palette, 0), 10);
+    EXPECT_EQ(PaletteSystemIndex(second, 0), 245);
+    EXPECT_EQ(DisplayGet()->systemPalette[245], 0x010203u);
+    // The other two find no free entry: they draw with the nearest colour
+    // that does not move (black, not entry 245 of their own palette), and
+    // animating them changes nothing on screen.
+    EXPECT_EQ(PaletteSystemIndex(second, 1), 0);
+    EXPECT_EQ(PaletteSystemIndex(second, 2), 0);
+    PALETTEENTRY e = {200, 0, 0, PC_RESERVED};
+    AnimatePalette(second, 1, 1, &e);
+    EXPECT_EQ(DisplayGet()->systemPalette[0], 0u);
+    EXPECT_EQ(DisplayGet()->systemPalette[245], 0x010203u);
+    AnimatePalette(second, 0, 1, &e);
+    EXPECT_EQ(DisplayGet()->systemPalette[245], 0xC80000u);
+    ReleaseDC(0, other);
+}
+
 TEST_F(GdiTest, PaletteWithMoreReservedEntriesThanFreeOnesDrawsTheRestWithNearestColours) {
     LogPaletteBlock b = MakeLogPalette(240, PC_RESERVED);
     for (int e = 0; e < 240; e++) b.entries()[e] = {(BYTE)e, 0, 0, PC_RESERVED};

@@ -18,6 +18,7 @@ enum : HPALETTE { OWNER_FREE = 0, OWNER_STATIC = 0xFFFF };
 enum : int { FIRST_FREE = 10, LAST_FREE = 245 };
 
 static HPALETTE g_owner[256];
+static BYTE g_reserved[256]; // taken for an entry marked PC_RESERVED: animated, never shared
 
 static int IsStaticIndex(int i) { return i < FIRST_FREE || i > LAST_FREE; }
 
@@ -26,6 +27,7 @@ void GdiSystemPaletteReset() {
     if (!d) return;
     memset(d->systemPalette, 0, sizeof d->systemPalette);
     memset(g_owner, 0, sizeof g_owner);
+    memset(g_reserved, 0, sizeof g_reserved);
     if (d->mode == 4) {
         memcpy(d->systemPalette, GdiVgaColours(), 16 * sizeof(uint32_t));
         return;
@@ -53,14 +55,15 @@ int GdiNearest(const uint32_t* colours, int count, uint32_t xrgb) {
     return best;
 }
 
-// Nearest of the static system entries and those owned by alsoOwner.
+// Nearest of the static system entries and those owned by alsoOwner that
+// are not animated.
 static int NearestSystem(uint32_t xrgb, HPALETTE alsoOwner) {
     Display* d = DisplayGet();
     uint32_t colours[256];
     int index[256];
     int n = 0;
     for (int i = 0; i < 256; i++) {
-        if (g_owner[i] == OWNER_STATIC || (alsoOwner && g_owner[i] == alsoOwner)) {
+        if (g_owner[i] == OWNER_STATIC || (alsoOwner && g_owner[i] == alsoOwner && !g_reserved[i])) {
             colours[n] = d->systemPalette[i];
             index[n] = i;
             n++;
@@ -110,7 +113,7 @@ HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL background) {
 
 void GdiPaletteReleaseEntries(HPALETTE palette) {
     for (int i = FIRST_FREE; i <= LAST_FREE; i++)
-        if (g_owner[i] == palette) g_owner[i] = OWNER_FREE;
+        if (g_owner[i] == palette) g_owner[i] = OWNER_FREE, g_reserved[i] = 0;
     GdiObject* o = GdiObjectGetSelected(palette, GDI_PALETTE);
     if (o && !o->stock) o->palette.realized = 0;
 }
@@ -158,12 +161,15 @@ UINT RealizePalette(HDC dc) {
             system = TakeFree();
             if (system >= 0) {
                 g_owner[system] = handle;
+                g_reserved[system] = (e->peFlags & PC_RESERVED) ? 1 : 0;
                 if (display->systemPalette[system] != want) colours = 1;
                 display->systemPalette[system] = want;
             }
         } else {
             for (int s = 0; s < 256 && system < 0; s++)
-                if ((g_owner[s] == OWNER_STATIC || g_owner[s] == handle) && display->systemPalette[s] == want) system = s;
+                if ((g_owner[s] == OWNER_STATIC || (g_owner[s] == handle && !g_reserved[s])) &&
+                    display->systemPalette[s] == want)
+                    system = s;
             if (system < 0) {
                 system = TakeFree();
                 if (system >= 0) {
@@ -173,8 +179,9 @@ UINT RealizePalette(HDC dc) {
                 }
             }
         }
-        // No free entry left: the entry draws with the nearest colour there
-        // is, and animating it changes nothing on screen.
+        // No free entry left: the entry draws with the nearest colour that
+        // does not move (a static one, or one of this palette's entries that
+        // is not animated), and animating it changes nothing on screen.
         if (system < 0) system = NearestSystem(want, handle);
         if (p->systemIndex[i] != system) changed++;
         p->systemIndex[i] = system;
@@ -200,7 +207,7 @@ void AnimatePalette(HPALETTE palette, UINT first, UINT count, const PALETTEENTRY
         e->peBlue = entries[k].peBlue;
         if (display->mode != 8 || !p->realized) continue;
         int system = p->systemIndex[i];
-        if (system < 0 || g_owner[system] != palette) continue;
+        if (system < 0 || g_owner[system] != palette || !g_reserved[system]) continue;
         uint32_t want = EntryXRGB(e);
         if (display->systemPalette[system] != want) {
             display->systemPalette[system] = want;
