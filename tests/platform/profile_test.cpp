@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/harness.h"
 
@@ -118,6 +119,17 @@ TEST_F(Profile, RewritingKeepsTheModeOfAnExistingFile) {
     struct stat st;
     ASSERT_EQ(stat(ProfilePath().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST_F(Profile, RewritingKeepsTheOwnerWhereTheWriterMay) {
+    if (geteuid() != 0) GTEST_SKIP() << "only a privileged writer can keep another user's ownership";
+    WriteFile(ProfilePath(), "[S]\nk=1\n");
+    ASSERT_EQ(chown(ProfilePath().c_str(), 1234, 5678), 0);
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "2", "control.ini"));
+    struct stat st;
+    ASSERT_EQ(stat(ProfilePath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 1234u);
+    EXPECT_EQ(st.st_gid, 5678u);
 }
 
 static const char* Original = "; the desktop's settings\n"

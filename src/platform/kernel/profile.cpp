@@ -69,7 +69,13 @@ static int ProfilePath(LPCSTR file, std::string* path) {
 
 // Whole contents; 0 when the file exists but cannot be read as a file.
 // A missing file reads as empty (1).
-static int ReadWhole(const std::string& path, std::string* out, int* exists, mode_t* mode) {
+struct FileKind {
+    mode_t mode;
+    uid_t owner;
+    gid_t group;
+};
+
+static int ReadWhole(const std::string& path, std::string* out, int* exists, FileKind* kind) {
     out->clear();
     *exists = 0;
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -80,7 +86,9 @@ static int ReadWhole(const std::string& path, std::string* out, int* exists, mod
         return 0;
     }
     *exists = 1;
-    *mode = st.st_mode & 07777;
+    kind->mode = st.st_mode & 07777;
+    kind->owner = st.st_uid;
+    kind->group = st.st_gid;
     char buffer[8192];
     for (;;) {
         ssize_t n = read(fd, buffer, sizeof buffer);
@@ -206,8 +214,8 @@ INT GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPS
     std::string text;
     std::string path;
     int exists = 0;
-    mode_t mode = 0;
-    if (!section || !ProfilePath(file, &path) || !ReadWhole(path, &text, &exists, &mode)) text.clear();
+    FileKind kind = {};
+    if (!section || !ProfilePath(file, &path) || !ReadWhole(path, &text, &exists, &kind)) text.clear();
     std::vector<Line> lines = SplitLines(text);
     Section s = section ? FindSection(text, lines, section) : Section{0, 0, 0, 0};
 
@@ -294,7 +302,7 @@ static int WriteAll(int fd, const std::string& text) {
     return 1;
 }
 
-static int ReplaceFile(const std::string& path, const std::string& text, int exists, mode_t mode) {
+static int ReplaceFile(const std::string& path, const std::string& text, int exists, const FileKind& kind) {
     size_t slash = path.rfind('/');
     std::string dir = path.substr(0, slash);
     if (!MakeDirectory(dir)) return 0;
@@ -304,7 +312,13 @@ static int ReplaceFile(const std::string& path, const std::string& text, int exi
     int fd = mkstemp(name.data()); // mode 0600
     if (fd < 0) return 0;
     int ok = WriteAll(fd, text);
-    if (ok && exists) ok = fchmod(fd, mode) == 0;
+    if (ok && exists) {
+        // the new file is the old one's: same mode and, where allowed, same owner
+        if (fchown(fd, kind.owner, kind.group) != 0) {
+            // only a privileged writer can give a file away; the mode still follows
+        }
+        ok = fchmod(fd, kind.mode) == 0;
+    }
     if (ok) ok = fsync(fd) == 0;
     if (close(fd) != 0) ok = 0;
     if (ok) ok = rename(name.data(), path.c_str()) == 0;
@@ -332,8 +346,8 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
 
     std::string text;
     int exists = 0;
-    mode_t mode = 0600;
-    if (!ReadWhole(path, &text, &exists, &mode)) return FALSE; // not a file we may replace
+    FileKind kind = {0600, 0, 0};
+    if (!ReadWhole(path, &text, &exists, &kind)) return FALSE; // not a file we may replace
     std::vector<Line> lines = SplitLines(text);
     Section s = FindSection(text, lines, section);
     // a new line ends the way its neighbour does (else the first line, else LF)
@@ -383,5 +397,5 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
             out += "[" + std::string(section) + "]" + eol + key + "=" + value + eol;
         }
     }
-    return ReplaceFile(path, out, exists, mode) ? TRUE : FALSE;
+    return ReplaceFile(path, out, exists, kind) ? TRUE : FALSE;
 }

@@ -74,7 +74,7 @@ HINSTANCE PlatformPreviousInstance() {
     for (size_t slash = dir.find('/', 1); slash != std::string::npos; slash = dir.find('/', slash + 1))
         mkdir(dir.substr(0, slash).c_str(), 0700);
     mkdir(dir.c_str(), 0700);
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return 0; // cannot tell: behave as the only copy
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         close(fd);
