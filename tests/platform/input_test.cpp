@@ -189,6 +189,43 @@ TEST_F(Input, HidingTheFocusWindowTakesTheFocusAway) {
     EXPECT_EQ(GetActiveWindow(), 0) << "no other window to take the activation";
 }
 
+TEST_F(Input, DestroyingTheActiveWindowActivatesItsOwner) {
+    HWND saver = MakeWindow(instance, WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, 0, WS_EX_TOPMOST);
+    HWND other = MakeWindow(instance, WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+    HWND prompt = MakeWindow(instance, WS_POPUP | WS_VISIBLE | WS_CAPTION, 100, 100, 200, 100, saver);
+    EXPECT_EQ(GetActiveWindow(), prompt);
+    Recorder().seen.clear();
+    DestroyWindow(prompt);
+    EXPECT_EQ(GetActiveWindow(), saver) << "the owner, not the window above it";
+    EXPECT_EQ(GetFocus(), saver);
+    auto activate = SeenOf(WM_ACTIVATE);
+    ASSERT_EQ(activate.size(), 1u);
+    EXPECT_EQ(activate[0].hwnd, saver);
+    EXPECT_EQ(activate[0].wParam, WA_ACTIVE);
+    (void)other;
+}
+
+TEST_F(Input, MouseMessagesAskTheWindowForItsCursor) {
+    HWND w = MakeWindow(instance, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    Recorder().answer = [](HWND, UINT msg, WPARAM, LPARAM, LRESULT* r) {
+        if (msg != WM_SETCURSOR) return 0;
+        SetCursor(0);
+        *r = 1;
+        return 1;
+    };
+    SetCursor((HCURSOR)0x55);
+    HeadlessMouseMove(0, 3, 3);
+    HeadlessButton(0, 0, 1);
+    Drain();
+    auto asks = SeenOf(WM_SETCURSOR);
+    ASSERT_EQ(asks.size(), 2u);
+    EXPECT_EQ(asks[0].wParam, w);
+    EXPECT_EQ(LOWORD(asks[0].lParam), 1) << "in the client area";
+    EXPECT_EQ(HIWORD(asks[0].lParam), WM_MOUSEMOVE);
+    EXPECT_EQ(HIWORD(asks[1].lParam), WM_LBUTTONDOWN);
+    EXPECT_EQ(SetCursor(0), 0) << "the window hid the cursor";
+}
+
 TEST_F(Input, KeysGoToTheActiveWindowWithoutFocus) {
     HWND w = MakeWindow(instance, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
     SetFocus(0);

@@ -143,7 +143,8 @@ INT GetSystemMetrics(INT index) {
     }
 }
 
-void MessageBeep(UINT type) { User().beeps++; }
+// Neither back end has a sound device, so a beep is silent.
+void MessageBeep(UINT type) {}
 
 void PlatformHooksReset() {
     g_hooks.clear();

@@ -95,8 +95,6 @@ struct UserState {
     int lastClickButton = -1;
     HWND lastClickWindow = 0;
     POINT lastClickPos = {0, 0};
-
-    int beeps = 0;
 };
 
 UserState& User();

@@ -823,6 +823,5 @@ void UserStop() {
     u.lastClickTime = 0;
     u.lastClickButton = -1;
     u.lastClickWindow = 0;
-    u.beeps = 0;
     u.backend = nullptr;
 }
