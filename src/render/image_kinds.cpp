@@ -18,7 +18,7 @@
 #include "palette/palette.h"
 #include "render/render.h"
 
-#pragma GCC optimize("O3")
+#pragma GCC optimize("O3", "no-loop-unroll-and-jam", "no-loop-interchange")
 
 namespace {
 
@@ -231,29 +231,34 @@ void DirectComputeRow(const DirectRow& r, int32_t kind)
 
 // ---- the row loops of unwarped rows ----------------------------------------
 
-struct FastRow {
-    const int16_t* columns;
-    const int16_t* rows;
-    const int16_t* mirrored; // columns in mirrored order
-    const int16_t* doubled; // columns at (2 x) mod maxX (kind 8)
-    const int16_t* const* waves; // columnWaves (kinds 6, 7, 8, 16, 20)
-    BYTE* out;
+// What an unwarped row loop reads besides its tables, by value.
+struct RowValues {
     int32_t maxX;
-    int32_t maxY;
-    int32_t y;
-    int32_t rowHere;   // rowSums[y]
-    int32_t rowMirror; // rowSums[maxY - y]
-    int32_t rowDoubled; // rowSums[(2 y) mod maxY]
     int32_t shift;
+    int32_t rowHere;    // rowSums[y]
+    int32_t rowMirror;  // rowSums[maxY - y]
+    int32_t rowDoubled; // rowSums[(2 y) mod maxY]
     int32_t rowTerm;
+    int32_t y;
     int32_t start; // `alternate` when the row begins
-    int32_t waveCount;
     int32_t rowWave0;
     int32_t rowWave1;
+    int32_t xorMagic;
+    int32_t waveCount;
     float bandWidth;
-    float xorDivisor;
     float waveDivisor;
-    double columnScale;
+    int32_t candidates[8]; // kind 14: rowSums[(100 m + y) mod maxY] for m = 0 ... 7
+};
+
+// The tables of an unwarped row.
+struct RowTables {
+    const int16_t* columns;
+    const int16_t* mirrored; // columns in mirrored order
+    const int16_t* doubled;  // columns at (2 x) mod maxX
+    const int16_t* extended; // columns continued past maxX (kind 14)
+    const BYTE* terms;       // colTerm per column
+    const int16_t* const* waves;
+    BYTE* out;
 };
 
 // The mirror choice of an unwarped pixel: q 1 and 2 take the mirrored row,
@@ -277,6 +282,15 @@ inline int32_t Band(int32_t f, float width)
     return (int32_t)((float)f / width) % 4;
 }
 
+// (colTerm XOR rowTerm) / xorDivisor for a term of 0 ... 255: with the
+// multiplier M = 65536 / d + 1, (t M) >> 16 exceeds t / d by less than
+// t / 65536 < 1 / d for d < 256 (and stays below 1 for larger d), which
+// never reaches the next integer; so it is the truncated quotient itself.
+inline int32_t XorQuotient(int32_t term, int32_t magic)
+{
+    return (term * magic) >> 16;
+}
+
 inline BYTE Index(int32_t v)
 {
     // Every kind's value lies in 0 ... 32782 (16-bit sums, shifts of at
@@ -285,53 +299,40 @@ inline BYTE Index(int32_t v)
 }
 
 template <int Kind>
-__attribute__((always_inline)) inline void FastKernel(const FastRow& r)
+__attribute__((always_inline)) inline void RowLoop(const int16_t* __restrict columns,
+                                                   const int16_t* __restrict mirroredColumns,
+                                                   const int16_t* __restrict wave0, const int16_t* __restrict wave1,
+                                                   const BYTE* __restrict terms, BYTE* __restrict out,
+                                                   const RowValues r)
 {
-    // Everything the loop reads, in locals: the byte stores to `out` could
-    // otherwise alias the record and keep the loop from being vectorised.
-    const int16_t* __restrict columns = r.columns;
-    const int16_t* __restrict mirroredColumns = r.mirrored;
-    const int16_t* __restrict wave0 = r.waves ? r.waves[0] : 0;
-    const int16_t* __restrict wave1 = r.waves ? r.waves[1] : 0;
-    BYTE* __restrict out = r.out;
     const int32_t maxX = r.maxX;
     const int32_t shift = r.shift;
-    const int32_t rowHere = r.rowHere;
-    const int32_t rowMirror = r.rowMirror;
-    const int32_t start = r.start;
-    const int32_t rowTerm = r.rowTerm;
-    const int32_t y = r.y;
-    const int32_t rowWave0 = r.rowWave0;
-    const int32_t rowWave1 = r.rowWave1;
-    const float bandWidth = r.bandWidth;
-    const float xorDivisor = r.xorDivisor;
-    const double columnScale = r.columnScale;
     for (int32_t x = 0; x <= maxX; x++) {
         const int32_t here = columns[x];
         const int32_t mirrored = mirroredColumns[x];
-        const int32_t s = Sum16(rowHere, here);
-        const int32_t sm = Sum16(rowMirror, mirrored);
-        const int32_t alt = start ^ ((maxX - x) & 1);
+        const int32_t s = Sum16(r.rowHere, here);
+        const int32_t sm = Sum16(r.rowMirror, mirrored);
+        const int32_t alt = r.start ^ ((maxX - x) & 1);
         int32_t v;
         if constexpr (Kind == 0) {
             v = s >> shift;
         } else if constexpr (Kind == 1) {
-            v = FastMirror(Band(s, bandWidth), s, rowHere, rowMirror, here, mirrored, 0) >> shift;
+            v = FastMirror(Band(s, r.bandWidth), s, r.rowHere, r.rowMirror, here, mirrored, 0) >> shift;
         } else if constexpr (Kind == 2 || Kind == 5 || Kind == 17) {
-            int32_t term = ((int32_t)((double)x * columnScale) % 235) ^ rowTerm;
+            int32_t term = terms[x] ^ r.rowTerm;
             if constexpr (Kind == 17) {
                 v = alt ? s >> shift : term;
             } else {
                 int32_t base = Kind == 2 ? s : Magnitude(s);
-                v = ((base >> shift) % 20) + (int32_t)((float)term / xorDivisor);
+                v = ((base >> shift) % 20) + XorQuotient(term, r.xorMagic);
             }
         } else if constexpr (Kind == 3) {
             v = Magnitude(s) >> shift;
         } else if constexpr (Kind == 4) {
             int32_t f = Magnitude(s);
-            v = FastMirror(Band(f, bandWidth), f, rowHere, rowMirror, here, mirrored, 1) >> shift;
+            v = FastMirror(Band(f, r.bandWidth), f, r.rowHere, r.rowMirror, here, mirrored, 1) >> shift;
         } else if constexpr (Kind == 9) {
-            v = FastMirror((x + y) % 4, s, rowHere, rowMirror, here, mirrored, 0) >> shift;
+            v = FastMirror((x + r.y) % 4, s, r.rowHere, r.rowMirror, here, mirrored, 0) >> shift;
         } else if constexpr (Kind == 10) {
             v = (alt ? Magnitude(s) : Magnitude(sm)) >> shift;
         } else if constexpr (Kind == 11) {
@@ -342,128 +343,134 @@ __attribute__((always_inline)) inline void FastKernel(const FastRow& r)
             v = (Magnitude(s) + Magnitude(sm)) >> (shift + 1);
         } else if constexpr (Kind == 15) {
             int32_t f = alt ? Magnitude(s) : Magnitude(sm);
-            v = FastMirror(Band(f, bandWidth), f, rowHere, rowMirror, here, mirrored, 1) >> shift;
+            v = FastMirror(Band(f, r.bandWidth), f, r.rowHere, r.rowMirror, here, mirrored, 1) >> shift;
         } else if constexpr (Kind == 18) {
             v = alt ? Magnitude(s) >> 7 : Magnitude(sm) >> 5;
         } else if constexpr (Kind == 19) {
             int32_t a = Magnitude(s) >> shift;
             int32_t b = Magnitude(sm) >> shift;
-            int32_t c = Magnitude(alt ? Sum16(rowMirror, here) : Sum16(rowHere, mirrored)) >> shift;
+            int32_t c = Magnitude(alt ? Sum16(r.rowMirror, here) : Sum16(r.rowHere, mirrored)) >> shift;
             v = (alt ? a : b) + ((alt ? b : c) & 7) + ((alt ? c : a) & 7);
         } else if constexpr (Kind == 16 || Kind == 20) {
             // Unwarped, kinds 16 and 20 read the same four wave values.
-            int32_t f = alt ? Sum16(rowWave0, wave0[x]) : Sum16(rowWave1, wave1[x]);
-            v = Magnitude(f) >> (shift + 1);
+            const int32_t first = Sum16(r.rowWave0, wave0[x]);
+            const int32_t second = Sum16(r.rowWave1, wave1[x]);
+            v = Magnitude(alt ? first : second) >> (shift + 1);
         }
         out[x] = Index(v);
     }
 }
 
-// Kind 14 reads the tables at places that the sum chooses.
-__attribute__((always_inline)) inline void FastKernel14(const FastRow& r)
+// Kind 14: m = S >> (shift + 6) is 0 ... 7 when the sums are 0 or more and
+// the shift at least 6, so the entries that the sum chooses are one of
+// eight candidates, each read from a table in column order.
+__attribute__((always_inline)) inline void RowLoop14(const int16_t* __restrict columns,
+                                                     const int16_t* __restrict extended, BYTE* __restrict out,
+                                                     const RowValues r)
 {
-    const int16_t* __restrict columns = r.columns;
-    const int16_t* __restrict rows = r.rows;
-    BYTE* __restrict out = r.out;
     const int32_t maxX = r.maxX;
-    const int32_t maxY = r.maxY;
     const int32_t shift = r.shift;
-    const int32_t rowHere = r.rowHere;
-    const int32_t y = r.y;
     for (int32_t x = 0; x <= maxX; x++) {
-        int32_t m = Sum16(rowHere, columns[x]) >> (shift + 6);
-        int32_t k = (int16_t)(uint16_t)(m * 100);
-        int32_t v = Magnitude(Sum16(rows[WrapIndex(k + y, maxY)], columns[WrapIndex(k + x, maxX)])) >> shift;
-        out[x] = Index(v);
+        const int32_t m = Sum16(r.rowHere, columns[x]) >> (shift + 6);
+        int32_t chosen = 0;
+        for (int32_t c = 0; c < 8; c++) {
+            int32_t candidate = Sum16(r.candidates[c], extended[x + 100 * c]);
+            chosen = m == c ? candidate : chosen;
+        }
+        out[x] = Index(Magnitude(chosen) >> shift);
+    }
+}
+
+__attribute__((always_inline)) inline void FirstWave(int32_t* __restrict total, const int16_t* __restrict wave,
+                                                     int32_t rowWave, int32_t count)
+{
+    for (int32_t j = 0; j < count; j++) {
+        total[j] = Magnitude(Sum16(wave[j], rowWave));
+    }
+}
+
+__attribute__((always_inline)) inline void NextWave(int32_t* __restrict total, const int16_t* __restrict wave,
+                                                    int32_t rowWave, int32_t count)
+{
+    for (int32_t j = 0; j < count; j++) {
+        total[j] += Magnitude(Sum16(wave[j], rowWave));
+    }
+}
+
+template <int Kind>
+__attribute__((always_inline)) inline void WaveStripOut(const int32_t* __restrict total,
+                                                        const int16_t* __restrict columns,
+                                                        const int16_t* __restrict mirroredColumns,
+                                                        const int16_t* __restrict doubled, BYTE* __restrict out,
+                                                        int32_t count, const RowValues r)
+{
+    const int32_t shift = r.shift;
+    for (int32_t j = 0; j < count; j++) {
+        // total < 31 * 32768 < 2^24: the single-precision quotient is exact.
+        const int32_t f = (int32_t)((float)total[j] / r.waveDivisor);
+        int32_t v;
+        if constexpr (Kind == 6) {
+            v = f >> shift;
+        } else if constexpr (Kind == 7) {
+            v = FastMirror(Band(f, r.bandWidth), f, r.rowHere, r.rowMirror, columns[j], mirroredColumns[j], 1) >>
+                shift;
+        } else {
+            const int32_t q = (int32_t)((float)f / r.bandWidth) % 3;
+            const int32_t mirrorValue = Magnitude(Sum16(r.rowMirror, mirroredColumns[j]));
+            const int32_t doubledValue = Magnitude(Sum16(r.rowDoubled, doubled[j]));
+            v = (q == 1 ? mirrorValue : q == 2 ? doubledValue : f) >> shift;
+        }
+        out[j] = Index(v);
     }
 }
 
 // Kinds 6, 7 and 8: the wave term P summed wave by wave over a strip of
 // columns, from the per-image column wave values.
 template <int Kind>
-__attribute__((always_inline)) inline void FastWaveKernel(const FastRow& r)
+__attribute__((always_inline)) inline void WaveRow(const RowTables& t, const RowValues& r, const int32_t* rowWaves)
 {
-    enum { Strip = 256 };
-    const int32_t maxX = r.maxX;
-    const int32_t shift = r.shift;
-    const int32_t rowHere = r.rowHere;
-    const int32_t rowMirror = r.rowMirror;
-    const int32_t rowDoubled = r.rowDoubled;
-    const int32_t waveCount = r.waveCount;
-    const float bandWidth = r.bandWidth;
-    const float waveDivisor = r.waveDivisor;
-    const int16_t* __restrict columns = r.columns;
-    const int16_t* __restrict doubled = r.doubled;
-    const int16_t* __restrict mirroredColumns = r.mirrored;
-    BYTE* __restrict out = r.out;
-    int32_t rowWaves[RenderMaxWaves];
-    for (int32_t i = 0; i < waveCount; i++) {
-        rowWaves[i] = RenderState.rowWaves[i];
-    }
-    for (int32_t first = 0; first <= maxX; first += Strip) {
-        int32_t count = maxX + 1 - first;
+    enum { Strip = 512 };
+    int32_t total[Strip];
+    for (int32_t first = 0; first <= r.maxX; first += Strip) {
+        int32_t count = r.maxX + 1 - first;
         if (count > Strip) {
             count = Strip;
         }
-        int32_t total[Strip];
-        {
-            const int16_t* __restrict wave = r.waves[0] + first;
-            const int32_t rowWave = rowWaves[0];
-            for (int32_t j = 0; j < count; j++) {
-                total[j] = Magnitude(Sum16(wave[j], rowWave));
-            }
+        FirstWave(total, t.waves[0] + first, rowWaves[0], count);
+        for (int32_t i = 1; i < r.waveCount; i++) {
+            NextWave(total, t.waves[i] + first, rowWaves[i], count);
         }
-        for (int32_t i = 1; i < waveCount; i++) {
-            const int16_t* __restrict wave = r.waves[i] + first;
-            const int32_t rowWave = rowWaves[i];
-            for (int32_t j = 0; j < count; j++) {
-                total[j] += Magnitude(Sum16(wave[j], rowWave));
-            }
-        }
-        for (int32_t j = 0; j < count; j++) {
-            const int32_t x = first + j;
-            // total < 31 * 32768 < 2^24: the single-precision quotient is exact.
-            const int32_t f = (int32_t)((float)total[j] / waveDivisor);
-            int32_t v;
-            if constexpr (Kind == 6) {
-                v = f >> shift;
-            } else if constexpr (Kind == 7) {
-                v = FastMirror(Band(f, bandWidth), f, rowHere, rowMirror, columns[x], mirroredColumns[x], 1) >> shift;
-            } else {
-                int32_t q = (int32_t)((float)f / bandWidth) % 3;
-                int32_t mirrorValue = Magnitude(Sum16(rowMirror, mirroredColumns[x]));
-                int32_t doubledValue = Magnitude(Sum16(rowDoubled, doubled[x]));
-                v = (q == 1 ? mirrorValue : q == 2 ? doubledValue : f) >> shift;
-            }
-            out[x] = Index(v);
-        }
+        WaveStripOut<Kind>(total, t.columns + first, t.mirrored + first, t.doubled + first, t.out + first, count, r);
     }
 }
 
-__attribute__((target_clones("avx2", "default"))) void FastComputeRow(const FastRow& r, int32_t kind)
+__attribute__((target_clones("avx2", "default"))) void FastComputeRow(const RowTables& t, const RowValues& r,
+                                                                      const int32_t* rowWaves, int32_t kind)
 {
+    const int16_t* wave0 = t.waves[0];
+    const int16_t* wave1 = t.waves[1];
     switch (kind) {
-    case 0: FastKernel<0>(r); break;
-    case 1: FastKernel<1>(r); break;
-    case 2: FastKernel<2>(r); break;
-    case 3: FastKernel<3>(r); break;
-    case 4: FastKernel<4>(r); break;
-    case 5: FastKernel<5>(r); break;
-    case 6: FastWaveKernel<6>(r); break;
-    case 7: FastWaveKernel<7>(r); break;
-    case 8: FastWaveKernel<8>(r); break;
-    case 9: FastKernel<9>(r); break;
-    case 10: FastKernel<10>(r); break;
-    case 11: FastKernel<11>(r); break;
-    case 12: FastKernel<12>(r); break;
-    case 13: FastKernel<13>(r); break;
-    case 14: FastKernel14(r); break;
-    case 15: FastKernel<15>(r); break;
-    case 16: FastKernel<16>(r); break;
-    case 17: FastKernel<17>(r); break;
-    case 18: FastKernel<18>(r); break;
-    case 19: FastKernel<19>(r); break;
-    default: FastKernel<20>(r); break;
+    case 0: RowLoop<0>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
+    case 1: RowLoop<1>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
+    case 2: RowLoop<2>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
+    case 3: RowLoop<3>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
+    case 4: RowLoop<4>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
+    case 5: RowLoop<5>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
+    case 6: WaveRow<6>(t, r, rowWaves); break;
+    case 7: WaveRow<7>(t, r, rowWaves); break;
+    case 8: WaveRow<8>(t, r, rowWaves); break;
+    case 9: RowLoop<9>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
+    case 10: RowLoop<10>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
+    case 11: RowLoop<11>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
+    case 12: RowLoop<12>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
+    case 13: RowLoop<13>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
+    case 14: RowLoop14(t.columns, t.extended, t.out, r); break;
+    case 15: RowLoop<15>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
+    case 16: RowLoop<16>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
+    case 17: RowLoop<17>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
+    case 18: RowLoop<18>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
+    case 19: RowLoop<19>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
+    default: RowLoop<20>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
     }
 }
 
@@ -473,27 +480,55 @@ int UsesColumnWaves(int32_t kind)
 }
 
 // Fill the per-image caches for the current image. They hold values that
-// depend on WaveTable, the divisors and columnSums only, so one fill serves
-// every row of the image. Returns 1 when the kind's rows can use them.
+// depend on WaveTable, the divisors, the column scale and columnSums only,
+// so one fill serves every row of the image. Returns 1 when the kind's rows
+// can use them.
 int PrepareCaches(int32_t kind)
 {
     RenderStateRecord& rs = RenderState;
+    const int32_t maxX = rs.maxX;
     if (rs.cachedImage == 0 || (rs.currentRow == 0 && rs.blockSize == 16)) {
         if (rs.mirroredColumnSums != 0) {
-            for (int32_t x = 0; x <= rs.maxX; x++) {
-                rs.mirroredColumnSums[x] = rs.columnSums[rs.maxX - x];
+            for (int32_t x = 0; x <= maxX; x++) {
+                rs.mirroredColumnSums[x] = rs.columnSums[maxX - x];
             }
         }
         if (rs.doubledColumnSums != 0) {
-            for (int32_t x = 0; x <= rs.maxX; x++) {
-                rs.doubledColumnSums[x] = rs.columnSums[WrapIndex(2 * x, rs.maxX)];
+            for (int32_t x = 0; x <= maxX; x++) {
+                rs.doubledColumnSums[x] = rs.columnSums[WrapIndex(2 * x, maxX)];
             }
         }
+        if (rs.columnTerms != 0) {
+            for (int32_t x = 0; x <= maxX; x++) {
+                rs.columnTerms[x] = (BYTE)ColumnTerm(x);
+            }
+        }
+        if (rs.extendedColumnSums != 0) {
+            for (int32_t i = 0; i <= maxX + RenderWrapColumns; i++) {
+                rs.extendedColumnSums[i] = rs.columnSums[WrapIndex(i, maxX)];
+            }
+        }
+        int32_t lowest = 0, highestRow = 0, highestColumn = 0;
+        for (int32_t y = 0; y <= rs.maxY; y++) {
+            lowest = rs.rowSums[y] < lowest ? rs.rowSums[y] : lowest;
+            highestRow = rs.rowSums[y] > highestRow ? rs.rowSums[y] : highestRow;
+        }
+        for (int32_t x = 0; x <= maxX; x++) {
+            lowest = rs.columnSums[x] < lowest ? rs.columnSums[x] : lowest;
+            highestColumn = rs.columnSums[x] > highestColumn ? rs.columnSums[x] : highestColumn;
+        }
+        rs.sumsInRange = (int16_t)(lowest >= 0 && highestRow + highestColumn <= 32767);
         rs.cachedWaves = 0;
         rs.cachedImage = 1;
     }
     if (rs.mirroredColumnSums == 0 || (kind == 8 && rs.doubledColumnSums == 0)) {
         return 0;
+    }
+    if ((kind == 2 || kind == 5 || kind == 17) && rs.columnTerms == 0) {
+        return 0;
+    }
+    if (kind == 14) {
+        return rs.extendedColumnSums != 0 && rs.sumsInRange && rs.shift >= 6;
     }
     if (!UsesColumnWaves(kind)) {
         return 1;
@@ -503,7 +538,7 @@ int PrepareCaches(int32_t kind)
     if (rs.cachedWaves < needed) {
         int32_t filled = rs.cachedWaves;
         for (int32_t i = filled; i < needed && rs.columnWaves[i] != 0; i++) {
-            for (int32_t x = 0; x <= rs.maxX; x++) {
+            for (int32_t x = 0; x <= maxX; x++) {
                 // A zero divisor (kinds 16 and 20 of a one-wave image before
                 // any two-wave image) gives an infinite or undefined quotient,
                 // which RenderWaveAt takes as 0: entry 0 of the table.
@@ -555,30 +590,37 @@ void ComputeRow()
     }
 
     if (!rs.warpEnabled && PrepareCaches(kind)) {
-        FastRow r;
-        r.columns = rs.columnSums;
-        r.rows = rs.rowSums;
-        r.mirrored = rs.mirroredColumnSums;
-        r.doubled = rs.doubledColumnSums;
-        r.waves = rs.columnWaves;
-        r.out = rs.rowBuffer;
+        RowTables t;
+        t.columns = rs.columnSums;
+        t.mirrored = rs.mirroredColumnSums;
+        t.doubled = rs.doubledColumnSums;
+        t.extended = rs.extendedColumnSums;
+        t.terms = rs.columnTerms;
+        t.waves = rs.columnWaves;
+        t.out = rs.rowBuffer;
+        RowValues r;
         r.maxX = rs.maxX;
-        r.maxY = rs.maxY;
-        r.y = y;
+        r.shift = rs.shift;
         r.rowHere = rs.rowSums[y];
         r.rowMirror = rs.rowSums[rs.maxY - y];
         r.rowDoubled = rs.rowSums[WrapIndex(2 * y, rs.maxY)];
-        r.shift = rs.shift;
         r.rowTerm = rowTerm;
+        r.y = y;
         r.start = rs.alternate & 1;
-        r.waveCount = waves;
         r.rowWave0 = RenderWaveAt((double)y / (double)rs.rowDivisors[0]);
         r.rowWave1 = RenderWaveAt((double)y / (double)rs.rowDivisors[1]);
+        r.xorMagic = 65536 / SafeDivisor(rs.xorDivisor) + 1;
+        r.waveCount = waves;
         r.bandWidth = (float)SafeDivisor(rs.bandWidth);
-        r.xorDivisor = (float)SafeDivisor(rs.xorDivisor);
         r.waveDivisor = (float)waves;
-        r.columnScale = (double)rs.columnScale;
-        FastComputeRow(r, kind);
+        for (int32_t c = 0; c < 8; c++) {
+            r.candidates[c] = rs.rowSums[WrapIndex(100 * c + y, rs.maxY)];
+        }
+        int32_t rowWaves[RenderMaxWaves];
+        for (int32_t i = 0; i < waves; i++) {
+            rowWaves[i] = rs.rowWaves[i];
+        }
+        FastComputeRow(t, r, rowWaves, kind);
         if (kind == 10 || kind >= 15) {
             // One toggle per pixel: maxX + 1 toggles in all.
             int32_t end = r.start ^ ((rs.maxX + 1) & 1);

@@ -80,6 +80,9 @@ static void AllocateCaches()
     }
     RenderState.doubledColumnSums = (int16_t*)AllocateBlock(&RenderState.doubledColumnBlock, columns * 2);
     RenderState.mirroredColumnSums = (int16_t*)AllocateBlock(&RenderState.mirroredColumnBlock, columns * 2);
+    RenderState.columnTerms = (BYTE*)AllocateBlock(&RenderState.columnTermBlock, columns);
+    RenderState.extendedColumnSums =
+        (int16_t*)AllocateBlock(&RenderState.extendedColumnBlock, (columns + RenderWrapColumns) * 2);
     RenderState.cachedWaves = 0;
     RenderState.cachedImage = 0;
 }

@@ -106,6 +106,10 @@ INT RenderShutdown()
     rs.doubledColumnSums = 0;
     FreeBlock(&rs.mirroredColumnBlock, rs.mirroredColumnSums);
     rs.mirroredColumnSums = 0;
+    FreeBlock(&rs.columnTermBlock, rs.columnTerms);
+    rs.columnTerms = 0;
+    FreeBlock(&rs.extendedColumnBlock, rs.extendedColumnSums);
+    rs.extendedColumnSums = 0;
     rs.cachedWaves = 0;
     rs.cachedImage = 0;
 

@@ -5,7 +5,7 @@
 #include "palette/palette.h"
 #include "platform/win16.h"
 
-enum { RenderMaxWaves = 31, DibHeaderBytes = 1064 };
+enum { RenderMaxWaves = 31, DibHeaderBytes = 1064, RenderWrapColumns = 704 };
 
 struct RenderStateRecord {
     int16_t started;
@@ -59,6 +59,14 @@ struct RenderStateRecord {
     int16_t* doubledColumnSums;
     HLOCAL mirroredColumnBlock;
     int16_t* mirroredColumnSums;
+    // Kinds 2, 5 and 17: colTerm of every column. Kind 14: the column sums
+    // continued past maxX, entry i holding columnSums[i mod maxX], for
+    // RenderWrapColumns entries beyond the row.
+    HLOCAL columnTermBlock;
+    BYTE* columnTerms;
+    HLOCAL extendedColumnBlock;
+    int16_t* extendedColumnSums;
+    int16_t sumsInRange; // every sum of the image is 0 or more, and no two overflow
     int16_t cachedWaves; // how many columnWaves entries the cache holds
     int16_t cachedImage; // 1 while the caches hold the current image
 };

@@ -17,7 +17,8 @@ protected:
     std::vector<int16_t> rows, columns, wave;
     std::vector<BYTE> buffer;
     std::vector<std::vector<int16_t>> caches;
-    std::vector<int16_t> doubled, mirrored;
+    std::vector<int16_t> doubled, mirrored, extended;
+    std::vector<BYTE> terms;
 
     void SetUp() override { memset(&RenderState, 0, sizeof RenderState); }
     void TearDown() override
@@ -57,6 +58,10 @@ protected:
         RenderState.doubledColumnSums = doubled.data();
         mirrored.assign(columns.size() + 1, 0);
         RenderState.mirroredColumnSums = mirrored.data();
+        terms.assign(columns.size() + 1, 0);
+        RenderState.columnTerms = terms.data();
+        extended.assign(columns.size() + 1 + RenderWrapColumns, 0);
+        RenderState.extendedColumnSums = extended.data();
         RenderState.cachedImage = 0;
     }
 
