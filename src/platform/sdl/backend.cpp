@@ -44,6 +44,15 @@ struct SdlState {
 
 static SdlState Sdl;
 
+// input bookkeeping (see "input" below)
+static int PumpDue = 1;
+static int FlushDue = 1;   // a pump ran since the last sleep: SDL may have queued requests
+static DWORD LastPump;
+static int CursorKnown;
+static int CursorX, CursorY;
+static DWORD CursorAsked;
+
+
 void SdlSetWindowed(int windowed) { Sdl.windowed = windowed ? 1 : 0; }
 
 const char* SdlLastError() { return Sdl.error; }
@@ -281,6 +290,7 @@ static void SdlPresent() {
     Sdl.fullPending = 0;
     Sdl.flushPending = 0;
     Sdl.presentedOnce = 1;
+    PumpDue = 1; // SDL waited for the server's reply; events may have come with it
     Sdl.lastPresent = now;
 }
 
@@ -300,6 +310,7 @@ static int Translate(const SDL_Event* e, InputEvent* out) {
         out->scan = SdlScanCode(e->key.keysym.scancode);
         break;
     case SDL_MOUSEMOTION:
+        CursorKnown = 0;
         WindowOrigin(&ox, &oy);
         out->kind = INPUT_MOUSEMOVE;
         out->x = (INT)(e->motion.x + ox);
@@ -334,18 +345,29 @@ static int Translate(const SDL_Event* e, InputEvent* out) {
     return 1;
 }
 
-// Pumping the windowing system's events costs a round of system calls; the
-// core asks for input far more often than once a millisecond, so the queue
-// is refilled at most once per tick (and by every wait).
-static DWORD LastPump;
+// Event pumping and the pointer query cost system calls and, for the
+// query, a round trip to the server; the core asks for input and for the
+// pointer (the position of every message) far more often than anything can
+// change while the saver runs its 1 ms timer. So:
+// - events are pumped when the connection had something to read, after
+//   our own requests that read replies (presentation, pointer query, warp),
+//   and in any case every PumpInterval ms;
+// - the pointer's position is asked again after pointer events or a warp,
+//   and in any case every CursorInterval ms.
+enum { PumpInterval = 20, CursorInterval = 20 };
+
+static void Pump(DWORD now) {
+    SDL_PumpEvents();
+    PumpDue = 0;
+    FlushDue = 1;
+    LastPump = now;
+    if (SDL_PeepEvents(0, 1, SDL_PEEKEVENT, SDL_MOUSEMOTION, SDL_MOUSEWHEEL) > 0) CursorKnown = 0;
+}
 
 static int SdlPollInput(InputEvent* event) {
     if (!Sdl.window) return 0;
     DWORD now = SdlTickCount();
-    if (now != LastPump) {
-        SDL_PumpEvents();
-        LastPump = now;
-    }
+    if (PumpDue || (DWORD)(now - LastPump) >= PumpInterval) Pump(now);
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
         if (Translate(&e, event)) return 1;
@@ -368,11 +390,25 @@ static int SdlWait(DWORD deadline, int hasDeadline) {
         if (frame < 0) frame = 0;
         if (timeout < 0 || frame < timeout) timeout = frame;
     }
+    // Whatever the X library has read already must be in SDL's queue before
+    // we sleep on the connection.
+    if (PumpDue) Pump(now);
+    if (SDL_PeepEvents(0, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return 1;
     if (timeout == 0) return 1;
-    // Returns at the deadline or as soon as an event is queued; a signal
-    // (SIGTERM) breaks the wait too and becomes SDL_QUIT.
-    SDL_WaitEventTimeout(0, timeout);
-    LastPump = SdlTickCount();
+    // A signal that arrived between the pump and the sleep is only noticed
+    // at the next pump: bound the sleep so that it is.
+    if (timeout < 0 || timeout > 100) timeout = 100;
+    int ready = SdlConnectionWait(timeout, FlushDue);
+    FlushDue = 0;
+    if (ready < 0) {
+        // no connection of our own to wait on (not X11): SDL's wait
+        SDL_WaitEventTimeout(0, timeout);
+        PumpDue = 1;
+    } else if (ready > 0) {
+        PumpDue = 1; // input, or a signal (SIGTERM becomes SDL_QUIT at the pump)
+    } else {
+        LastPump = SdlTickCount(); // nothing came: as good as a pump
+    }
     return 1;
 }
 
@@ -382,21 +418,36 @@ static int SdlWarpCursor(INT x, INT y) {
     if (!Sdl.window) return 0;
     int ox, oy;
     WindowOrigin(&ox, &oy);
-    return SDL_WarpMouseGlobal(x + ox, y + oy) == 0 ? 1 : 0;
+    int moved = SDL_WarpMouseGlobal(x + ox, y + oy) == 0 ? 1 : 0;
+    CursorKnown = 0;
+    PumpDue = 1;
+    return moved;
 }
 
 static int SdlQueryCursor(INT* x, INT* y) {
     if (!Sdl.window) return 0;
-    int gx, gy, ox, oy;
-    if (!SdlPointerQuery(&gx, &gy)) SDL_GetGlobalMouseState(&gx, &gy);
-    WindowOrigin(&ox, &oy);
-    *x = (INT)(gx - ox);
-    *y = (INT)(gy - oy);
+    DWORD now = SdlTickCount();
+    if (!CursorKnown || (DWORD)(now - CursorAsked) >= CursorInterval) {
+        int gx, gy, ox, oy;
+        if (SdlPointerQuery(&gx, &gy)) {
+            PumpDue = 1; // the reply may have brought events with it
+        } else {
+            SDL_GetGlobalMouseState(&gx, &gy);
+        }
+        WindowOrigin(&ox, &oy);
+        CursorX = gx - ox;
+        CursorY = gy - oy;
+        CursorKnown = 1;
+        CursorAsked = now;
+    }
+    *x = (INT)CursorX;
+    *y = (INT)CursorY;
     return 1;
 }
 
 static void SdlSetGrab(int on) {
     if (!Sdl.window) return;
+    PumpDue = 1;
     SDL_SetWindowMouseGrab(Sdl.window, on ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowKeyboardGrab(Sdl.window, on ? SDL_TRUE : SDL_FALSE);
 }

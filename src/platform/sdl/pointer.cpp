@@ -5,14 +5,20 @@
 // and the saver's cursor nudge reads the position right after a warp. So the
 // position is asked of the server, through the X library that SDL has loaded
 // already (no link-time dependency of our own on it).
+#include <poll.h>
+
 #include <SDL_syswm.h>
 
 #include "platform/sdl/sdl_internal.h"
 
 typedef Bool (*QueryPointerProc)(Display*, Window, Window*, Window*, int*, int*, int*, int*, unsigned int*);
+typedef int (*FlushProc)(Display*);
+typedef int (*EventsQueuedProc)(Display*, int);
 
 static void* X11Library;
 static QueryPointerProc X11QueryPointer;
+static FlushProc X11Flush;
+static EventsQueuedProc X11EventsQueued;
 static Display* X11Display;
 static Window X11Window;
 
@@ -24,6 +30,8 @@ void SdlPointerQueryOpen(SDL_Window* window) {
     X11Library = SDL_LoadObject("libX11.so.6");
     if (!X11Library) return;
     X11QueryPointer = (QueryPointerProc)SDL_LoadFunction(X11Library, "XQueryPointer");
+    X11Flush = (FlushProc)SDL_LoadFunction(X11Library, "XFlush");
+    X11EventsQueued = (EventsQueuedProc)SDL_LoadFunction(X11Library, "XEventsQueued");
     X11Display = info.info.x11.display;
     X11Window = info.info.x11.window;
 }
@@ -32,6 +40,8 @@ void SdlPointerQueryClose() {
     if (X11Library) SDL_UnloadObject(X11Library);
     X11Library = 0;
     X11QueryPointer = 0;
+    X11Flush = 0;
+    X11EventsQueued = 0;
     X11Display = 0;
     X11Window = 0;
 }
@@ -42,4 +52,18 @@ int SdlPointerQuery(int* x, int* y) {
     int windowX, windowY;
     unsigned int buttons;
     return X11QueryPointer(X11Display, X11Window, &root, &child, x, y, &windowX, &windowY, &buttons) ? 1 : 0;
+}
+
+// Sleep on the connection to the X server: SDL's own wait pumps events
+// before and after every sleep, a dozen system calls each time, which at a
+// thousand timer ticks a second is most of what the saver costs while it
+// shows an image.
+int SdlConnectionWait(int timeout, int flush) {
+    if (!X11Display || !X11Flush || !X11EventsQueued) return -1;
+    if (flush) X11Flush(X11Display); // requests still buffered go out before we sleep
+    if (X11EventsQueued(X11Display, QueuedAlready) > 0) return 1;
+    struct pollfd connection = {ConnectionNumber(X11Display), POLLIN, 0};
+    int ready = poll(&connection, 1, timeout);
+    if (ready < 0) return 1; // a signal: let the pump look
+    return ready > 0 ? 1 : 0;
 }

@@ -16,3 +16,8 @@ WORD SdlScanCode(SDL_Scancode code);
 void SdlPointerQueryOpen(SDL_Window* window);
 void SdlPointerQueryClose();
 int SdlPointerQuery(int* x, int* y);
+// Wait up to timeout ms (-1: no limit) for the windowing system's connection
+// to have something to read: 1 when it has (or a signal came), 0 when the
+// time ran out, -1 when there is no connection to wait on (not X11). flush:
+// send what the X library holds first (needed after SDL had a turn).
+int SdlConnectionWait(int timeout, int flush);
