@@ -131,6 +131,10 @@ TEST_F(GdiTest, SelectingThePreviousPaletteBackGivesTheEntriesBack) {
     EXPECT_EQ(SelectPalette(dc, previous, FALSE), palette);
     RealizePalette(dc);
     EXPECT_EQ(PaletteSystemIndex(palette, 0), -1);
+    // The entries are black again, as they were before the palette came.
+    Display* d = DisplayGet();
+    for (int i = 10; i <= 245; i++) EXPECT_EQ(d->systemPalette[i], 0u) << i;
+    for (int i = 0; i < 20; i++) EXPECT_EQ(d->systemPalette[StaticSystemIndex(i)], kStatic[i]) << i;
     EXPECT_TRUE(DeleteObject(palette));
     // A second palette finds all free entries again, from 10 up.
     LogPaletteBlock b = MakeLogPalette(236, PC_RESERVED);

@@ -129,19 +129,57 @@ TEST_F(WindowDCTest, StretchedStripsStopAtAWindowAbove) {
     ReleaseDC(saver, sdc);
 }
 
-TEST_F(WindowDCTest, HiddenAndDestroyedWindowsDrawNothing) {
-    HWND hidden = Popup(10, 10, 50, 50, 0);
-    ASSERT_NE(hidden, 0);
-    FillAll(hidden);
-    RECT box;
-    EXPECT_EQ(Count(0, &box), 0);
+TEST_F(WindowDCTest, DestroyedWindowsDrawNothing) {
     HWND gone = Popup(10, 10, 50, 50);
     HDC held = GetDC(gone);
     DestroyWindow(gone);
     EXPECT_FALSE(PatBlt(held, 0, 0, 10, 10, BLACKNESS));
+    RECT box;
     EXPECT_EQ(Count(0, &box), 0);
     EXPECT_EQ(GetDC(gone), 0);
     ReleaseDC(gone, held);
+}
+
+// The saver's way of ending: its window, already hidden, blacks out its
+// client area while it handles WM_DESTROY.
+LRESULT BlackOnDestroy(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_DESTROY) {
+        HDC d = GetDC(w);
+        RECT r;
+        GetClientRect(w, &r);
+        PatBlt(d, 0, 0, r.right, r.bottom, BLACKNESS);
+        ReleaseDC(w, d);
+        return 0;
+    }
+    return DefWindowProc(w, m, wp, lp);
+}
+
+TEST_F(WindowDCTest, WhatAWindowDrawsWhileItIsDestroyedStaysOnTheScreen) {
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = BlackOnDestroy;
+    wc.hInstance = instance;
+    wc.lpszClassName = "GdiTestEnding";
+    ASSERT_NE(RegisterClass(&wc), 0);
+    HWND w = CreateWindow("GdiTestEnding", "", WS_POPUP | WS_VISIBLE, 100, 100, 60, 40, 0, 0, instance, nullptr);
+    ASSERT_NE(w, 0);
+    RECT box;
+    EXPECT_EQ(Count(0, &box), 0);
+    DestroyWindow(w);
+    EXPECT_EQ(Count(0, &box), 60 * 40);
+    EXPECT_EQ(box.left, 100);
+    EXPECT_EQ(box.top, 100);
+}
+
+TEST_F(WindowDCTest, AHiddenWindowDrawsOnlyWhereNoShownWindowCoversIt) {
+    HWND hidden = Popup(10, 10, 50, 50, 0);
+    HWND above = Popup(30, 10, 50, 50);
+    ASSERT_NE(hidden, 0);
+    ASSERT_NE(above, 0);
+    SetWindowPos(hidden, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    FillAll(hidden);
+    RECT box;
+    EXPECT_EQ(Count(0, &box), 20 * 50);
+    EXPECT_EQ(box.right, 30);
 }
 
 TEST_F(WindowDCTest, AHeldDeviceContextFollowsItsWindow) {

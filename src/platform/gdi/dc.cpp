@@ -7,8 +7,12 @@
 // area, inside the client areas of its parents, on the screen, and not under
 // a visible top-level window above it (nor under siblings above a child with
 // WS_CLIPSIBLINGS, nor under the children of a window with WS_CLIPCHILDREN).
-// A hidden window draws nothing. The region is worked out at every drawing
-// call, so a window that moved after GetDC draws where it is now.
+// A window that is not shown still draws into its place on the screen
+// (under the windows above it): a window is hidden before it receives
+// WM_DESTROY, and what it draws then, such as the saver blacking out the
+// screen as it ends, is the last thing on the screen. The region is worked
+// out at every drawing call, so a window that moved after GetDC draws where
+// it is now.
 #include <cstring>
 
 #include "platform/gdi/gdi_internal.h"
@@ -141,7 +145,6 @@ int GdiDCRegion(HDC dc, GdiRegion* region) {
     if (window == 0 || window == GetDesktopWindow()) return 1;
     if (!IsWindow(window)) return 0;
     region->count = 0;
-    if (!IsWindowVisible(window)) return 1;
 
     POINT origin = {0, 0};
     ClientToScreen(window, &origin);

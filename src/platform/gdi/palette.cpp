@@ -7,8 +7,10 @@
 // of its logical entries, for every entry marked PC_RESERVED or
 // PC_NOCOLLAPSE, and for every other entry whose colour is not there yet.
 // Realising another palette in the foreground (the default palette too)
-// gives the entries of the earlier one back first; their colours stay on
-// screen until a new owner changes them.
+// gives the entries of the earlier one back first, as do unrealising and
+// deleting it. An entry given back turns black again, as the free entries
+// start, so that a program that restores the previous palette as it ends
+// leaves the system palette as it found it.
 #include <cstdlib>
 #include <cstring>
 
@@ -112,8 +114,18 @@ HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL background) {
 }
 
 void GdiPaletteReleaseEntries(HPALETTE palette) {
-    for (int i = FIRST_FREE; i <= LAST_FREE; i++)
-        if (g_owner[i] == palette) g_owner[i] = OWNER_FREE, g_reserved[i] = 0;
+    Display* display = DisplayGet();
+    int colours = 0;
+    for (int i = FIRST_FREE; i <= LAST_FREE; i++) {
+        if (g_owner[i] != palette) continue;
+        g_owner[i] = OWNER_FREE;
+        g_reserved[i] = 0;
+        if (display && display->systemPalette[i] != 0) {
+            display->systemPalette[i] = 0;
+            colours = 1;
+        }
+    }
+    if (colours) DisplayMarkPalette();
     GdiObject* o = GdiObjectGetSelected(palette, GDI_PALETTE);
     if (o && !o->stock) o->palette.realized = 0;
 }
