@@ -56,6 +56,24 @@ TEST_F(GdiTest, BottomUpBitmapsStartWithTheLowestRow) {
     EXPECT_EQ(DisplayPixel(0, 21), Xrgb(EntryColour(2)));
 }
 
+TEST_F(GdiTest, ABitmapSentInBandsOfScanLines) {
+    // Four rows of four pixels, bottom-up: row r (from the bottom) holds 20 + r.
+    UseSaverPalette();
+    Background(dc);
+    DibHeader h = MakeDibHeader(4, 4, 235);
+    BYTE rows[16];
+    for (int r = 0; r < 4; r++) memset(rows + 4 * r, 20 + r, 4);
+    // The lower two scan lines first, then the upper two.
+    EXPECT_EQ(SetDIBitsToDevice(dc, 0, 50, 4, 4, 0, 0, 0, 2, rows, h.get(), DIB_PAL_COLORS), 2);
+    EXPECT_EQ(DisplayPixel(0, 50), 0xFFFFFFu);
+    EXPECT_EQ(DisplayPixel(0, 51), 0xFFFFFFu);
+    EXPECT_EQ(DisplayPixel(0, 52), Xrgb(EntryColour(21)));
+    EXPECT_EQ(DisplayPixel(0, 53), Xrgb(EntryColour(20)));
+    EXPECT_EQ(SetDIBitsToDevice(dc, 0, 50, 4, 4, 0, 0, 2, 2, rows + 8, h.get(), DIB_PAL_COLORS), 2);
+    for (int k = 0; k < 4; k++) EXPECT_EQ(DisplayPixel(3, 50 + k), Xrgb(EntryColour(23 - k))) << k;
+    EXPECT_EQ(DisplayPixel(0, 54), 0xFFFFFFu);
+}
+
 TEST_F(GdiTest, RowsArePaddedToFourBytes) {
     UseSaverPalette();
     DibHeader h = MakeDibHeader(3, 2, 235);
