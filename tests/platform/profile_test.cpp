@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/harness.h"
@@ -297,6 +298,36 @@ TEST_F(Profile, WriteThatRunsOutOfSpaceLeavesTheOldFileWhole) {
     EXPECT_FALSE(ok);
     EXPECT_EQ(Contents(), big);
     EXPECT_EQ(DirectoryEntries(profileDir), (std::vector<std::string>{"control.ini"})) << "temporary file removed";
+}
+
+TEST_F(Profile, TwoWritersAtOnceBothKeepTheirKeys) {
+    // two processes write keys of their own into the same file at the same time
+    const int perWriter = 40;
+    pid_t children[2];
+    for (int c = 0; c < 2; c++) {
+        children[c] = fork();
+        ASSERT_GE(children[c], 0);
+        if (children[c] == 0) {
+            int failures = 0;
+            for (int i = 0; i < perWriter; i++) {
+                std::string key = std::string(c ? "B" : "A") + std::to_string(i);
+                if (!WritePrivateProfileString("Shared", key.c_str(), "1", "control.ini")) failures++;
+            }
+            _exit(failures ? 1 : 0);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    int missing = 0;
+    for (int c = 0; c < 2; c++)
+        for (int i = 0; i < perWriter; i++) {
+            std::string key = std::string(c ? "B" : "A") + std::to_string(i);
+            if (GetPrivateProfileInt("Shared", key.c_str(), 0, "control.ini") != 1) missing++;
+        }
+    EXPECT_EQ(missing, 0);
 }
 
 TEST_F(Profile, WindowsDirectoryFallsBackToTheConfigDirectories) {

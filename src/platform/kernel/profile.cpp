@@ -22,6 +22,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -336,14 +337,7 @@ static int ReplaceFile(const std::string& path, const std::string& text, int exi
 
 static int HasLineBreak(const char* s) { return s && (strchr(s, '\n') || strchr(s, '\r')); }
 
-BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
-    std::string path;
-    if (!section || IS_INTRESOURCE(section) || !ProfilePath(file, &path)) return FALSE;
-    if ((key && IS_INTRESOURCE(key)) || (value && IS_INTRESOURCE(value))) return FALSE;
-    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return FALSE;
-    if (strchr(section, ']') || Trim(section).empty()) return FALSE;
-    if (key && (strchr(key, '=') || Trim(key).empty() || Trim(key)[0] == ';' || Trim(key)[0] == '[')) return FALSE;
-
+static BOOL ChangeProfile(const std::string& path, LPCSTR section, LPCSTR key, LPCSTR value) {
     std::string text;
     int exists = 0;
     FileKind kind = {0600, 0, 0};
@@ -398,4 +392,25 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
         }
     }
     return ReplaceFile(path, out, exists, kind) ? TRUE : FALSE;
+}
+
+BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
+    std::string path;
+    if (!section || IS_INTRESOURCE(section) || !ProfilePath(file, &path)) return FALSE;
+    if ((key && IS_INTRESOURCE(key)) || (value && IS_INTRESOURCE(value))) return FALSE;
+    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return FALSE;
+    if (strchr(section, ']') || Trim(section).empty()) return FALSE;
+    if (key && (strchr(key, '=') || Trim(key).empty() || Trim(key)[0] == ';' || Trim(key)[0] == '[')) return FALSE;
+    // Writers of the same directory take turns (a lock on the directory
+    // itself), so that two programs changing different keys at once both
+    // keep their change. Readers need no lock: the file is replaced whole.
+    std::string dir = path.substr(0, path.rfind('/'));
+    int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        while (flock(dfd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    BOOL ok = ChangeProfile(path, section, key, value);
+    if (dfd >= 0) close(dfd); // and with it the lock
+    return ok;
 }
