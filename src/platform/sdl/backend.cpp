@@ -7,7 +7,11 @@
 // the cost). When only rows changed, only those rows are converted and sent;
 // when the palette changed, the whole screen is. Either way at most once per
 // refresh of the display.
-#include <csignal>
+//
+// MOIRAY_SDL_PRESENT=palette presents through an 8-bit SDL surface with an
+// SDL palette instead of converting into the window surface; measured under
+// Xvfb at 1920x1080 the two cost the same, so the plain conversion is the
+// default and the other stays for comparison on other systems.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,7 +55,6 @@ static DWORD LastPump;
 static int CursorKnown;
 static int CursorX, CursorY;
 static DWORD CursorAsked;
-
 
 void SdlSetWindowed(int windowed) { Sdl.windowed = windowed ? 1 : 0; }
 
