@@ -121,6 +121,18 @@ TEST_F(Timers, WindowStopsItsOwnTimerWhileBeingDestroyed) {
     EXPECT_EQ(g_killed, TRUE);
 }
 
+TEST_F(Timers, FetchThatLeavesTimersOutWaitsForWhatItTakes) {
+    SetTimer(window, 1, 2, nullptr);
+    HeadlessKey(50, 'K', 1);
+    MSG m;
+    // only keys: the timer's messages are not taken, and the wait goes on to the key
+    ASSERT_TRUE(GetMessage(&m, 0, WM_KEYDOWN, WM_KEYUP));
+    EXPECT_EQ(m.message, (UINT)WM_KEYDOWN);
+    EXPECT_EQ(HeadlessClock(), 50u);
+    ASSERT_TRUE(GetMessage(&m, 0, 0, 0));
+    EXPECT_EQ(m.message, (UINT)WM_TIMER) << "the timer was due all along";
+}
+
 TEST_F(Timers, FailingTimersReturnZero) {
     PlatformFailTimers(1);
     EXPECT_EQ(SetTimer(window, 1, 1, nullptr), 0u);

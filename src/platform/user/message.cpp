@@ -124,7 +124,7 @@ BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last) {
         if (Fetch(msg, window, first, last, 1)) return msg->message == WM_QUIT ? FALSE : TRUE;
         if (u.backend->present) u.backend->present();
         DWORD due = 0;
-        int hasDeadline = TimersNextDue(window, &due);
+        int hasDeadline = TimersNextDue(window, first, last, &due);
         if (!u.backend->wait || !u.backend->wait(due, hasDeadline)) {
             // Nothing can ever happen again (a headless run whose script and
             // timers are spent): the run is over, as if the quit message came.

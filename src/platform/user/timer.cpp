@@ -85,13 +85,15 @@ static int TimerMatches(const TimerRecord& t, HWND filter) {
     return t.window == filter || IsChild(filter, t.window);
 }
 
-int TimersNextDue(HWND filter, DWORD* due) {
+int TimersNextDue(HWND filter, UINT first, UINT last, DWORD* due) {
+    if ((first || last) && (WM_TIMER < first || WM_TIMER > last)) return 0;
     DWORD now = GetTickCount();
     int found = 0;
     LONG best = 0;
     for (auto& t : User().timers) {
         if (!TimerMatches(t, filter)) continue;
         LONG wait = (LONG)(t.due - now);
+        if (wait <= 0) continue; // due now: the fetch takes it or the filter keeps it out
         if (!found || wait < best) {
             best = wait;
             *due = t.due;

@@ -118,7 +118,7 @@ std::vector<HWND> WindowAll();
 // Timers of a window go with it.
 void TimersKillForWindow(HWND window);
 // The earliest due time of the timers that a fetch with this filter may deliver.
-int TimersNextDue(HWND filter, DWORD* due);
+int TimersNextDue(HWND filter, UINT first, UINT last, DWORD* due);
 // A due timer matching the filter: fills msg; when remove, schedules its next time.
 int TimersTake(MSG* msg, HWND filter, UINT first, UINT last, int remove);
 TimerRecord* TimerByToken(LPARAM token);
