@@ -5,14 +5,17 @@
 
 namespace {
 
-// Fill the screen with a pattern of palette entries and return the entry at each pixel.
-std::vector<int> DrawPattern(HDC dc, INT width, INT height) {
+// Fill the screen with a pattern of palette entries, smooth or like noise,
+// and return the entry at each pixel.
+std::vector<int> DrawPattern(HDC dc, INT width, INT height, int noisy = 0) {
     std::vector<int> entry((size_t)width * height);
     DibHeader h = MakeDibHeader(width, 1, 235);
     std::vector<BYTE> row(width + 4);
+    uint32_t seed = 99;
     for (INT y = 0; y < height; y++) {
         for (INT x = 0; x < width; x++) {
-            int e = (x * 3 + y * 7 + (x * y) % 11) % 235;
+            seed = seed * 214013u + 2531011u;
+            int e = noisy ? (int)((seed >> 16) % 235) : (x / 4 + y / 3) % 235;
             row[x] = (BYTE)e;
             entry[(size_t)y * width + x] = e;
         }
@@ -23,8 +26,9 @@ std::vector<int> DrawPattern(HDC dc, INT width, INT height) {
 
 struct Size {
     INT width, height;
+    int noisy;
 };
-void PrintTo(const Size& s, std::ostream* os) { *os << s.width << "x" << s.height; }
+void PrintTo(const Size& s, std::ostream* os) { *os << s.width << "x" << s.height << (s.noisy ? " noise" : " smooth"); }
 class ConvertSizes : public GdiTest, public ::testing::WithParamInterface<Size> {};
 
 // Large frames go through the pair table, small ones pixel by pixel; odd
@@ -33,7 +37,7 @@ TEST_P(ConvertSizes, WholeFrameMatchesThePalette) {
     const INT w = GetParam().width, hgt = GetParam().height;
     Restart(w, hgt, DISPLAY_MODE_8);
     UseSaverPalette();
-    std::vector<int> entry = DrawPattern(dc, w, hgt);
+    std::vector<int> entry = DrawPattern(dc, w, hgt, GetParam().noisy);
     for (int round = 0; round < 2; round++) {
         std::vector<uint32_t> out((size_t)w * hgt, 0xDEADBEEF);
         DisplayConvertXRGB(out.data(), w, 0, hgt);
@@ -48,7 +52,8 @@ TEST_P(ConvertSizes, WholeFrameMatchesThePalette) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ConvertSizes,
-                         ::testing::Values(Size{640, 480}, Size{1023, 517}, Size{37, 9}, Size{5, 3}));
+                         ::testing::Values(Size{640, 480, 0}, Size{640, 480, 1}, Size{1023, 517, 0},
+                                           Size{1023, 517, 1}, Size{37, 9, 0}, Size{5, 3, 1}));
 
 TEST_F(GdiTest, ConvertingSomeRowsTouchesOnlyThoseRowsAndThePitch) {
     UseSaverPalette();
@@ -70,11 +75,13 @@ TEST_F(GdiTest, ConvertingSomeRowsTouchesOnlyThoseRowsAndThePitch) {
     EXPECT_EQ(out[(size_t)479 * pitch], 0xFFFFFFu);
 }
 
-TEST_F(GdiTest, RowsConvertedAfterAnimationShowTheNewColours) {
+class RowsAfterAnimation : public GdiTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RowsAfterAnimation, ShowTheNewColours) {
     // A full frame first, then an animation, then only a few rows: those rows
     // must show the colours of now, not of the full frame.
     UseSaverPalette();
-    std::vector<int> entry = DrawPattern(dc, 640, 480);
+    std::vector<int> entry = DrawPattern(dc, 640, 480, GetParam());
     std::vector<uint32_t> out((size_t)640 * 480);
     DisplayConvertXRGB(out.data(), 640, 0, 480);
     std::vector<PALETTEENTRY> fresh(235);
@@ -88,6 +95,8 @@ TEST_F(GdiTest, RowsConvertedAfterAnimationShowTheNewColours) {
     DisplayConvertXRGB(out.data(), 640, 10, 12);
     for (size_t i = (size_t)10 * 640; i < (size_t)12 * 640; i++) ASSERT_EQ(out[i], Xrgb(fresh[entry[i]])) << i;
 }
+
+INSTANTIATE_TEST_SUITE_P(Content, RowsAfterAnimation, ::testing::Values(0, 1));
 
 TEST_F(GdiTest, TrueColourConversionCopiesThePixels) {
     Restart(33, 4, DISPLAY_MODE_24);

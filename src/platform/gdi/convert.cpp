@@ -3,7 +3,11 @@
 //
 // Large conversions go through a table of pixel pairs: for every 16-bit
 // value of two neighbouring index bytes, the two XRGB colours as one 64-bit
-// word, so one look-up gives two pixels. The table (512 KiB) is rebuilt when
+// word, so one look-up gives two pixels. That pays off while neighbouring
+// pixels are alike, as in most of the saver's pictures, because the pairs
+// met then are few and stay in the cache; a picture like noise meets pairs
+// all over the table and converts faster pixel by pixel, so a large
+// conversion first samples how alike neighbours are. The table (512 KiB) is rebuilt when
 // the system palette differs from the one it was built for. Small
 // conversions (a few changed rows) use the table when it fits the palette
 // and otherwise look up single pixels rather than build it.
@@ -15,6 +19,7 @@
 static uint64_t* g_pairs = 0;
 static uint32_t g_pairsPalette[256];
 static int g_pairsValid = 0;
+static int g_preferPairs = 1; // what the last large conversion found the picture to suit
 
 // Below this many pixels building the pair table costs more than it saves.
 static const size_t kPairThreshold = 256 * 1024;
@@ -74,6 +79,22 @@ static int PairsReady(const uint32_t* palette) {
     return 1;
 }
 
+// Whether neighbouring pixels of rows [top, bottom) are alike enough for
+// the pair table: fewer than four in five of about a thousand sampled pairs
+// differ by more than 8.
+static int PairsSuit(const Display* d, INT top, INT bottom) {
+    const size_t first = (size_t)top * d->width, pixels = (size_t)(bottom - top) * d->width;
+    if (pixels < 2) return 0;
+    const size_t samples = pixels / 2 < 1024 ? pixels / 2 : 1024;
+    size_t far = 0;
+    for (size_t i = 0; i < samples; i++) {
+        size_t at = first + i * (pixels - 1) / samples;
+        int a = d->indices[at], b = d->indices[at + 1];
+        far += (a > b ? a - b : b - a) > 8;
+    }
+    return far * 5 < samples * 4;
+}
+
 void GdiConvertRow(INT y, uint32_t* out) {
     Display* d = DisplayGet();
     if (!d || y < 0 || y >= d->height) return;
@@ -93,8 +114,15 @@ void DisplayConvertXRGB(uint32_t* out, int pitch, INT top, INT bottom) {
         return;
     }
     size_t pixels = (size_t)(bottom - top) * d->width;
-    // A table that fits the palette is used for any size; building one only pays off for large conversions.
-    int pairs = PairsMatch(d->systemPalette) || (pixels >= kPairThreshold && PairsReady(d->systemPalette));
+    // Building the table only pays off for large conversions; a table that
+    // fits the palette serves small ones too while the picture suits it.
+    int pairs;
+    if (pixels >= kPairThreshold) {
+        g_preferPairs = PairsSuit(d, top, bottom);
+        pairs = g_preferPairs && PairsReady(d->systemPalette);
+    } else {
+        pairs = g_preferPairs && PairsMatch(d->systemPalette);
+    }
     for (INT y = top; y < bottom; y++) {
         uint32_t* row = out + (size_t)y * pitch;
         const BYTE* in = d->indices + (size_t)y * d->width;
