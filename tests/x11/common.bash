@@ -134,31 +134,33 @@ colours() {
     fi
 }
 
-# covered FILE MIN: every quarter of the screen shows at least MIN colours
-# (the saver's image reaches all of the screen, not only a part of it).
+# covered FILE MIN [TOTAL]: every quarter of the screen shows at least MIN
+# colours (the saver's image reaches all of the screen, not only a part of
+# it), and the whole screen at least TOTAL.
 covered() {
-    local file=$1 min=$2 hw=$((SCREEN_W / 2)) hh=$((SCREEN_H / 2)) n
+    local file=$1 min=$2 total=${3:-0} hw=$((SCREEN_W / 2)) hh=$((SCREEN_H / 2)) n
     for origin in "+0+0" "+$hw+0" "+0+$hh" "+$hw+$hh"; do
         n=$(colours "$file" "${hw}x${hh}${origin}")
         [ "$n" -ge "$min" ] || return 1
     done
-    return 0
+    [ "$(colours "$file")" -ge "$total" ]
 }
 
-# wait_drawing SECONDS MIN: poll screenshots until the screen is covered
-# with at least MIN colours in each quarter; DRAWN_AFTER_MS is the time from
-# the program's start to the screenshot that showed it.
+# wait_drawing SECONDS MIN [TOTAL]: poll screenshots until the screen is
+# covered (as above) or SECONDS have passed since the program's start;
+# DRAWN_AFTER_MS is the time from the start to the screenshot that showed it.
 wait_drawing() {
     local deadline=$(( MOIRAY_STARTED + $1 * 1000 )) taken
     while :; do
         running || { wait "$MOIRAY_PID"; fail "moiray ended (exit code $?) before it drew anything"; }
         taken=$(now_ms)
         screenshot "$WORK/drawing.png"
-        if covered "$WORK/drawing.png" "$2"; then
+        if covered "$WORK/drawing.png" "$2" "${3:-0}"; then
             DRAWN_AFTER_MS=$(( taken - MOIRAY_STARTED ))
             return 0
         fi
-        [ "$(now_ms)" -lt "$deadline" ] || fail "the screen is not covered with colours $1 s after the start"
+        [ "$(now_ms)" -lt "$deadline" ] ||
+            fail "the screen is not covered with colours $1 s after the start ($(colours "$WORK/drawing.png") colours)"
         sleep 0.05
     done
 }

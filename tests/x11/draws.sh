@@ -5,9 +5,10 @@
 start_xvfb 640 480
 pointer_at 100 100
 start_moiray /s
-wait_drawing 2 8
-total=$(colours "$WORK/drawing.png")
-[ "$total" -ge 64 ] || fail "only $total colours on the screen after $DRAWN_AFTER_MS ms"
+# many colours: at least 4 in each quarter and 16 in all, within 2 s (an
+# image may use a narrow band of its 235 colours; a blank or failed screen
+# shows one or two)
+wait_drawing 2 4 16
 
 screenshot "$WORK/first.png"
 sleep 1
