@@ -22,6 +22,11 @@ static int WritePngRows(FILE* file, Display* d, uint32_t* xrgb, png_bytep rgb) {
         return 0;
     }
     png_init_io(png, file);
+    // Snapshots are written often (tests, moiray-render): fast compression
+    // with the one filter that suits these smooth rows costs a quarter of
+    // the default's time for files about a third larger.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, 0, PNG_FILTER_SUB);
     png_set_IHDR(png, info, (png_uint_32)d->width, (png_uint_32)d->height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
