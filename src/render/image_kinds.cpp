@@ -244,6 +244,8 @@ struct RowValues {
     int32_t rowWave0;
     int32_t rowWave1;
     int32_t xorMagic;
+    int32_t bandMagic; // see Band16
+    int32_t bandPost;
     int32_t waveCount;
     float bandWidth;
     float waveDivisor;
@@ -361,6 +363,103 @@ __attribute__((always_inline)) inline void RowLoop(const int16_t* __restrict col
     }
 }
 
+// 16-bit lanes for the kinds whose values all fit in 16 bits: twice the
+// pixels per vector instruction of the loop above, with the same results.
+inline int16_t Add16(int16_t a, int16_t b)
+{
+    return (int16_t)(uint16_t)((uint16_t)a + (uint16_t)b);
+}
+
+inline uint16_t Abs16(int16_t v)
+{
+    return v < 0 ? (uint16_t)(-(int32_t)v) : (uint16_t)v;
+}
+
+// The band (f / bandWidth) mod 4 for 0 <= f < 2^15 and a band width d of
+// at least 2: with l = ceil(log2 d) and m = ceil(2^(15 + l) / d) (below
+// 2^16), (f m) >> (15 + l) is f / d truncated for every f below 2^15,
+// because m d exceeds 2^(15 + l) by less than 2^l.
+inline uint16_t Band16(uint16_t f, uint16_t magic, int32_t post)
+{
+    return (uint16_t)((uint16_t)(((uint32_t)f * magic) >> 16) >> post) & 3;
+}
+
+inline int16_t Mirror16(uint16_t q, int16_t rowHere, int16_t rowMirror, int16_t here, int16_t mirrored)
+{
+    const int16_t row = ((q == 1) | (q == 2)) ? rowMirror : rowHere;
+    const int16_t column = ((q == 1) | (q == 3)) ? mirrored : here;
+    return Add16(row, column);
+}
+
+template <int Kind>
+__attribute__((always_inline)) inline void RowLoop16(const int16_t* __restrict columns,
+                                                     const int16_t* __restrict mirroredColumns, BYTE* __restrict out,
+                                                     const RowValues r)
+{
+    const int32_t maxX = r.maxX;
+    const int32_t shift = r.shift;
+    const int16_t rowHere = (int16_t)r.rowHere;
+    const int16_t rowMirror = (int16_t)r.rowMirror;
+    const uint16_t start = (uint16_t)r.start;
+    const uint16_t last = (uint16_t)maxX;
+    const uint16_t y = (uint16_t)r.y;
+    const uint16_t magic = (uint16_t)r.bandMagic;
+    const int32_t post = r.bandPost;
+    for (int32_t x = 0; x <= maxX; x++) {
+        const int16_t here = columns[x];
+        const int16_t mirrored = mirroredColumns[x];
+        const int16_t s = Add16(rowHere, here);
+        const int16_t sm = Add16(rowMirror, mirrored);
+        const uint16_t alt = (uint16_t)(start ^ ((uint16_t)(last - (uint16_t)x) & 1));
+        uint16_t v;
+        if constexpr (Kind == 0) {
+            v = (uint16_t)(s >> shift); // s >= 0 here (sums in range)
+        } else if constexpr (Kind == 1) {
+            // band 0 reads the pixel's own entries: the sum itself
+            const uint16_t q = Band16((uint16_t)s, magic, post);
+            v = (uint16_t)(Mirror16(q, rowHere, rowMirror, here, mirrored) >> shift);
+        } else if constexpr (Kind == 3) {
+            v = (uint16_t)(Abs16(s) >> shift);
+        } else if constexpr (Kind == 4) {
+            const uint16_t q = Band16(Abs16(s), magic, post);
+            v = (uint16_t)(Abs16(Mirror16(q, rowHere, rowMirror, here, mirrored)) >> shift);
+        } else if constexpr (Kind == 9) {
+            const uint16_t q = (uint16_t)((uint16_t)x + y) & 3;
+            v = (uint16_t)(Mirror16(q, rowHere, rowMirror, here, mirrored) >> shift);
+        } else if constexpr (Kind == 10) {
+            v = (uint16_t)((alt ? Abs16(s) : Abs16(sm)) >> shift);
+        } else if constexpr (Kind == 11) {
+            v = (uint16_t)((Abs16(s) >> shift) & (Abs16(sm) >> shift));
+        } else if constexpr (Kind == 12) {
+            v = (uint16_t)((Abs16(s) >> shift) + ((Abs16(sm) >> shift) & 15));
+        } else if constexpr (Kind == 13) {
+            // (a + b) >> (shift + 1) without leaving 16 bits
+            const uint16_t a = Abs16(s), b = Abs16(sm);
+            v = (uint16_t)((uint16_t)((a >> 1) + (b >> 1) + (a & b & 1)) >> shift);
+        } else if constexpr (Kind == 15) {
+            const uint16_t f = alt ? Abs16(s) : Abs16(sm);
+            const uint16_t q = Band16(f, magic, post);
+            v = (uint16_t)((q == 0 ? f : Abs16(Mirror16(q, rowHere, rowMirror, here, mirrored))) >> shift);
+        } else if constexpr (Kind == 18) {
+            v = alt ? (uint16_t)(Abs16(s) >> 7) : (uint16_t)(Abs16(sm) >> 5);
+        } else {
+            const uint16_t a = (uint16_t)(Abs16(s) >> shift);
+            const uint16_t b = (uint16_t)(Abs16(sm) >> shift);
+            const uint16_t c = (uint16_t)(Abs16(alt ? Add16(rowMirror, here) : Add16(rowHere, mirrored)) >> shift);
+            v = (uint16_t)((alt ? a : b) + ((alt ? b : c) & 7) + ((alt ? c : a) & 7));
+        }
+        out[x] = (BYTE)(v % 235u);
+    }
+}
+
+// chosen when `take`, else `other`, as a mask: a chain of comparisons with
+// one value would otherwise become a jump table.
+inline int16_t Pick(int take, int16_t chosen, int16_t other)
+{
+    const int16_t mask = (int16_t)-take;
+    return (int16_t)((chosen & mask) | (other & ~mask));
+}
+
 // Kind 14: m = S >> (shift + 6) is 0 ... 7 when the sums are 0 or more and
 // the shift at least 6, so the entries that the sum chooses are one of
 // eight candidates, each read from a table in column order.
@@ -370,14 +469,25 @@ __attribute__((always_inline)) inline void RowLoop14(const int16_t* __restrict c
 {
     const int32_t maxX = r.maxX;
     const int32_t shift = r.shift;
+    const int16_t c0 = (int16_t)r.candidates[0], c1 = (int16_t)r.candidates[1];
+    const int16_t c2 = (int16_t)r.candidates[2], c3 = (int16_t)r.candidates[3];
+    const int16_t c4 = (int16_t)r.candidates[4], c5 = (int16_t)r.candidates[5];
+    const int16_t c6 = (int16_t)r.candidates[6], c7 = (int16_t)r.candidates[7];
+    const int16_t rowHere = (int16_t)r.rowHere;
     for (int32_t x = 0; x <= maxX; x++) {
-        const int32_t m = Sum16(r.rowHere, columns[x]) >> (shift + 6);
-        int32_t chosen = 0;
-        for (int32_t c = 0; c < 8; c++) {
-            int32_t candidate = Sum16(r.candidates[c], extended[x + 100 * c]);
-            chosen = m == c ? candidate : chosen;
-        }
-        out[x] = Index(Magnitude(chosen) >> shift);
+        const int16_t m = (int16_t)(Add16(rowHere, columns[x]) >> (shift + 6));
+        // every candidate is read, so that the loop has no branch
+        const int16_t e0 = extended[x], e1 = extended[x + 100], e2 = extended[x + 200], e3 = extended[x + 300];
+        const int16_t e4 = extended[x + 400], e5 = extended[x + 500], e6 = extended[x + 600], e7 = extended[x + 700];
+        int16_t chosen = Add16(c0, e0);
+        chosen = Pick(m == 1, Add16(c1, e1), chosen);
+        chosen = Pick(m == 2, Add16(c2, e2), chosen);
+        chosen = Pick(m == 3, Add16(c3, e3), chosen);
+        chosen = Pick(m == 4, Add16(c4, e4), chosen);
+        chosen = Pick(m == 5, Add16(c5, e5), chosen);
+        chosen = Pick(m == 6, Add16(c6, e6), chosen);
+        chosen = Pick(m == 7, Add16(c7, e7), chosen);
+        out[x] = (BYTE)((uint16_t)(Abs16(chosen) >> shift) % 235u);
     }
 }
 
@@ -451,21 +561,21 @@ __attribute__((target_clones("avx2", "default"))) void FastComputeRow(const RowT
     const int16_t* wave1 = t.waves[1];
     switch (kind) {
     case 0: RowLoop<0>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
-    case 1: RowLoop<1>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
+    case 1: RowLoop16<1>(t.columns, t.mirrored, t.out, r); break;
     case 2: RowLoop<2>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
     case 3: RowLoop<3>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
-    case 4: RowLoop<4>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
+    case 4: RowLoop16<4>(t.columns, t.mirrored, t.out, r); break;
     case 5: RowLoop<5>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
     case 6: WaveRow<6>(t, r, rowWaves); break;
     case 7: WaveRow<7>(t, r, rowWaves); break;
     case 8: WaveRow<8>(t, r, rowWaves); break;
-    case 9: RowLoop<9>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
+    case 9: RowLoop16<9>(t.columns, t.mirrored, t.out, r); break;
     case 10: RowLoop<10>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
     case 11: RowLoop<11>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
     case 12: RowLoop<12>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
     case 13: RowLoop<13>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
     case 14: RowLoop14(t.columns, t.extended, t.out, r); break;
-    case 15: RowLoop<15>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
+    case 15: RowLoop16<15>(t.columns, t.mirrored, t.out, r); break;
     case 16: RowLoop<16>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
     case 17: RowLoop<17>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
     case 18: RowLoop<18>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
@@ -508,16 +618,19 @@ int PrepareCaches(int32_t kind)
                 rs.extendedColumnSums[i] = rs.columnSums[WrapIndex(i, maxX)];
             }
         }
-        int32_t lowest = 0, highestRow = 0, highestColumn = 0;
+        int32_t lowest = 0, highestRow = 0, highestColumn = 0, largestRow = 0, largestColumn = 0;
         for (int32_t y = 0; y <= rs.maxY; y++) {
             lowest = rs.rowSums[y] < lowest ? rs.rowSums[y] : lowest;
             highestRow = rs.rowSums[y] > highestRow ? rs.rowSums[y] : highestRow;
+            largestRow = Magnitude(rs.rowSums[y]) > largestRow ? Magnitude(rs.rowSums[y]) : largestRow;
         }
         for (int32_t x = 0; x <= maxX; x++) {
             lowest = rs.columnSums[x] < lowest ? rs.columnSums[x] : lowest;
             highestColumn = rs.columnSums[x] > highestColumn ? rs.columnSums[x] : highestColumn;
+            largestColumn = Magnitude(rs.columnSums[x]) > largestColumn ? Magnitude(rs.columnSums[x]) : largestColumn;
         }
         rs.sumsInRange = (int16_t)(lowest >= 0 && highestRow + highestColumn <= 32767);
+        rs.sumsBounded = (int16_t)(largestRow + largestColumn <= 32767);
         rs.cachedWaves = 0;
         rs.cachedImage = 1;
     }
@@ -529,6 +642,18 @@ int PrepareCaches(int32_t kind)
     }
     if (kind == 14) {
         return rs.extendedColumnSums != 0 && rs.sumsInRange && rs.shift >= 6;
+    }
+    // Kinds whose values could be negative with sums the set-up never makes,
+    // and the band kinds (whose 16-bit division needs f below 2^15 and a
+    // band width of 2 or more), leave such images to the direct way.
+    if ((kind <= 2 || kind == 9 || kind == 17 || kind == 15) && !rs.sumsInRange) {
+        return 0;
+    }
+    if (kind == 4 && !rs.sumsBounded) {
+        return 0;
+    }
+    if ((kind == 1 || kind == 4 || kind == 15) && rs.bandWidth < 2) {
+        return 0;
     }
     if (!UsesColumnWaves(kind)) {
         return 1;
@@ -610,6 +735,15 @@ void ComputeRow()
         r.rowWave0 = RenderWaveAt((double)y / (double)rs.rowDivisors[0]);
         r.rowWave1 = RenderWaveAt((double)y / (double)rs.rowDivisors[1]);
         r.xorMagic = 65536 / SafeDivisor(rs.xorDivisor) + 1;
+        {
+            const int32_t d = SafeDivisor(rs.bandWidth);
+            int32_t l = 0;
+            while ((1 << l) < d) {
+                l++;
+            }
+            r.bandMagic = (int32_t)((((int64_t)1 << (15 + l)) + d - 1) / d);
+            r.bandPost = l - 1 < 0 ? 0 : l - 1;
+        }
         r.waveCount = waves;
         r.bandWidth = (float)SafeDivisor(rs.bandWidth);
         r.waveDivisor = (float)waves;
