@@ -68,7 +68,18 @@ struct DirectRow {
     int32_t bandWidth;
     int32_t xorDivisor;
     int32_t waves;
+    const int16_t* const* columnWaves; // the filled column wave tables, or 0
 };
+
+// W(wx / columnDivisors[i]), from the image's column wave table when there
+// is one (the same value, without the division).
+inline int32_t ColumnWave(const DirectRow& r, int32_t i, int32_t wx)
+{
+    if (r.columnWaves != 0) {
+        return r.columnWaves[i][wx];
+    }
+    return RenderWaveAt((double)wx / (double)RenderState.columnDivisors[i]);
+}
 
 inline int32_t SumAt(const DirectRow& r, int32_t a, int32_t b)
 {
@@ -106,8 +117,7 @@ int32_t WaveSumP(const DirectRow& r, int32_t wx)
 {
     int32_t total = 0;
     for (int32_t i = 0; i < r.waves; i++) {
-        int32_t w = RenderWaveAt((double)wx / (double)RenderState.columnDivisors[i]);
-        total += Magnitude(Sum16(w, RenderState.rowWaves[i]));
+        total += Magnitude(Sum16(ColumnWave(r, i, wx), RenderState.rowWaves[i]));
     }
     return total / r.waves;
 }
@@ -179,11 +189,9 @@ int32_t PixelValue(const DirectRow& r, int32_t kind, int32_t x, int32_t wx, int3
         return MirrorChoice(r, (f / r.bandWidth) % 4, f, wx, wy, 1) >> shift;
     case 16:
         if (Toggle()) {
-            f = Sum16(RenderWaveAt((double)wy / (double)RenderState.rowDivisors[0]),
-                      RenderWaveAt((double)wx / (double)RenderState.columnDivisors[0]));
+            f = Sum16(RenderWaveAt((double)wy / (double)RenderState.rowDivisors[0]), ColumnWave(r, 0, wx));
         } else {
-            f = Sum16(RenderWaveAt((double)wy / (double)RenderState.rowDivisors[1]),
-                      RenderWaveAt((double)wx / (double)RenderState.columnDivisors[1]));
+            f = Sum16(RenderWaveAt((double)wy / (double)RenderState.rowDivisors[1]), ColumnWave(r, 1, wx));
         }
         return Magnitude(f) >> (shift + 1);
     case 17:
@@ -206,11 +214,9 @@ int32_t PixelValue(const DirectRow& r, int32_t kind, int32_t x, int32_t wx, int3
                ((Magnitude(SumAt(r, wx, wy)) >> shift) & 7);
     default: // 20
         if (Toggle()) {
-            f = Sum16(RenderWaveAt((double)wy / (double)RenderState.rowDivisors[0]),
-                      RenderWaveAt((double)wx / (double)RenderState.columnDivisors[0]));
+            f = Sum16(RenderWaveAt((double)wy / (double)RenderState.rowDivisors[0]), ColumnWave(r, 0, wx));
         } else {
-            f = Sum16(RenderWaveAt((double)x / (double)RenderState.columnDivisors[1]),
-                      RenderWaveAt((double)y / (double)RenderState.rowDivisors[1]));
+            f = Sum16(ColumnWave(r, 1, x), RenderWaveAt((double)y / (double)RenderState.rowDivisors[1]));
         }
         return Magnitude(f) >> (shift + 1);
     }
@@ -219,13 +225,22 @@ int32_t PixelValue(const DirectRow& r, int32_t kind, int32_t x, int32_t wx, int3
 void DirectComputeRow(const DirectRow& r, int32_t kind)
 {
     BYTE* out = RenderState.rowBuffer;
-    for (int32_t x = r.maxX; x >= 0; x--) {
-        int32_t wx = x;
-        int32_t wy = r.y;
-        if (RenderState.warpEnabled) {
-            WarpCoordinates(&wx, &wy, RenderState.warpKind);
+    if (!RenderState.warpEnabled) {
+        for (int32_t x = r.maxX; x >= 0; x--) {
+            out[x] = (BYTE)(PixelValue(r, kind, x, x, r.y) % 235);
         }
-        out[x] = (BYTE)(PixelValue(r, kind, x, wx, wy) % 235);
+        return;
+    }
+    // Warped rows: the coordinates of a strip of pixels at a time, then the
+    // pixels from right to left as always.
+    enum { Strip = 256 };
+    int32_t xs[Strip], ys[Strip];
+    for (int32_t last = r.maxX; last >= 0; last -= Strip) {
+        int32_t first = last - Strip + 1 < 0 ? 0 : last - Strip + 1;
+        WarpRow(r.y, first, last - first + 1, xs, ys);
+        for (int32_t x = last; x >= first; x--) {
+            out[x] = (BYTE)(PixelValue(r, kind, x, xs[x - first], ys[x - first]) % 235);
+        }
     }
 }
 
@@ -589,11 +604,36 @@ int UsesColumnWaves(int32_t kind)
     return (kind >= 6 && kind <= 8) || kind == 16 || kind == 20;
 }
 
+// The number of column wave tables a kind reads: kinds 16 and 20 read the
+// first two waves whatever the wave count.
+int32_t WavesNeeded(int32_t kind)
+{
+    if (!UsesColumnWaves(kind)) {
+        return 0;
+    }
+    return kind == 16 || kind == 20 ? 2 : RenderState.waveCount;
+}
+
+// Whether the column wave tables of the kind are filled for this image.
+int ColumnWavesReady(int32_t kind)
+{
+    const RenderStateRecord& rs = RenderState;
+    const int32_t needed = WavesNeeded(kind);
+    if (needed == 0 || rs.cachedWaves < needed) {
+        return 0;
+    }
+    for (int32_t i = 0; i < needed; i++) {
+        if (rs.columnWaves[i] == 0) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
 // Fill the per-image caches for the current image. They hold values that
 // depend on WaveTable, the divisors, the column scale and columnSums only,
-// so one fill serves every row of the image. Returns 1 when the kind's rows
-// can use them.
-int PrepareCaches(int32_t kind)
+// so one fill serves every row of the image.
+void RefreshCaches(int32_t kind)
 {
     RenderStateRecord& rs = RenderState;
     const int32_t maxX = rs.maxX;
@@ -634,6 +674,28 @@ int PrepareCaches(int32_t kind)
         rs.cachedWaves = 0;
         rs.cachedImage = 1;
     }
+    const int32_t needed = WavesNeeded(kind);
+    if (rs.cachedWaves < needed) {
+        int32_t filled = rs.cachedWaves;
+        for (int32_t i = filled; i < needed && rs.columnWaves[i] != 0; i++) {
+            for (int32_t x = 0; x <= maxX; x++) {
+                // A zero divisor (kinds 16 and 20 of a one-wave image before
+                // any two-wave image) gives an infinite or undefined quotient,
+                // which RenderWaveAt takes as 0: entry 0 of the table.
+                rs.columnWaves[i][x] = RenderWaveAt((double)x / (double)rs.columnDivisors[i]);
+            }
+            filled++;
+        }
+        rs.cachedWaves = (int16_t)filled;
+    }
+}
+
+// Whether an unwarped row of the kind can run its row loop: every cache it
+// reads is there, and the image's sums lie where the loop's narrower
+// arithmetic gives exactly the results of the rules.
+int FastRowPossible(int32_t kind)
+{
+    const RenderStateRecord& rs = RenderState;
     if (rs.mirroredColumnSums == 0 || (kind == 8 && rs.doubledColumnSums == 0)) {
         return 0;
     }
@@ -655,33 +717,7 @@ int PrepareCaches(int32_t kind)
     if ((kind == 1 || kind == 4 || kind == 15) && rs.bandWidth < 2) {
         return 0;
     }
-    if (!UsesColumnWaves(kind)) {
-        return 1;
-    }
-    // Kinds 16 and 20 read the first two waves whatever the wave count.
-    int32_t needed = kind == 16 || kind == 20 ? 2 : rs.waveCount;
-    if (rs.cachedWaves < needed) {
-        int32_t filled = rs.cachedWaves;
-        for (int32_t i = filled; i < needed && rs.columnWaves[i] != 0; i++) {
-            for (int32_t x = 0; x <= maxX; x++) {
-                // A zero divisor (kinds 16 and 20 of a one-wave image before
-                // any two-wave image) gives an infinite or undefined quotient,
-                // which RenderWaveAt takes as 0: entry 0 of the table.
-                rs.columnWaves[i][x] = RenderWaveAt((double)x / (double)rs.columnDivisors[i]);
-            }
-            filled++;
-        }
-        rs.cachedWaves = (int16_t)filled;
-    }
-    if (rs.cachedWaves < needed) {
-        return 0;
-    }
-    for (int32_t i = 0; i < needed; i++) {
-        if (rs.columnWaves[i] == 0) {
-            return 0;
-        }
-    }
-    return 1;
+    return !UsesColumnWaves(kind) || ColumnWavesReady(kind);
 }
 
 } // namespace
@@ -714,7 +750,8 @@ void ComputeRow()
         }
     }
 
-    if (!rs.warpEnabled && PrepareCaches(kind)) {
+    RefreshCaches(kind);
+    if (!rs.warpEnabled && FastRowPossible(kind)) {
         RowTables t;
         t.columns = rs.columnSums;
         t.mirrored = rs.mirroredColumnSums;
@@ -777,5 +814,6 @@ void ComputeRow()
     r.bandWidth = SafeDivisor(rs.bandWidth);
     r.xorDivisor = SafeDivisor(rs.xorDivisor);
     r.waves = waves;
+    r.columnWaves = ColumnWavesReady(kind) ? rs.columnWaves : 0;
     DirectComputeRow(r, kind);
 }

@@ -83,6 +83,9 @@ INT AllocateBuffers();
 void ImageSetup();
 void ComputeRow();
 void WarpCoordinates(int32_t* x, int32_t* y, int16_t kind);
+// WarpCoordinates with warpKind for the pixels first ... first + count - 1
+// of row y, into xs[0 ... count - 1] and ys[0 ... count - 1].
+void WarpRow(int32_t y, int32_t first, int32_t count, int32_t* xs, int32_t* ys);
 INT RenderStep();
 INT RenderShutdown();
 

@@ -5,71 +5,143 @@
 #include "palette/palette.h"
 #include "render/render.h"
 
+#pragma GCC optimize("O3")
+
+namespace {
+
 // Nearest single-precision value to 1/32766.
-static const float SineScale = 3.051944077014923e-05f;
+const float SineScale = 3.051944077014923e-05f;
+
+// t truncated to 32 bits as RenderTruncate does, here inline.
+inline int32_t Truncate(double t)
+{
+    return (t > -2147483649.0 && t < 2147483648.0) ? (int32_t)t : 0;
+}
 
 // The sine position of t: t truncated to 32 bits, its low 16 bits read as a
 // signed number, the remainder by 2048 with the dividend's sign, and the
 // magnitude of that.
-static int32_t SinePosition(double t)
+inline int32_t SinePosition(double t)
 {
-    int16_t low = (int16_t)(uint16_t)(RenderTruncate(t) & 0xFFFF);
+    int16_t low = (int16_t)(uint16_t)(Truncate(t) & 0xFFFF);
     int32_t rest = low % 2048;
     return rest < 0 ? -rest : rest;
 }
 
-static double SineFactor(double t)
+inline double SineFactor(double t)
 {
     return (double)SineTable[SinePosition(t)] * (double)SineScale;
 }
 
 // |trunc(v)| on the full 32-bit value.
-static int32_t TruncatedMagnitude(double v)
+inline int32_t TruncatedMagnitude(double v)
 {
-    int64_t n = RenderTruncate(v);
+    int64_t n = Truncate(v);
     return (int32_t)(n < 0 ? -n : n);
 }
 
+// What every pixel of an image's warp shares.
+struct WarpValues {
+    double scale;
+    int32_t centreX;
+    int32_t centreY;
+    int32_t width;  // the screen size the buffers were made for
+    int32_t height;
+    const int16_t* rows;
+    const int16_t* columns;
+};
+
+WarpValues CurrentWarp()
+{
+    WarpValues w;
+    w.scale = (double)RenderState.warpScale;
+    w.centreX = RenderState.maxX >> 1;
+    w.centreY = RenderState.maxY >> 1;
+    w.width = (int32_t)RenderState.maxX + 1;
+    w.height = (int32_t)RenderState.maxY + 1;
+    w.rows = RenderState.rowSums;
+    w.columns = RenderState.columnSums;
+    return w;
+}
+
+// One pixel; kind 0, 1, 2, or 3 for every other value.
+template <int Kind>
+inline void WarpPixel(const WarpValues& w, int32_t x, int32_t y, int32_t* outX, int32_t* outY)
+{
+    const double wx = (double)x;
+    const double wy = (double)y;
+    double factor;
+    if constexpr (Kind == 0 || Kind == 3) {
+        const int32_t dx = x - w.centreX;
+        const int32_t dy = y - w.centreY;
+        const double radius = (double)(dx * dx + dy * dy);
+        if constexpr (Kind == 0) {
+            factor = SineFactor(radius / w.scale * 2048.0);
+        } else {
+            // The zoom tiles the screen: the buffers were sized from the
+            // screen at the start of the run, so the remainders are taken by
+            // that size.
+            const double zoom = radius / w.scale;
+            const int32_t nx = TruncatedMagnitude(wx * zoom);
+            const int32_t ny = TruncatedMagnitude(wy * zoom);
+            *outY = w.height > 0 ? ny % w.height : 0;
+            *outX = w.width > 0 ? nx % w.width : 0;
+            return;
+        }
+    } else if constexpr (Kind == 1) {
+        const int32_t sum = (int32_t)w.rows[y] + (int32_t)w.columns[x];
+        factor = SineFactor((double)sum / w.scale * 2048.0);
+    } else {
+        factor = SineFactor((double)w.rows[y] / w.scale * 2048.0) + SineFactor((double)w.columns[x] / w.scale * 2048.0);
+    }
+    *outY = TruncatedMagnitude(wy * factor);
+    *outX = TruncatedMagnitude(wx * factor);
+}
+
+template <int Kind>
+void WarpStrip(const WarpValues& w, int32_t y, int32_t first, int32_t count, int32_t* xs, int32_t* ys)
+{
+    for (int32_t i = 0; i < count; i++) {
+        WarpPixel<Kind>(w, first + i, y, &xs[i], &ys[i]);
+    }
+}
+
+} // namespace
+
 void WarpCoordinates(int32_t* x, int32_t* y, int16_t kind)
 {
-    const double scale = (double)RenderState.warpScale;
-    const double wx = (double)*x;
-    const double wy = (double)*y;
-    double factor;
+    const WarpValues w = CurrentWarp();
     switch (kind) {
     case 0:
-    case 3: {
-        int32_t dx = *x - (RenderState.maxX >> 1);
-        int32_t dy = *y - (RenderState.maxY >> 1);
-        double radius = (double)(dx * dx + dy * dy);
-        if (kind == 0) {
-            factor = SineFactor(radius / scale * 2048.0);
-            break;
-        }
-        // The zoom tiles the screen: the buffers were sized from the screen
-        // at the start of the run, so the remainders are taken by that size.
-        double zoom = radius / scale;
-        int32_t width = (int32_t)RenderState.maxX + 1;
-        int32_t height = (int32_t)RenderState.maxY + 1;
-        int32_t nx = TruncatedMagnitude(wx * zoom);
-        int32_t ny = TruncatedMagnitude(wy * zoom);
-        *y = height > 0 ? ny % height : 0;
-        *x = width > 0 ? nx % width : 0;
-        return;
-    }
-    case 1: {
-        int32_t sum = (int32_t)RenderState.rowSums[*y] + (int32_t)RenderState.columnSums[*x];
-        factor = SineFactor((double)sum / scale * 2048.0);
+        WarpPixel<0>(w, *x, *y, x, y);
         break;
-    }
+    case 1:
+        WarpPixel<1>(w, *x, *y, x, y);
+        break;
     case 2:
-        factor = SineFactor((double)RenderState.rowSums[*y] / scale * 2048.0) +
-                 SineFactor((double)RenderState.columnSums[*x] / scale * 2048.0);
+        WarpPixel<2>(w, *x, *y, x, y);
         break;
     default:
-        WarpCoordinates(x, y, 3);
-        return;
+        WarpPixel<3>(w, *x, *y, x, y);
+        break;
     }
-    *y = TruncatedMagnitude(wy * factor);
-    *x = TruncatedMagnitude(wx * factor);
+}
+
+void WarpRow(int32_t y, int32_t first, int32_t count, int32_t* xs, int32_t* ys)
+{
+    const WarpValues w = CurrentWarp();
+    switch (RenderState.warpKind) {
+    case 0:
+        WarpStrip<0>(w, y, first, count, xs, ys);
+        break;
+    case 1:
+        WarpStrip<1>(w, y, first, count, xs, ys);
+        break;
+    case 2:
+        WarpStrip<2>(w, y, first, count, xs, ys);
+        break;
+    default:
+        WarpStrip<3>(w, y, first, count, xs, ys);
+        break;
+    }
 }
