@@ -129,7 +129,8 @@ int32_t Toggle()
     return before;
 }
 
-int32_t PixelValue(const DirectRow& r, int32_t kind, int32_t x, int32_t wx, int32_t wy)
+__attribute__((always_inline)) inline int32_t PixelValue(const DirectRow& r, int32_t kind, int32_t x, int32_t wx,
+                                                          int32_t wy)
 {
     const int32_t y = r.y;
     const int32_t mx = r.maxX - wx;
@@ -222,13 +223,51 @@ int32_t PixelValue(const DirectRow& r, int32_t kind, int32_t x, int32_t wx, int3
     }
 }
 
-void DirectComputeRow(const DirectRow& r, int32_t kind)
+// One kind's pixels from right to left, with the kind fixed at compile time
+// so that the rule's switch disappears from the loop.
+template <int Kind>
+void DirectPixels(const DirectRow& r, int32_t first, int32_t last, const int32_t* xs, const int32_t* ys)
 {
     BYTE* out = RenderState.rowBuffer;
+    for (int32_t x = last; x >= first; x--) {
+        const int32_t wx = xs ? xs[x - first] : x;
+        const int32_t wy = ys ? ys[x - first] : r.y;
+        out[x] = (BYTE)(PixelValue(r, Kind, x, wx, wy) % 235);
+    }
+}
+
+void DirectPixelsOfKind(const DirectRow& r, int32_t kind, int32_t first, int32_t last, const int32_t* xs,
+                        const int32_t* ys)
+{
+    switch (kind) {
+    case 0: DirectPixels<0>(r, first, last, xs, ys); break;
+    case 1: DirectPixels<1>(r, first, last, xs, ys); break;
+    case 2: DirectPixels<2>(r, first, last, xs, ys); break;
+    case 3: DirectPixels<3>(r, first, last, xs, ys); break;
+    case 4: DirectPixels<4>(r, first, last, xs, ys); break;
+    case 5: DirectPixels<5>(r, first, last, xs, ys); break;
+    case 6: DirectPixels<6>(r, first, last, xs, ys); break;
+    case 7: DirectPixels<7>(r, first, last, xs, ys); break;
+    case 8: DirectPixels<8>(r, first, last, xs, ys); break;
+    case 9: DirectPixels<9>(r, first, last, xs, ys); break;
+    case 10: DirectPixels<10>(r, first, last, xs, ys); break;
+    case 11: DirectPixels<11>(r, first, last, xs, ys); break;
+    case 12: DirectPixels<12>(r, first, last, xs, ys); break;
+    case 13: DirectPixels<13>(r, first, last, xs, ys); break;
+    case 14: DirectPixels<14>(r, first, last, xs, ys); break;
+    case 15: DirectPixels<15>(r, first, last, xs, ys); break;
+    case 16: DirectPixels<16>(r, first, last, xs, ys); break;
+    case 17: DirectPixels<17>(r, first, last, xs, ys); break;
+    case 18: DirectPixels<18>(r, first, last, xs, ys); break;
+    case 19: DirectPixels<19>(r, first, last, xs, ys); break;
+    default: DirectPixels<20>(r, first, last, xs, ys); break;
+    }
+}
+
+void DirectComputeRow(const DirectRow& r, int32_t kind)
+{
     if (!RenderState.warpEnabled) {
-        for (int32_t x = r.maxX; x >= 0; x--) {
-            out[x] = (BYTE)(PixelValue(r, kind, x, x, r.y) % 235);
-        }
+        DirectPixelsOfKind(r, kind, 0, r.maxX, 0, 0);
         return;
     }
     // Warped rows: the coordinates of a strip of pixels at a time, then the
@@ -238,9 +277,7 @@ void DirectComputeRow(const DirectRow& r, int32_t kind)
     for (int32_t last = r.maxX; last >= 0; last -= Strip) {
         int32_t first = last - Strip + 1 < 0 ? 0 : last - Strip + 1;
         WarpRow(r.y, first, last - first + 1, xs, ys);
-        for (int32_t x = last; x >= first; x--) {
-            out[x] = (BYTE)(PixelValue(r, kind, x, xs[x - first], ys[x - first]) % 235);
-        }
+        DirectPixelsOfKind(r, kind, first, last, xs, ys);
     }
 }
 

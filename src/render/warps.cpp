@@ -98,11 +98,95 @@ inline void WarpPixel(const WarpValues& w, int32_t x, int32_t y, int32_t* outX, 
     *outX = TruncatedMagnitude(wx * factor);
 }
 
-template <int Kind>
-void WarpStrip(const WarpValues& w, int32_t y, int32_t first, int32_t count, int32_t* xs, int32_t* ys)
+// ---- a strip of pixels at once ------------------------------------------
+// The same arithmetic as WarpPixel, written without branches so that the
+// compiler can vectorise it: the range check of the truncation as a
+// select, the sine table read from a 32-bit copy (vector gathers read 32-bit
+// entries), and the remainders of the zoom through an exact double quotient
+// (both operands are below 2^31, so the truncated double quotient is the
+// integer quotient).
+
+int32_t SineWide[WaveTableLength];
+int sineWideReady = 0;
+
+inline int32_t TruncateWide(double t)
 {
+    double c = t >= -2147483648.0 ? t : -2147483648.0; // a NaN becomes the bound
+    c = c <= 2147483647.0 ? c : 2147483647.0;
+    const int32_t n = (int32_t)c;
+    return ((t > -2147483649.0) & (t < 2147483648.0)) ? n : 0;
+}
+
+inline int32_t MagnitudeWide(double v)
+{
+    const int32_t n = TruncateWide(v);
+    return (int32_t)(n < 0 ? 0u - (uint32_t)n : (uint32_t)n);
+}
+
+inline double SineFactorWide(double t)
+{
+    const int16_t low = (int16_t)(uint16_t)(TruncateWide(t) & 0xFFFF);
+    const int32_t rest = low % 2048;
+    return (double)SineWide[rest < 0 ? -rest : rest] * (double)SineScale;
+}
+
+inline int32_t RemainderWide(int32_t n, int32_t d)
+{
+    const int32_t q = (int32_t)((double)n / (double)d);
+    return n - q * d;
+}
+
+template <int Kind>
+__attribute__((always_inline)) inline void StripLoop(const WarpValues w, int32_t y, int32_t first, int32_t count,
+                                                     const int16_t* __restrict columns, int32_t* __restrict xs,
+                                                     int32_t* __restrict ys)
+{
+    const double wy = (double)y;
+    const int32_t dy = y - w.centreY;
+    const int32_t dy2 = dy * dy;
+    const int32_t rowSum = w.rows[y];
+    const double rowFactor = Kind == 2 ? SineFactorWide((double)rowSum / w.scale * 2048.0) : 0.0;
     for (int32_t i = 0; i < count; i++) {
-        WarpPixel<Kind>(w, first + i, y, &xs[i], &ys[i]);
+        const int32_t x = first + i;
+        const double wx = (double)x;
+        if constexpr (Kind == 3) {
+            const int32_t dx = x - w.centreX;
+            const double zoom = (double)(dx * dx + dy2) / w.scale;
+            ys[i] = RemainderWide(MagnitudeWide(wy * zoom), w.height);
+            xs[i] = RemainderWide(MagnitudeWide(wx * zoom), w.width);
+        } else {
+            double factor;
+            if constexpr (Kind == 0) {
+                const int32_t dx = x - w.centreX;
+                factor = SineFactorWide((double)(dx * dx + dy2) / w.scale * 2048.0);
+            } else if constexpr (Kind == 1) {
+                factor = SineFactorWide((double)(rowSum + (int32_t)columns[x]) / w.scale * 2048.0);
+            } else {
+                factor = rowFactor + SineFactorWide((double)columns[x] / w.scale * 2048.0);
+            }
+            ys[i] = MagnitudeWide(wy * factor);
+            xs[i] = MagnitudeWide(wx * factor);
+        }
+    }
+}
+
+__attribute__((target_clones("avx2", "default"))) void WarpStrip(const WarpValues& w, int32_t kind, int32_t y,
+                                                                 int32_t first, int32_t count, int32_t* xs,
+                                                                 int32_t* ys)
+{
+    switch (kind) {
+    case 0:
+        StripLoop<0>(w, y, first, count, w.columns, xs, ys);
+        break;
+    case 1:
+        StripLoop<1>(w, y, first, count, w.columns, xs, ys);
+        break;
+    case 2:
+        StripLoop<2>(w, y, first, count, w.columns, xs, ys);
+        break;
+    default:
+        StripLoop<3>(w, y, first, count, w.columns, xs, ys);
+        break;
     }
 }
 
@@ -130,18 +214,13 @@ void WarpCoordinates(int32_t* x, int32_t* y, int16_t kind)
 void WarpRow(int32_t y, int32_t first, int32_t count, int32_t* xs, int32_t* ys)
 {
     const WarpValues w = CurrentWarp();
-    switch (RenderState.warpKind) {
-    case 0:
-        WarpStrip<0>(w, y, first, count, xs, ys);
-        break;
-    case 1:
-        WarpStrip<1>(w, y, first, count, xs, ys);
-        break;
-    case 2:
-        WarpStrip<2>(w, y, first, count, xs, ys);
-        break;
-    default:
-        WarpStrip<3>(w, y, first, count, xs, ys);
-        break;
+    if (!sineWideReady) {
+        for (int i = 0; i < WaveTableLength; i++) {
+            SineWide[i] = SineTable[i];
+        }
+        sineWideReady = 1;
     }
+    int32_t kind = RenderState.warpKind;
+    kind = kind >= 0 && kind <= 2 ? kind : 3;
+    WarpStrip(w, kind, y, first, count, xs, ys);
 }
