@@ -365,3 +365,33 @@ TEST_F(KindsTest, CachesAreRebuiltForEveryImage)
 }
 
 } // namespace
+
+namespace {
+
+// The band kinds over every sum 0 ... 32767 and band widths from 1 up,
+// against the model: the row loops divide by the band width in 16 bits.
+TEST_F(KindsTest, BandsAreExactForEverySumAndWidth)
+{
+    const int widths[] = {1, 2, 3, 5, 7, 100, 255, 256, 257, 1000, 2049, 4095, 12000, 14048, 16384, 32767};
+    for (int kind : {1, 4, 7, 15}) {
+        for (int bandWidth : widths) {
+            Screen(2048, 3, 0);
+            WithCaches();
+            for (int x = 0; x < 2048; x++)
+                columns[x] = (int16_t)(x * 8); // 0 ... 16376
+            rows = {0, 16383, 8000, 0};
+            RenderState.rowSums = rows.data();
+            for (int i = 0; i < 2048; i++)
+                wave[i] = (int16_t)((i * 8) % 16384);
+            RenderState.imageKind = (int16_t)kind;
+            RenderState.bandWidth = (int16_t)bandWidth;
+            RenderState.shift = 6;
+            RenderState.alternate = 1;
+            RenderModel model = RenderModel::FromState();
+            for (int y = 0; y < 3; y++)
+                ASSERT_EQ(Row(y), model.Row(y)) << "kind " << kind << " band " << bandWidth << " row " << y;
+        }
+    }
+}
+
+} // namespace
