@@ -257,7 +257,7 @@ static int ChangesPending(const Display* d) {
     return Sdl.fullPending || Sdl.flushPending || d->paletteChanged || d->dirtyTop < d->dirtyBottom;
 }
 
-static void SdlPresent() {
+static void PresentNow() {
     if (!Sdl.window) return;
     Display* d = DisplayGet();
     if (!d || !ChangesPending(d)) return;
@@ -378,8 +378,20 @@ static int SdlPollInput(InputEvent* event) {
     return 0;
 }
 
+// The core asks to present just before it works out how long it may wait,
+// and a presentation of the whole screen takes a millisecond or two: a 1 ms
+// timer would come due in between. So the work is done at the start of the
+// wait, whose time left is reckoned after it.
+static int PresentRequested;
+
+static void SdlPresent() { PresentRequested = 1; }
+
 static int SdlWait(DWORD deadline, int hasDeadline) {
     if (!Sdl.window) return 0;
+    if (PresentRequested) {
+        PresentRequested = 0;
+        PresentNow();
+    }
     DWORD now = SdlTickCount();
     int timeout = -1;
     if (hasDeadline) {
