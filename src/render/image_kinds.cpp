@@ -443,6 +443,13 @@ inline int16_t Mirror16(uint16_t q, int16_t rowHere, int16_t rowMirror, int16_t 
     return Add16(row, column);
 }
 
+// `a` when `take` (0 or 1), else `b`, as a mask.
+inline uint16_t PickU(uint16_t take, uint16_t a, uint16_t b)
+{
+    const uint16_t mask = (uint16_t)(0u - take);
+    return (uint16_t)((a & mask) | (b & (uint16_t)~mask));
+}
+
 template <int Kind>
 __attribute__((always_inline)) inline void RowLoop16(const int16_t* __restrict columns,
                                                      const int16_t* __restrict mirroredColumns, BYTE* __restrict out,
@@ -452,17 +459,18 @@ __attribute__((always_inline)) inline void RowLoop16(const int16_t* __restrict c
     const int32_t shift = r.shift;
     const int16_t rowHere = (int16_t)r.rowHere;
     const int16_t rowMirror = (int16_t)r.rowMirror;
-    const uint16_t start = (uint16_t)r.start;
-    const uint16_t last = (uint16_t)maxX;
+    // pixel x sees start XOR ((maxX - x) & 1) = (start XOR (maxX & 1)) XOR (x & 1)
+    const uint16_t parity = (uint16_t)((r.start ^ maxX) & 1);
     const uint16_t y = (uint16_t)r.y;
     const uint16_t magic = (uint16_t)r.bandMagic;
     const int32_t post = r.bandPost;
-    for (int32_t x = 0; x <= maxX; x++) {
+    uint16_t column = 0; // x in 16 bits, for 16-bit lanes
+    for (int32_t x = 0; x <= maxX; x++, column++) {
         const int16_t here = columns[x];
         const int16_t mirrored = mirroredColumns[x];
         const int16_t s = Add16(rowHere, here);
         const int16_t sm = Add16(rowMirror, mirrored);
-        const uint16_t alt = (uint16_t)(start ^ ((uint16_t)(last - (uint16_t)x) & 1));
+        const uint16_t alt = (uint16_t)(parity ^ (column & 1));
         uint16_t v;
         if constexpr (Kind == 0) {
             v = (uint16_t)(s >> shift); // s >= 0 here (sums in range)
@@ -476,7 +484,7 @@ __attribute__((always_inline)) inline void RowLoop16(const int16_t* __restrict c
             const uint16_t q = Band16(Abs16(s), magic, post);
             v = (uint16_t)(Abs16(Mirror16(q, rowHere, rowMirror, here, mirrored)) >> shift);
         } else if constexpr (Kind == 9) {
-            const uint16_t q = (uint16_t)((uint16_t)x + y) & 3;
+            const uint16_t q = (uint16_t)(column + y) & 3;
             v = (uint16_t)(Mirror16(q, rowHere, rowMirror, here, mirrored) >> shift);
         } else if constexpr (Kind == 10) {
             v = (uint16_t)((alt ? Abs16(s) : Abs16(sm)) >> shift);
@@ -489,16 +497,18 @@ __attribute__((always_inline)) inline void RowLoop16(const int16_t* __restrict c
             const uint16_t a = Abs16(s), b = Abs16(sm);
             v = (uint16_t)((uint16_t)((a >> 1) + (b >> 1) + (a & b & 1)) >> shift);
         } else if constexpr (Kind == 15) {
-            const uint16_t f = alt ? Abs16(s) : Abs16(sm);
+            const uint16_t f = PickU(alt, Abs16(s), Abs16(sm));
             const uint16_t q = Band16(f, magic, post);
-            v = (uint16_t)((q == 0 ? f : Abs16(Mirror16(q, rowHere, rowMirror, here, mirrored))) >> shift);
+            v = (uint16_t)(PickU(q == 0, f, Abs16(Mirror16(q, rowHere, rowMirror, here, mirrored))) >> shift);
         } else if constexpr (Kind == 18) {
             v = alt ? (uint16_t)(Abs16(s) >> 7) : (uint16_t)(Abs16(sm) >> 5);
         } else {
             const uint16_t a = (uint16_t)(Abs16(s) >> shift);
             const uint16_t b = (uint16_t)(Abs16(sm) >> shift);
-            const uint16_t c = (uint16_t)(Abs16(alt ? Add16(rowMirror, here) : Add16(rowHere, mirrored)) >> shift);
-            v = (uint16_t)((alt ? a : b) + ((alt ? b : c) & 7) + ((alt ? c : a) & 7));
+            const uint16_t c1 = (uint16_t)(Abs16(Add16(rowMirror, here)) >> shift);  // S(wx, my)
+            const uint16_t c0 = (uint16_t)(Abs16(Add16(rowHere, mirrored)) >> shift); // S(mx, wy)
+            const uint16_t c = PickU(alt, c1, c0);
+            v = (uint16_t)(PickU(alt, a, b) + (PickU(alt, b, c) & 7) + (PickU(alt, c, a) & 7));
         }
         out[x] = (BYTE)(v % 235u);
     }
@@ -631,7 +641,7 @@ __attribute__((target_clones("avx2", "default"))) void FastComputeRow(const RowT
     case 16: RowLoop<16>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
     case 17: RowLoop<17>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
     case 18: RowLoop<18>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
-    case 19: RowLoop<19>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
+    case 19: RowLoop16<19>(t.columns, t.mirrored, t.out, r); break;
     default: RowLoop<20>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
     }
 }
