@@ -111,9 +111,9 @@ static int SdlOpen(INT* width, INT* height) {
         SDL_Quit();
         return 0;
     }
+    // At most one presentation per refresh: the interval rounded up.
     int refresh = desktop.refresh_rate > 0 ? desktop.refresh_rate : 60;
-    Sdl.frameInterval = (DWORD)(1000 / refresh);
-    if (Sdl.frameInterval < 1) Sdl.frameInterval = 1;
+    Sdl.frameInterval = (DWORD)((1000 + refresh - 1) / refresh);
 
     int w, h;
     Uint32 flags;
