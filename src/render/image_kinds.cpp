@@ -569,30 +569,55 @@ __attribute__((always_inline)) inline void NextWave(int32_t* __restrict total, c
     }
 }
 
+// P = total / waveCount for a strip, into 16 bits: with the wave table
+// within -16383 ... 16383 every term is at most 32766, and so is P.
+__attribute__((always_inline)) inline void WaveAverage(const int32_t* __restrict total, uint16_t* __restrict p,
+                                                       int32_t count, float waveDivisor)
+{
+    for (int32_t j = 0; j < count; j++) {
+        // total < 31 * 32768 < 2^24: the single-precision quotient is exact.
+        p[j] = (uint16_t)(int32_t)((float)total[j] / waveDivisor);
+    }
+}
+
+// A single wave: P is the term itself.
+__attribute__((always_inline)) inline void OnlyWave(uint16_t* __restrict p, const int16_t* __restrict wave,
+                                                    int16_t rowWave, int32_t count)
+{
+    for (int32_t j = 0; j < count; j++) {
+        p[j] = Abs16(Add16(wave[j], rowWave));
+    }
+}
+
 template <int Kind>
-__attribute__((always_inline)) inline void WaveStripOut(const int32_t* __restrict total,
+__attribute__((always_inline)) inline void WaveStripOut(const uint16_t* __restrict p,
                                                         const int16_t* __restrict columns,
                                                         const int16_t* __restrict mirroredColumns,
                                                         const int16_t* __restrict doubled, BYTE* __restrict out,
                                                         int32_t count, const RowValues r)
 {
     const int32_t shift = r.shift;
+    const int16_t rowHere = (int16_t)r.rowHere;
+    const int16_t rowMirror = (int16_t)r.rowMirror;
+    const int16_t rowDoubled = (int16_t)r.rowDoubled;
+    const uint16_t magic = (uint16_t)r.bandMagic;
+    const int32_t post = r.bandPost;
     for (int32_t j = 0; j < count; j++) {
-        // total < 31 * 32768 < 2^24: the single-precision quotient is exact.
-        const int32_t f = (int32_t)((float)total[j] / r.waveDivisor);
-        int32_t v;
+        const uint16_t f = p[j];
+        uint16_t v;
         if constexpr (Kind == 6) {
-            v = f >> shift;
+            v = (uint16_t)(f >> shift);
         } else if constexpr (Kind == 7) {
-            v = FastMirror(Band(f, r.bandWidth), f, r.rowHere, r.rowMirror, columns[j], mirroredColumns[j], 1) >>
-                shift;
+            const uint16_t q = Band16(f, magic, post);
+            const uint16_t mirror = Abs16(Mirror16(q, rowHere, rowMirror, columns[j], mirroredColumns[j]));
+            v = (uint16_t)(PickU(q == 0, f, mirror) >> shift);
         } else {
-            const int32_t q = (int32_t)((float)f / r.bandWidth) % 3;
-            const int32_t mirrorValue = Magnitude(Sum16(r.rowMirror, mirroredColumns[j]));
-            const int32_t doubledValue = Magnitude(Sum16(r.rowDoubled, doubled[j]));
-            v = (q == 1 ? mirrorValue : q == 2 ? doubledValue : f) >> shift;
+            const uint16_t q = (uint16_t)((uint16_t)(((uint32_t)f * magic) >> 16) >> post) % 3;
+            const uint16_t mirrorValue = Abs16(Add16(rowMirror, mirroredColumns[j]));
+            const uint16_t doubledValue = Abs16(Add16(rowDoubled, doubled[j]));
+            v = (uint16_t)(PickU(q == 1, mirrorValue, PickU(q == 2, doubledValue, f)) >> shift);
         }
-        out[j] = Index(v);
+        out[j] = (BYTE)(v % 235u);
     }
 }
 
@@ -608,11 +633,17 @@ __attribute__((always_inline)) inline void WaveRow(const RowTables& t, const Row
         if (count > Strip) {
             count = Strip;
         }
-        FirstWave(total, t.waves[0] + first, rowWaves[0], count);
-        for (int32_t i = 1; i < r.waveCount; i++) {
-            NextWave(total, t.waves[i] + first, rowWaves[i], count);
+        uint16_t p[Strip];
+        if (r.waveCount == 1) {
+            OnlyWave(p, t.waves[0] + first, (int16_t)rowWaves[0], count);
+        } else {
+            FirstWave(total, t.waves[0] + first, rowWaves[0], count);
+            for (int32_t i = 1; i < r.waveCount; i++) {
+                NextWave(total, t.waves[i] + first, rowWaves[i], count);
+            }
+            WaveAverage(total, p, count, r.waveDivisor);
         }
-        WaveStripOut<Kind>(total, t.columns + first, t.mirrored + first, t.doubled + first, t.out + first, count, r);
+        WaveStripOut<Kind>(p, t.columns + first, t.mirrored + first, t.doubled + first, t.out + first, count, r);
     }
 }
 
@@ -718,6 +749,11 @@ void RefreshCaches(int32_t kind)
         }
         rs.sumsInRange = (int16_t)(lowest >= 0 && highestRow + highestColumn <= 32767);
         rs.sumsBounded = (int16_t)(largestRow + largestColumn <= 32767);
+        int32_t largestWave = 0;
+        for (int32_t i = 0; i < WaveTableLength; i++) {
+            largestWave = Magnitude(WaveTable[i]) > largestWave ? Magnitude(WaveTable[i]) : largestWave;
+        }
+        rs.wavesBounded = (int16_t)(largestWave <= 16383);
         rs.cachedWaves = 0;
         rs.cachedImage = 1;
     }
@@ -761,7 +797,10 @@ int FastRowPossible(int32_t kind)
     if (kind == 4 && !rs.sumsBounded) {
         return 0;
     }
-    if ((kind == 1 || kind == 4 || kind == 15) && rs.bandWidth < 2) {
+    if ((kind == 1 || kind == 4 || kind == 15 || kind == 7 || kind == 8) && rs.bandWidth < 2) {
+        return 0;
+    }
+    if (kind >= 6 && kind <= 8 && !rs.wavesBounded) {
         return 0;
     }
     return !UsesColumnWaves(kind) || ColumnWavesReady(kind);

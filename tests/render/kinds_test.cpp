@@ -369,11 +369,12 @@ TEST_F(KindsTest, CachesAreRebuiltForEveryImage)
 namespace {
 
 // The band kinds over every sum 0 ... 32767 and band widths from 1 up,
-// against the model: the row loops divide by the band width in 16 bits.
+// against the model: the row loops divide by the band width in 16 bits
+// (the wave kinds here with one wave, the others with several below).
 TEST_F(KindsTest, BandsAreExactForEverySumAndWidth)
 {
     const int widths[] = {1, 2, 3, 5, 7, 100, 255, 256, 257, 1000, 2049, 4095, 12000, 14048, 16384, 32767};
-    for (int kind : {1, 4, 7, 15}) {
+    for (int kind : {1, 4, 6, 7, 8, 15}) {
         for (int bandWidth : widths) {
             Screen(2048, 3, 0);
             WithCaches();
