@@ -357,7 +357,7 @@ static int Translate(const SDL_Event* e, InputEvent* out) {
 //   and in any case every PumpInterval ms;
 // - the pointer's position is asked again after pointer events or a warp,
 //   and in any case every CursorInterval ms.
-enum { PumpInterval = 20, CursorInterval = 20 };
+enum { PumpInterval = 20, CursorInterval = 100 };
 
 static void Pump(DWORD now) {
     SDL_PumpEvents();
