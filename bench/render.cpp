@@ -63,11 +63,11 @@ void RowOfKind(benchmark::State& state, int kind, int waves, int warpKind)
         row = row == Height - 1 ? 1 : row + 1; // row 0 of pass 1 would rebuild the caches
     }
     double pixels = PixelsPerRow() * (double)state.iterations();
-    state.counters["ns_per_pixel"] = benchmark::Counter(pixels * 1e-9, benchmark::Counter::kIsRate |
+    state.counters["per_pixel"] = benchmark::Counter(pixels, benchmark::Counter::kIsRate |
                                                                            benchmark::Counter::kInvert);
     if (kind >= 6 && kind <= 8)
-        state.counters["ns_per_pixel_wave"] = benchmark::Counter(
-            pixels * waves * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        state.counters["per_pixel_wave"] = benchmark::Counter(
+            pixels * waves, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_RowTableKinds(benchmark::State& state) { RowOfKind(state, (int)state.range(0), 4, -1); }
