@@ -14,13 +14,16 @@ wait_drawing 5 4
 # holds whichever one became the reference.
 step() {
     xdotool mousemove "$1" "$2"
-    sleep 0.3
+    sleep 0.15
     running || { wait "$MOIRAY_PID"; fail "moiray ended (exit code $?) at a move to ($1, $2), within 3 pixels"; }
 }
 step 201 200   # the first move: the reference
 step 201 201   # 1 from it
 step 200 201   # 2
 step 200 202   # 3: still within the limit
+# time enough for every move to have been handled, even on a busy machine
+sleep 1
+running || { wait "$MOIRAY_PID"; fail "moiray ended (exit code $?) after moves within 3 pixels"; }
 xdotool mousemove 199 203   # 5 from (201, 200), 4 from (200, 200)
 wait_exit 5
 [ "$EXIT_CODE" -eq 0 ] || fail "moiray ended with exit code $EXIT_CODE after the mouse moved"
