@@ -1,18 +1,30 @@
 // Image kinds: one row of colour indices from the two wave-sum tables.
 //
-// Two ways through a row give the same indices. Warped rows (and rows whose
-// caches are missing) go pixel by pixel from right to left, exactly as the
-// rules read. Unwarped rows run one loop per kind over the whole row, shaped
-// so that the compiler can vectorise it; there the toggling flag `alternate`
-// is known per pixel from its parity: the row is computed from x = maxX down
-// to 0, so pixel x sees the flag's starting value XOR ((maxX - x) & 1).
+// Two ways through a row give the same indices. The direct way goes pixel by
+// pixel from right to left, exactly as the rules read; it serves warped
+// rows (whose coordinates are bent a strip at a time first) and any row
+// whose conditions below do not hold. Unwarped rows otherwise run one loop
+// per kind over the whole row, shaped so that the compiler vectorises it
+// (the build targets plain x86-64; target_clones adds an AVX2 copy chosen at
+// run time):
 //
-// Integer divisions by a run-time divisor inside those loops are done in
-// floating point where that is exact: for integers |a| < 2^24 and b >= 1
-// the single-precision quotient truncates to the same integer as a / b,
-// because its rounding error (below |a / b| * 2^-24 < 1 / b) is smaller than
-// the distance from a / b to the next integer (at least 1 / b). Every
-// numerator there is below 2^21.
+// - `alternate` is known per pixel from its parity: the row is computed from
+//   x = maxX down to 0, so pixel x sees the flag's starting value XOR
+//   ((maxX - x) & 1); the flag and kind 18's shift are set afterwards to
+//   what the last pixel, x = 0, leaves.
+// - Per-image caches (see RenderStateRecord) replace the reversed, strided
+//   and data-chosen reads of the rules with reads in column order, and the
+//   per-pixel divisions W(x / columnDivisors[i]) with table reads.
+// - Most kinds run in 16-bit lanes. The set-up's sums lie in 0 ... 16383
+//   (-16383 ... 16383 for kinds 3 to 8), so every value fits in 16 bits;
+//   an image whose sums do not (a record filled by other means) takes the
+//   direct way (flags sumsInRange, sumsBounded, wavesBounded).
+// - Divisions by a run-time divisor are done where that is exact: for
+//   integers 0 <= a < 2^24 and b >= 1 the single-precision quotient
+//   truncates to a / b, because its rounding error (below a / b * 2^-24 <
+//   1 / b) is smaller than the distance from a / b to the next integer (at
+//   least 1 / b); the band division in 16 bits and the XOR quotient use
+//   multipliers whose exactness is shown where they are defined.
 #include <cstdlib>
 
 #include "palette/palette.h"
