@@ -1,6 +1,7 @@
 // Coordinate warps: a pixel's column and row bent by one of four rules
 // before the image kind reads the wave sums there.
 #include <cstdlib>
+#include <immintrin.h>
 
 #include "palette/palette.h"
 #include "render/render.h"
@@ -33,11 +34,14 @@ inline double SineFactor(double t)
     return (double)SineTable[SinePosition(t)] * (double)SineScale;
 }
 
-// |trunc(v)| on the full 32-bit value.
+// |trunc(v)| on the full 32-bit value. The magnitude of -2^31 does not fit
+// in 32 bits; it is held at 2^31 - 1 (only a scale of the wrong sign could
+// produce it), so that no remainder below can turn negative.
 inline int32_t TruncatedMagnitude(double v)
 {
     int64_t n = Truncate(v);
-    return (int32_t)(n < 0 ? -n : n);
+    n = n < 0 ? -n : n;
+    return (int32_t)(n > 2147483647 ? 2147483647 : n);
 }
 
 // What every pixel of an image's warp shares.
@@ -120,7 +124,8 @@ inline int32_t TruncateWide(double t)
 inline int32_t MagnitudeWide(double v)
 {
     const int32_t n = TruncateWide(v);
-    return (int32_t)(n < 0 ? 0u - (uint32_t)n : (uint32_t)n);
+    const uint32_t m = n < 0 ? 0u - (uint32_t)n : (uint32_t)n;
+    return (int32_t)(m > 2147483647u ? 2147483647u : m);
 }
 
 inline double SineFactorWide(double t)
@@ -170,10 +175,116 @@ __attribute__((always_inline)) inline void StripLoop(const WarpValues w, int32_t
     }
 }
 
-__attribute__((target_clones("avx2", "default"))) void WarpStrip(const WarpValues& w, int32_t kind, int32_t y,
-                                                                 int32_t first, int32_t count, int32_t* xs,
-                                                                 int32_t* ys)
+// ---- the same with AVX2, four pixels at a time -------------------------
+// Every step is the IEEE double operation of the code above, lane by lane.
+
+__attribute__((target("avx2"))) inline __m128i TruncateAvx2(__m256d t)
 {
+    const __m256d low = _mm256_set1_pd(-2147483649.0);
+    const __m256d high = _mm256_set1_pd(2147483648.0);
+    const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(t, low, _CMP_GT_OQ), _mm256_cmp_pd(t, high, _CMP_LT_OQ));
+    // The comparison masks are 64-bit; their low halves make the 32-bit mask.
+    // (Outside the range the conversion gives 0x80000000; the mask makes it 0.)
+    const __m256i wide = _mm256_castpd_si256(inside);
+    const __m128i packed =
+        _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(_mm256_castsi256_si128(wide)),
+                                        _mm_castsi128_ps(_mm256_extracti128_si256(wide, 1)), _MM_SHUFFLE(2, 0, 2, 0)));
+    return _mm_and_si128(_mm256_cvttpd_epi32(t), packed);
+}
+
+__attribute__((target("avx2"))) inline __m128i MagnitudeAvx2(__m256d v)
+{
+    return _mm_min_epu32(_mm_abs_epi32(TruncateAvx2(v)), _mm_set1_epi32(2147483647));
+}
+
+__attribute__((target("avx2"))) inline __m256d SineFactorAvx2(__m256d t)
+{
+    const __m128i n = TruncateAvx2(t);
+    const __m128i low = _mm_srai_epi32(_mm_slli_epi32(n, 16), 16);
+    // |low % 2048| with the dividend's sign is |low| mod 2048
+    const __m128i position = _mm_and_si128(_mm_abs_epi32(low), _mm_set1_epi32(2047));
+    const __m128i sine = _mm_i32gather_epi32(SineWide, position, 4);
+    return _mm256_mul_pd(_mm256_cvtepi32_pd(sine), _mm256_set1_pd((double)SineScale));
+}
+
+__attribute__((target("avx2"))) inline __m128i RemainderAvx2(__m128i n, int32_t d)
+{
+    const __m256d quotient = _mm256_div_pd(_mm256_cvtepi32_pd(n), _mm256_set1_pd((double)d));
+    const __m128i q = _mm256_cvttpd_epi32(quotient);
+    return _mm_sub_epi32(n, _mm_mullo_epi32(q, _mm_set1_epi32(d)));
+}
+
+__attribute__((target("avx2"))) void WarpStripAvx2(const WarpValues& w, int32_t kind, int32_t y, int32_t first,
+                                                   int32_t count, int32_t* xs, int32_t* ys)
+{
+    const __m256d wy = _mm256_set1_pd((double)y);
+    const __m256d scale = _mm256_set1_pd(w.scale);
+    const __m256d turn = _mm256_set1_pd(2048.0);
+    const int32_t dy = y - w.centreY;
+    const __m128i dy2 = _mm_set1_epi32(dy * dy);
+    const __m128i centreX = _mm_set1_epi32(w.centreX);
+    const int32_t rowSum = w.rows[y];
+    const __m256d rowFactor =
+        _mm256_set1_pd(kind == 2 ? SineFactorWide((double)rowSum / w.scale * 2048.0) : 0.0);
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i x = _mm_add_epi32(_mm_set1_epi32(first + i), _mm_setr_epi32(0, 1, 2, 3));
+        const __m256d wx = _mm256_cvtepi32_pd(x);
+        __m128i nx, ny;
+        if (kind == 0 || kind == 3) {
+            const __m128i dx = _mm_sub_epi32(x, centreX);
+            const __m256d radius = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_mullo_epi32(dx, dx), dy2));
+            if (kind == 3) {
+                const __m256d zoom = _mm256_div_pd(radius, scale);
+                ny = RemainderAvx2(MagnitudeAvx2(_mm256_mul_pd(wy, zoom)), w.height);
+                nx = RemainderAvx2(MagnitudeAvx2(_mm256_mul_pd(wx, zoom)), w.width);
+            } else {
+                const __m256d factor = SineFactorAvx2(_mm256_mul_pd(_mm256_div_pd(radius, scale), turn));
+                ny = MagnitudeAvx2(_mm256_mul_pd(wy, factor));
+                nx = MagnitudeAvx2(_mm256_mul_pd(wx, factor));
+            }
+        } else {
+            const __m128i column =
+                _mm_cvtepi16_epi32(_mm_loadl_epi64((const __m128i*)(const void*)(w.columns + first + i)));
+            __m256d factor;
+            if (kind == 1) {
+                const __m256d sum = _mm256_cvtepi32_pd(_mm_add_epi32(column, _mm_set1_epi32(rowSum)));
+                factor = SineFactorAvx2(_mm256_mul_pd(_mm256_div_pd(sum, scale), turn));
+            } else {
+                const __m256d own = _mm256_cvtepi32_pd(column);
+                factor = _mm256_add_pd(rowFactor, SineFactorAvx2(_mm256_mul_pd(_mm256_div_pd(own, scale), turn)));
+            }
+            ny = MagnitudeAvx2(_mm256_mul_pd(wy, factor));
+            nx = MagnitudeAvx2(_mm256_mul_pd(wx, factor));
+        }
+        _mm_storeu_si128((__m128i*)(void*)(xs + i), nx);
+        _mm_storeu_si128((__m128i*)(void*)(ys + i), ny);
+    }
+    for (; i < count; i++) {
+        switch (kind) {
+        case 0:
+            WarpPixel<0>(w, first + i, y, &xs[i], &ys[i]);
+            break;
+        case 1:
+            WarpPixel<1>(w, first + i, y, &xs[i], &ys[i]);
+            break;
+        case 2:
+            WarpPixel<2>(w, first + i, y, &xs[i], &ys[i]);
+            break;
+        default:
+            WarpPixel<3>(w, first + i, y, &xs[i], &ys[i]);
+            break;
+        }
+    }
+}
+
+void WarpStrip(const WarpValues& w, int32_t kind, int32_t y, int32_t first, int32_t count, int32_t* xs, int32_t* ys)
+{
+    static const int avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && w.width > 0 && w.height > 0) {
+        WarpStripAvx2(w, kind, y, first, count, xs, ys);
+        return;
+    }
     switch (kind) {
     case 0:
         StripLoop<0>(w, y, first, count, w.columns, xs, ys);
