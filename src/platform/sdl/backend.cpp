@@ -179,7 +179,9 @@ static void SdlClose() {
     Sdl.started = 0;
 }
 
-// The window's top-left corner on the screen (0, 0 for the saver window).
+// The window's top-left corner on the real screen (0, 0 for the saver
+// window). The emulated screen is the window's area, so positions of the
+// real pointer are turned into screen positions by taking it off.
 static void WindowOrigin(int* x, int* y) {
     *x = 0;
     *y = 0;
@@ -300,7 +302,6 @@ static void PresentNow() {
 // ---- input ------------------------------------------------------------------
 
 static int Translate(const SDL_Event* e, InputEvent* out) {
-    int ox, oy;
     memset(out, 0, sizeof *out);
     switch (e->type) {
     case SDL_QUIT:
@@ -313,11 +314,12 @@ static int Translate(const SDL_Event* e, InputEvent* out) {
         out->scan = SdlScanCode(e->key.keysym.scancode);
         break;
     case SDL_MOUSEMOTION:
+        // The emulated screen is the window's area: positions in the window
+        // are screen positions (the same in the full-screen saver window).
         CursorKnown = 0;
-        WindowOrigin(&ox, &oy);
         out->kind = INPUT_MOUSEMOVE;
-        out->x = (INT)(e->motion.x + ox);
-        out->y = (INT)(e->motion.y + oy);
+        out->x = (INT)e->motion.x;
+        out->y = (INT)e->motion.y;
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -327,10 +329,9 @@ static int Translate(const SDL_Event* e, InputEvent* out) {
         case SDL_BUTTON_RIGHT: out->button = 2; break;
         default: return 0; // the system knows three buttons
         }
-        WindowOrigin(&ox, &oy);
         out->kind = e->type == SDL_MOUSEBUTTONDOWN ? INPUT_BUTTONDOWN : INPUT_BUTTONUP;
-        out->x = (INT)(e->button.x + ox);
-        out->y = (INT)(e->button.y + oy);
+        out->x = (INT)e->button.x;
+        out->y = (INT)e->button.y;
         break;
     case SDL_WINDOWEVENT:
         switch (e->window.event) {
