@@ -198,13 +198,16 @@ static int ChoosePath(SDL_Surface* surface, const Display* d) {
     return PRESENT_STAGED;
 }
 
-// The window surface, (re)taken when SDL replaced it (size change).
+// The window surface, (re)taken when SDL replaced it (size change), and the
+// way to it, chosen again each time (the direct conversion needs a surface
+// of the display's very size).
 static SDL_Surface* CurrentSurface(const Display* d) {
     SDL_Surface* surface = SDL_GetWindowSurface(Sdl.window);
     if (!surface) return 0;
-    if (surface != Sdl.surface) {
+    int path = ChoosePath(surface, d);
+    if (surface != Sdl.surface || path != Sdl.path) {
         Sdl.surface = surface;
-        Sdl.path = ChoosePath(surface, d);
+        Sdl.path = path;
         Sdl.fullPending = 1;
     }
     if (Sdl.path == PRESENT_STAGED &&
