@@ -61,6 +61,15 @@ inline int32_t WrapIndex(int32_t t, int32_t mod)
     return r < 0 ? r + mod : r;
 }
 
+// a / b truncated toward zero, for b >= 1: the double quotient of two
+// 32-bit integers is close enough (error below |a / b| * 2^-53 < 1 / b) that
+// its truncation is the integer quotient, and it costs a fraction of an
+// integer division.
+inline int32_t Quotient(int32_t a, int32_t b)
+{
+    return (int32_t)((double)a / (double)b);
+}
+
 // Divisors as the set-up makes them are at least 1; a record filled some
 // other way with 0 or less is read as 1 so that nothing divides by zero.
 inline int32_t SafeDivisor(int32_t d)
@@ -99,25 +108,18 @@ inline int32_t SumAt(const DirectRow& r, int32_t a, int32_t b)
 }
 
 // The mirror choice for band q; q = 0 (or anything else) keeps `keep`.
-int32_t MirrorChoice(const DirectRow& r, int32_t q, int32_t keep, int32_t wx, int32_t wy, int magnitudes)
+// Without branches: the band of a warped pixel follows no pattern that a
+// branch predictor could learn.
+inline int32_t MirrorChoice(const DirectRow& r, int32_t q, int32_t keep, int32_t wx, int32_t wy, int magnitudes)
 {
-    int32_t mx = r.maxX - wx;
-    int32_t my = r.maxY - wy;
-    int32_t v;
-    switch (q) {
-    case 1:
-        v = SumAt(r, mx, my);
-        break;
-    case 2:
-        v = SumAt(r, wx, my);
-        break;
-    case 3:
-        v = SumAt(r, mx, wy);
-        break;
-    default:
-        return keep;
+    const int32_t one = q == 1, two = q == 2, three = q == 3;
+    const int32_t row = (one | two) ? r.maxY - wy : wy;
+    const int32_t column = (one | three) ? r.maxX - wx : wx;
+    int32_t v = SumAt(r, column, row);
+    if (magnitudes) {
+        v = Magnitude(v);
     }
-    return magnitudes ? Magnitude(v) : v;
+    return (one | two | three) ? v : keep;
 }
 
 int32_t ColumnTerm(int32_t wx)
@@ -131,7 +133,7 @@ int32_t WaveSumP(const DirectRow& r, int32_t wx)
     for (int32_t i = 0; i < r.waves; i++) {
         total += Magnitude(Sum16(ColumnWave(r, i, wx), RenderState.rowWaves[i]));
     }
-    return total / r.waves;
+    return Quotient(total, r.waves);
 }
 
 int32_t Toggle()
@@ -154,29 +156,28 @@ __attribute__((always_inline)) inline int32_t PixelValue(const DirectRow& r, int
         return SumAt(r, wx, wy) >> shift;
     case 1:
         f = SumAt(r, wx, wy);
-        return MirrorChoice(r, (f / r.bandWidth) % 4, f, wx, wy, 0) >> shift;
+        return MirrorChoice(r, Quotient(f, r.bandWidth) % 4, f, wx, wy, 0) >> shift;
     case 2:
-        return ((SumAt(r, wx, wy) >> shift) % 20) + ((ColumnTerm(wx) ^ r.rowTerm) / r.xorDivisor);
+        return ((SumAt(r, wx, wy) >> shift) % 20) + Quotient(ColumnTerm(wx) ^ r.rowTerm, r.xorDivisor);
     case 3:
         return Magnitude(SumAt(r, wx, wy)) >> shift;
     case 4:
         f = Magnitude(SumAt(r, wx, wy));
-        return MirrorChoice(r, (f / r.bandWidth) % 4, f, wx, wy, 1) >> shift;
+        return MirrorChoice(r, Quotient(f, r.bandWidth) % 4, f, wx, wy, 1) >> shift;
     case 5:
-        return ((Magnitude(SumAt(r, wx, wy)) >> shift) % 20) + ((ColumnTerm(wx) ^ r.rowTerm) / r.xorDivisor);
+        return ((Magnitude(SumAt(r, wx, wy)) >> shift) % 20) + Quotient(ColumnTerm(wx) ^ r.rowTerm, r.xorDivisor);
     case 6:
         return WaveSumP(r, wx) >> shift;
     case 7:
         f = WaveSumP(r, wx);
-        return MirrorChoice(r, (f / r.bandWidth) % 4, f, wx, wy, 1) >> shift;
+        return MirrorChoice(r, Quotient(f, r.bandWidth) % 4, f, wx, wy, 1) >> shift;
     case 8: {
         f = WaveSumP(r, wx);
-        int32_t q = (f / r.bandWidth) % 3;
-        if (q == 1) {
-            f = Magnitude(SumAt(r, mx, my));
-        } else if (q == 2) {
-            f = Magnitude(Sum16(r.rows[WrapIndex(2 * wy, r.maxY)], r.columns[WrapIndex(2 * wx, r.maxX)]));
-        }
+        const int32_t q = Quotient(f, r.bandWidth) % 3;
+        const int32_t mirrored = Magnitude(SumAt(r, mx, my));
+        const int32_t doubled =
+            Magnitude(Sum16(r.rows[WrapIndex(2 * wy, r.maxY)], r.columns[WrapIndex(2 * wx, r.maxX)]));
+        f = q == 1 ? mirrored : q == 2 ? doubled : f;
         return f >> shift;
     }
     case 9: {
@@ -199,7 +200,7 @@ __attribute__((always_inline)) inline int32_t PixelValue(const DirectRow& r, int
     }
     case 15:
         f = Toggle() ? Magnitude(SumAt(r, wx, wy)) : Magnitude(SumAt(r, mx, my));
-        return MirrorChoice(r, (f / r.bandWidth) % 4, f, wx, wy, 1) >> shift;
+        return MirrorChoice(r, Quotient(f, r.bandWidth) % 4, f, wx, wy, 1) >> shift;
     case 16:
         if (Toggle()) {
             f = Sum16(RenderWaveAt((double)wy / (double)RenderState.rowDivisors[0]), ColumnWave(r, 0, wx));
