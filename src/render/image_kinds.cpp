@@ -54,8 +54,8 @@ inline int32_t WrapIndex(int32_t t, int32_t mod)
     if (mod <= 0) {
         return 0;
     }
-    if (t >= 0 && t < mod) {
-        return t;
+    if (t >= 0 && t < 2 * mod) {
+        return t >= mod ? t - mod : t; // the usual case, without a branch on t
     }
     int32_t r = t % mod;
     return r < 0 ? r + mod : r;
