@@ -92,8 +92,10 @@ int TimersNextDue(HWND filter, UINT first, UINT last, DWORD* due) {
     LONG best = 0;
     for (auto& t : User().timers) {
         if (!TimerMatches(t, filter)) continue;
+        // A timer that came due after the fetch looked (the clock of a real
+        // back end moves meanwhile) is reported with its past due time, so
+        // the wait returns at once instead of sleeping past it.
         LONG wait = (LONG)(t.due - now);
-        if (wait <= 0) continue; // due now: the fetch takes it or the filter keeps it out
         if (!found || wait < best) {
             best = wait;
             *due = t.due;
