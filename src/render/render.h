@@ -48,11 +48,11 @@ struct RenderStateRecord {
     // image: the column wave values W(x / columnDivisors[i]) of the kinds
     // that sample the wave table per pixel, one block per wave; the
     // column-sum entries at (2 x) mod maxX of kind 8; and the column sums
-    // in mirrored order (entry x holds columnSums[maxX - x]). Allocated with
-    // the other buffers (a missing block only means the direct
-    // computation); rebuilt at the first row of every image. Code that
-    // changes WaveTable, the divisors or columnSums by hand sets
-    // cachedImage to 0.
+    // in mirrored order (entry x holds columnSums[maxX - x]); and the two
+    // below. Allocated with the other buffers, after them (a missing block
+    // only means the direct computation, with the same indices); rebuilt at
+    // the first row of every image. Code that changes WaveTable, the
+    // divisors, columnScale or the sums by hand sets cachedImage to 0.
     HLOCAL columnWaveBlocks[RenderMaxWaves];
     int16_t* columnWaves[RenderMaxWaves];
     HLOCAL doubledColumnBlock;
