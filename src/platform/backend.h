@@ -52,6 +52,11 @@ struct Backend {
     int (*queryCursor)(INT* x, INT* y);
     // Grab keyboard and pointer (password-protected saver); 0 releases.
     void (*setGrab)(int on);
+    // Timer coalescing while the picture stands still: once no framebuffer
+    // row has changed for a while (only the colours may move), a timer with
+    // a shorter period than this is delivered at most this often (ms), so an
+    // idle program wakes less. 0: every timer exactly as set (headless).
+    DWORD idleTimerPeriod;
 };
 
 const Backend* HeadlessBackend();

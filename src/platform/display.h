@@ -19,6 +19,7 @@ struct Display {
     INT dirtyTop;                 // first changed row
     INT dirtyBottom;              // one past the last changed row; top >= bottom: none
     int paletteChanged;
+    uint32_t rowChanges;          // counts the drawing calls that changed rows (wraps)
 };
 
 // Created by PlatformInit, destroyed by PlatformShutdown. mode is 4, 8 or 24

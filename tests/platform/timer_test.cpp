@@ -167,3 +167,66 @@ TEST_F(Timers, TickCountIsTheVirtualClockAndWraps) {
 }
 
 } // namespace
+
+// A back end that coalesces idle timers: a 1 ms timer runs at the idle
+// period once nothing has been drawn for 50 ms, and at its own period again
+// from the first delivery after something was drawn.
+TEST_F(Timers, ShortTimerRunsAtTheIdlePeriodWhileThePictureStandsStill) {
+    static Backend coalescing;
+    coalescing = *HeadlessBackend();
+    coalescing.idleTimerPeriod = 4;
+    PlatformShutdown();
+    PlatformConfig config = {&coalescing, DISPLAY_MODE_8, 640, 480};
+    instance = PlatformInit(&config);
+    ASSERT_NE(instance, 0);
+    RegisterRecorderClass(instance);
+    window = MakeWindow(instance, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    MSG m;
+    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    HeadlessSetClock(0);
+    ASSERT_NE(SetTimer(window, 1, 1, nullptr), 0u);
+
+    std::vector<DWORD> times;
+    int drew = 0;
+    while (times.size() < 80 && GetMessage(&m, 0, 0, 0)) {
+        if (m.message == WM_TIMER) {
+            times.push_back(HeadlessClock());
+            if (HeadlessClock() >= 100 && !drew) {
+                HDC dc = GetDC(window);
+                PatBlt(dc, 0, 0, 10, 10, BLACKNESS);
+                ReleaseDC(window, dc);
+                drew = 1;
+            }
+        }
+        DispatchMessage(&m);
+    }
+    // Nothing drawn since the platform started at 0 (the recorder's class has
+    // no background to erase with): every millisecond up to 50, then every
+    // 4 ms; the draw at 102 comes after that delivery was rescheduled (106),
+    // and from 106 on the timer runs every millisecond again.
+    std::vector<DWORD> expected;
+    for (DWORD t = 1; t <= 50; t++) expected.push_back(t);
+    for (DWORD t = 54; t <= 102; t += 4) expected.push_back(t);
+    for (DWORD t = 106; expected.size() < 80; t++) expected.push_back(t);
+    ASSERT_EQ(times.size(), expected.size());
+    for (size_t i = 0; i < times.size(); i++) EXPECT_EQ(times[i], expected[i]) << "delivery " << i;
+}
+
+TEST_F(Timers, IdleCoalescingLeavesLongerTimersAlone) {
+    static Backend coalescing;
+    coalescing = *HeadlessBackend();
+    coalescing.idleTimerPeriod = 4;
+    PlatformShutdown();
+    PlatformConfig config = {&coalescing, DISPLAY_MODE_8, 640, 480};
+    instance = PlatformInit(&config);
+    ASSERT_NE(instance, 0);
+    RegisterRecorderClass(instance);
+    window = MakeWindow(instance, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    MSG m;
+    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    HeadlessSetClock(0);
+    SetTimer(window, 1, 5, nullptr);
+    std::vector<DWORD> times = TimerTimes(30);
+    ASSERT_EQ(times.size(), 30u);
+    for (size_t i = 0; i < times.size(); i++) EXPECT_EQ(times[i], (DWORD)(5 * (i + 1)));
+}

@@ -79,6 +79,7 @@ void DisplayMarkRows(INT top, INT bottom) {
     if (top < 0) top = 0;
     if (bottom > g_display.height) bottom = g_display.height;
     if (top >= bottom) return;
+    g_display.rowChanges++;
     if (g_display.dirtyTop >= g_display.dirtyBottom) {
         g_display.dirtyTop = top;
         g_display.dirtyBottom = bottom;

@@ -158,6 +158,7 @@ static void SetGrab(int on) { g_grab = on; }
 
 static const Backend g_headless = {
     "headless", Open, Close, TickCount, PollInput, Wait, Present, WarpCursor, QueryCursor, SetGrab,
+    0, // timers exactly as set: a run repeats to the millisecond
 };
 
 const Backend* HeadlessBackend() { return &g_headless; }

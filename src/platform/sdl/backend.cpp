@@ -471,8 +471,15 @@ static void SdlSetGrab(int on) {
     SDL_SetWindowKeyboardGrab(Sdl.window, on ? SDL_TRUE : SDL_FALSE);
 }
 
+// While a finished image is shown only its colours move, a few times a
+// second at the default rate; waking every millisecond for that costs more
+// CPU than everything else the saver does. So short timers run every
+// IdleTimerPeriod ms while the picture stands still (see the timers).
+enum { IdleTimerPeriod = 4 };
+
 static const Backend SdlBackendRecord = {
-    "sdl", SdlOpen, SdlClose, SdlTickCount, SdlPollInput, SdlWait, SdlPresent, SdlWarpCursor, SdlQueryCursor, SdlSetGrab,
+    "sdl",          SdlOpen,        SdlClose,       SdlTickCount, SdlPollInput,    SdlWait,
+    SdlPresent,     SdlWarpCursor,  SdlQueryCursor, SdlSetGrab,   IdleTimerPeriod,
 };
 
 const Backend* SdlBackend() { return &SdlBackendRecord; }

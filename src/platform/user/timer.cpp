@@ -11,6 +11,7 @@
 // wParam 0. A timer without window gets an id of its own, 1 to 0x7FFF.
 #include <algorithm>
 
+#include "platform/display.h"
 #include "platform/platform.h"
 #include "platform/user/user_internal.h"
 
@@ -105,6 +106,28 @@ int TimersNextDue(HWND filter, UINT first, UINT last, DWORD* due) {
     return found;
 }
 
+// The period a timer is rescheduled with. With a back end that coalesces
+// idle timers, a short timer runs at the back end's idle period once the
+// picture has stood still for PictureStillAfter ms, and at its own period
+// again from the first delivery after a row was drawn. (The saver's 1 ms
+// drawing timer thus runs every millisecond while an image is drawn, and
+// every few while a finished image is shown and only its colours move.)
+enum { PictureStillAfter = 50 };
+
+static DWORD EffectivePeriod(const TimerRecord& t, DWORD now) {
+    UserState& u = User();
+    DWORD idle = u.backend ? u.backend->idleTimerPeriod : 0;
+    if (!idle || t.period >= idle) return t.period;
+    const Display* d = DisplayGet();
+    if (!d) return t.period;
+    if (d->rowChanges != u.seenRowChanges) {
+        u.seenRowChanges = d->rowChanges;
+        u.pictureStillSince = now;
+        return t.period;
+    }
+    return (DWORD)(now - u.pictureStillSince) >= PictureStillAfter ? idle : t.period;
+}
+
 int TimersTake(MSG* msg, HWND filter, UINT first, UINT last, int remove) {
     if ((first || last) && (WM_TIMER < first || WM_TIMER > last)) return 0;
     UserState& u = User();
@@ -123,8 +146,9 @@ int TimersTake(MSG* msg, HWND filter, UINT first, UINT last, int remove) {
     msg->time = now;
     msg->pt = {0, 0};
     if (remove) {
-        DWORD next = pick->due + pick->period;
-        if (Due(next, now)) next = now + pick->period;
+        DWORD period = EffectivePeriod(*pick, now);
+        DWORD next = pick->due + period;
+        if (Due(next, now)) next = now + period;
         if (pick->period == 0) next = now + 1; // a zero period still lets the clock move
         pick->due = next;
     }

@@ -79,6 +79,8 @@ struct UserState {
     std::vector<TimerRecord> timers;
     unsigned long timerSerial = 0;
     UINT nextFreeTimerId = 1;
+    uint32_t seenRowChanges = 0; // the display's rowChanges when last looked at
+    DWORD pictureStillSince = 0; // when they last differed
 
     HWND focus = 0;
     HWND active = 0;
