@@ -82,14 +82,6 @@ INT GetDeviceCaps(HDC dc, INT index) {
     }
 }
 
-static int Intersect(RECT* r, const RECT* with) {
-    if (with->left > r->left) r->left = with->left;
-    if (with->top > r->top) r->top = with->top;
-    if (with->right < r->right) r->right = with->right;
-    if (with->bottom < r->bottom) r->bottom = with->bottom;
-    return r->left < r->right && r->top < r->bottom;
-}
-
 // Take `cut` out of the region.
 static void Subtract(GdiRegion* region, const RECT* cut) {
     RECT out[GDI_MAX_CLIP_RECTS];
@@ -97,7 +89,7 @@ static void Subtract(GdiRegion* region, const RECT* cut) {
     for (int i = 0; i < region->count; i++) {
         RECT r = region->rects[i];
         RECT overlap = r;
-        if (!Intersect(&overlap, cut)) {
+        if (!GdiIntersect(&overlap, cut)) {
             if (n < GDI_MAX_CLIP_RECTS) out[n++] = r;
             continue;
         }
@@ -153,7 +145,7 @@ int GdiDCRegion(HDC dc, GdiRegion* region) {
     RECT r = {origin.x, origin.y, (INT)(origin.x + client.right), (INT)(origin.y + client.bottom)};
     region->originX = origin.x;
     region->originY = origin.y;
-    if (!Intersect(&r, &screen)) return 1;
+    if (!GdiIntersect(&r, &screen)) return 1;
     // Children draw only inside their parents' client areas.
     int guard = 0;
     for (HWND w = window; IsChildStyle(w) && guard < 64; guard++) {
@@ -164,7 +156,7 @@ int GdiDCRegion(HDC dc, GdiRegion* region) {
         RECT pc;
         GetClientRect(parent, &pc);
         RECT pr = {p.x, p.y, (INT)(p.x + pc.right), (INT)(p.y + pc.bottom)};
-        if (!Intersect(&r, &pr)) return 1;
+        if (!GdiIntersect(&r, &pr)) return 1;
         w = parent;
     }
     region->count = 1;

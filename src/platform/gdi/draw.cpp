@@ -7,14 +7,6 @@
 
 #include "platform/gdi/gdi_internal.h"
 
-static int Intersect(RECT* r, const RECT* with) {
-    if (with->left > r->left) r->left = with->left;
-    if (with->top > r->top) r->top = with->top;
-    if (with->right < r->right) r->right = with->right;
-    if (with->bottom < r->bottom) r->bottom = with->bottom;
-    return r->left < r->right && r->top < r->bottom;
-}
-
 // Screen rectangle of a rectangle given in the dc's coordinates. Worked in
 // 32 bits and limited to the 16-bit range, so that a rectangle reaching past
 // the edges is clipped and never wraps around.
@@ -43,7 +35,7 @@ static void FillScreenRect(const RECT* r, uint32_t value) {
 static void FillRegion(const GdiRegion* region, RECT target, uint32_t value) {
     for (int i = 0; i < region->count; i++) {
         RECT r = target;
-        if (Intersect(&r, &region->rects[i])) FillScreenRect(&r, value);
+        if (GdiIntersect(&r, &region->rects[i])) FillScreenRect(&r, value);
     }
 }
 
@@ -188,7 +180,7 @@ INT SetDIBitsToDevice(HDC dc, INT xDest, INT yDest, INT width, INT height, INT x
     if (sx0 >= sx1) return (INT)scanLines;
     RECT span = ToScreen(&region, (long)xDest + sx0, yDest, (long)xDest + sx1, (long)yDest + height);
     RECT screen = {0, 0, display->width, display->height};
-    if (!Intersect(&span, &screen)) return (INT)scanLines;
+    if (!GdiIntersect(&span, &screen)) return (INT)scanLines;
     if (!RowScratch(span.right - span.left)) return 0;
     long screenToSource = (long)xSrc - ((long)region.originX + xDest); // source column = screen x + this
 
@@ -206,7 +198,7 @@ INT SetDIBitsToDevice(HDC dc, INT xDest, INT yDest, INT width, INT height, INT x
             RECT r = span;
             r.top = y;
             r.bottom = y + 1;
-            if (!Intersect(&r, &region.rects[i])) continue;
+            if (!GdiIntersect(&r, &region.rects[i])) continue;
             if (bufferRow != lastRow) {
                 INT n = span.right - span.left;
                 if (display->mode == 24) for (INT x = 0; x < n; x++) g_rowWords[x] = s.lut[src[x]];
@@ -261,7 +253,7 @@ INT StretchDIBits(HDC dc, INT xDest, INT yDest, INT destWidth, INT destHeight, I
     if (iLow >= iHigh) return srcHeight;
     RECT span = ToScreen(&region, (long)xDest + iLow, yDest, (long)xDest + iHigh, (long)yDest + destHeight);
     RECT screen = {0, 0, display->width, display->height};
-    if (!Intersect(&span, &screen)) return srcHeight;
+    if (!GdiIntersect(&span, &screen)) return srcHeight;
     if (!RowScratch(span.right - span.left)) return 0;
     const long first = (long)span.left - region.originX - xDest; // rectangle column of span.left
     const long n = span.right - span.left;
@@ -320,7 +312,7 @@ INT StretchDIBits(HDC dc, INT xDest, INT yDest, INT destWidth, INT destHeight, I
             RECT r = span;
             r.top = y;
             r.bottom = y + 1;
-            if (!Intersect(&r, &region.rects[i])) continue;
+            if (!GdiIntersect(&r, &region.rects[i])) continue;
             PutRow(y, r.left, r.right, span.left);
             drawnRow = 1;
         }

@@ -6,6 +6,15 @@
 #include "platform/display.h"
 #include "platform/win16.h"
 
+// Cut r down to its overlap with `with`; 1 when something is left.
+inline int GdiIntersect(RECT* r, const RECT* with) {
+    if (with->left > r->left) r->left = with->left;
+    if (with->top > r->top) r->top = with->top;
+    if (with->right < r->right) r->right = with->right;
+    if (with->bottom < r->bottom) r->bottom = with->bottom;
+    return r->left < r->right && r->top < r->bottom;
+}
+
 enum GdiObjectType { GDI_FREE = 0, GDI_PALETTE, GDI_BRUSH, GDI_PEN, GDI_FONT };
 
 constexpr int GDI_MAX_OBJECTS = 2048;
