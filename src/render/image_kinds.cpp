@@ -26,6 +26,7 @@
 //   least 1 / b); the band division in 16 bits and the XOR quotient use
 //   multipliers whose exactness is shown where they are defined.
 #include <cstdlib>
+#include <immintrin.h>
 
 #include "palette/palette.h"
 #include "render/render.h"
@@ -466,7 +467,7 @@ inline uint16_t PickU(uint16_t take, uint16_t a, uint16_t b)
 template <int Kind>
 __attribute__((always_inline)) inline void RowLoop16(const int16_t* __restrict columns,
                                                      const int16_t* __restrict mirroredColumns, BYTE* __restrict out,
-                                                     const RowValues r)
+                                                     const RowValues r, int32_t first = 0)
 {
     const int32_t maxX = r.maxX;
     const int32_t shift = r.shift;
@@ -477,8 +478,8 @@ __attribute__((always_inline)) inline void RowLoop16(const int16_t* __restrict c
     const uint16_t y = (uint16_t)r.y;
     const uint16_t magic = (uint16_t)r.bandMagic;
     const int32_t post = r.bandPost;
-    uint16_t column = 0; // x in 16 bits, for 16-bit lanes
-    for (int32_t x = 0; x <= maxX; x++, column++) {
+    uint16_t column = (uint16_t)first; // x in 16 bits, for 16-bit lanes
+    for (int32_t x = first; x <= maxX; x++, column++) {
         const int16_t here = columns[x];
         const int16_t mirrored = mirroredColumns[x];
         const int16_t s = Add16(rowHere, here);
@@ -540,7 +541,7 @@ inline int16_t Pick(int take, int16_t chosen, int16_t other)
 // eight candidates, each read from a table in column order.
 __attribute__((always_inline)) inline void RowLoop14(const int16_t* __restrict columns,
                                                      const int16_t* __restrict extended, BYTE* __restrict out,
-                                                     const RowValues r)
+                                                     const RowValues r, int32_t first = 0)
 {
     const int32_t maxX = r.maxX;
     const int32_t shift = r.shift;
@@ -549,7 +550,7 @@ __attribute__((always_inline)) inline void RowLoop14(const int16_t* __restrict c
     const int16_t c4 = (int16_t)r.candidates[4], c5 = (int16_t)r.candidates[5];
     const int16_t c6 = (int16_t)r.candidates[6], c7 = (int16_t)r.candidates[7];
     const int16_t rowHere = (int16_t)r.rowHere;
-    for (int32_t x = 0; x <= maxX; x++) {
+    for (int32_t x = first; x <= maxX; x++) {
         const int16_t m = (int16_t)(Add16(rowHere, columns[x]) >> (shift + 6));
         // every candidate is read, so that the loop has no branch
         const int16_t e0 = extended[x], e1 = extended[x + 100], e2 = extended[x + 200], e3 = extended[x + 300];
@@ -660,34 +661,296 @@ __attribute__((always_inline)) inline void WaveRow(const RowTables& t, const Row
     }
 }
 
-__attribute__((target_clones("avx2", "default"))) void FastComputeRow(const RowTables& t, const RowValues& r,
-                                                                      const int32_t* rowWaves, int32_t kind)
+// ---- AVX2 row loops ---------------------------------------------------------
+// The kinds whose loops the compiler leaves in wider lanes than their values
+// need (the band and candidate choices), written out sixteen 16-bit lanes at
+// a time, 32 pixels a step. Every lane does what the loop above does for its
+// pixel; the pixels left at the end of the row go through that loop.
+
+#define AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+AVX2_INLINE __m256i Splat16(int32_t v)
 {
-    const int16_t* wave0 = t.waves[0];
-    const int16_t* wave1 = t.waves[1];
-    switch (kind) {
-    case 0: RowLoop<0>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
-    case 1: RowLoop16<1>(t.columns, t.mirrored, t.out, r); break;
-    case 2: RowLoop<2>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
-    case 3: RowLoop<3>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
-    case 4: RowLoop16<4>(t.columns, t.mirrored, t.out, r); break;
-    case 5: RowLoop<5>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
-    case 6: WaveRow<6>(t, r, rowWaves); break;
-    case 7: WaveRow<7>(t, r, rowWaves); break;
-    case 8: WaveRow<8>(t, r, rowWaves); break;
-    case 9: RowLoop16<9>(t.columns, t.mirrored, t.out, r); break;
-    case 10: RowLoop<10>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
-    case 11: RowLoop<11>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
-    case 12: RowLoop<12>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
-    case 13: RowLoop<13>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
-    case 14: RowLoop14(t.columns, t.extended, t.out, r); break;
-    case 15: RowLoop16<15>(t.columns, t.mirrored, t.out, r); break;
-    case 16: RowLoop<16>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
-    case 17: RowLoop<17>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
-    case 18: RowLoop<18>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
-    case 19: RowLoop16<19>(t.columns, t.mirrored, t.out, r); break;
-    default: RowLoop<20>(t.columns, t.mirrored, wave0, wave1, t.terms, t.out, r); break;
+    return _mm256_set1_epi16((short)v);
+}
+
+AVX2_INLINE __m256i Load16(const int16_t* p)
+{
+    return _mm256_loadu_si256((const __m256i*)(const void*)p);
+}
+
+// v mod 235 in each lane, for 0 <= v <= 44858: with m = 35697 =
+// ceil(2^23 / 235), (v m) >> 23 is v / 235 truncated, because m 235 exceeds
+// 2^23 by 187, and for v = 235 k + r the excess v 187 / 2^23 stays below 1
+// while r <= 234. Every kind's value is at most 32782.
+AVX2_INLINE __m256i IndexAvx2(__m256i v)
+{
+    const __m256i q = _mm256_srli_epi16(_mm256_mulhi_epu16(v, Splat16(35697)), 7);
+    return _mm256_sub_epi16(v, _mm256_mullo_epi16(q, Splat16(235)));
+}
+
+// 32 indices below 235 from two vectors of 16, in column order.
+AVX2_INLINE void StoreAvx2(BYTE* out, __m256i low, __m256i high)
+{
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
+    _mm256_storeu_si256((__m256i*)(void*)out, packed);
+}
+
+// Band16 in each lane: the quotient's high product, shifted by `post`.
+AVX2_INLINE __m256i QuotientAvx2(__m256i f, __m256i magic, __m128i post)
+{
+    return _mm256_srl_epi16(_mm256_mulhi_epu16(f, magic), post);
+}
+
+// Mirror16 in each lane for bands 0 ... 3: bands 1 and 2 take the mirrored
+// row, bands 1 and 3 the mirrored column.
+AVX2_INLINE __m256i MirrorAvx2(__m256i q, __m256i rowHere, __m256i rowMirror, __m256i here, __m256i mirrored)
+{
+    const __m256i one = Splat16(1);
+    const __m256i mirrorColumn = _mm256_cmpeq_epi16(_mm256_and_si256(q, one), one);
+    const __m256i mirrorRow = _mm256_cmpeq_epi16(_mm256_and_si256(_mm256_xor_si256(q, _mm256_srli_epi16(q, 1)), one), one);
+    const __m256i row = _mm256_blendv_epi8(rowHere, rowMirror, mirrorRow);
+    const __m256i column = _mm256_blendv_epi8(here, mirrored, mirrorColumn);
+    return _mm256_add_epi16(row, column);
+}
+
+// What a 16-bit row loop's lanes share.
+struct LanesAvx2 {
+    __m256i rowHere, rowMirror, rowDoubled, magic, alt;
+    __m128i shift, post;
+};
+
+template <int Kind>
+AVX2_INLINE __m256i PixelsAvx2(const LanesAvx2& l, __m256i here, __m256i mirrored)
+{
+    const __m256i s = _mm256_add_epi16(l.rowHere, here);
+    if constexpr (Kind == 1) {
+        const __m256i q = _mm256_and_si256(QuotientAvx2(s, l.magic, l.post), Splat16(3));
+        return _mm256_sra_epi16(MirrorAvx2(q, l.rowHere, l.rowMirror, here, mirrored), l.shift);
+    } else if constexpr (Kind == 4) {
+        const __m256i q = _mm256_and_si256(QuotientAvx2(_mm256_abs_epi16(s), l.magic, l.post), Splat16(3));
+        return _mm256_srl_epi16(_mm256_abs_epi16(MirrorAvx2(q, l.rowHere, l.rowMirror, here, mirrored)), l.shift);
+    } else if constexpr (Kind == 15) {
+        const __m256i sm = _mm256_add_epi16(l.rowMirror, mirrored);
+        const __m256i f = _mm256_blendv_epi8(_mm256_abs_epi16(sm), _mm256_abs_epi16(s), l.alt);
+        const __m256i q = _mm256_and_si256(QuotientAvx2(f, l.magic, l.post), Splat16(3));
+        const __m256i mirror = _mm256_abs_epi16(MirrorAvx2(q, l.rowHere, l.rowMirror, here, mirrored));
+        const __m256i keep = _mm256_cmpeq_epi16(q, _mm256_setzero_si256());
+        return _mm256_srl_epi16(_mm256_blendv_epi8(mirror, f, keep), l.shift);
+    } else { // 19
+        const __m256i sm = _mm256_add_epi16(l.rowMirror, mirrored);
+        const __m256i a = _mm256_srl_epi16(_mm256_abs_epi16(s), l.shift);
+        const __m256i b = _mm256_srl_epi16(_mm256_abs_epi16(sm), l.shift);
+        const __m256i c1 = _mm256_srl_epi16(_mm256_abs_epi16(_mm256_add_epi16(l.rowMirror, here)), l.shift);
+        const __m256i c0 = _mm256_srl_epi16(_mm256_abs_epi16(_mm256_add_epi16(l.rowHere, mirrored)), l.shift);
+        const __m256i c = _mm256_blendv_epi8(c0, c1, l.alt);
+        const __m256i seven = Splat16(7);
+        const __m256i first = _mm256_blendv_epi8(b, a, l.alt);
+        const __m256i second = _mm256_and_si256(_mm256_blendv_epi8(c, b, l.alt), seven);
+        const __m256i third = _mm256_and_si256(_mm256_blendv_epi8(a, c, l.alt), seven);
+        return _mm256_add_epi16(_mm256_add_epi16(first, second), third);
     }
+}
+
+LanesAvx2 __attribute__((target("avx2"))) LanesOf(const RowValues& r)
+{
+    LanesAvx2 l;
+    l.rowHere = Splat16(r.rowHere);
+    l.rowMirror = Splat16(r.rowMirror);
+    l.rowDoubled = Splat16(r.rowDoubled);
+    l.magic = Splat16(r.bandMagic);
+    l.shift = _mm_cvtsi32_si128(r.shift);
+    l.post = _mm_cvtsi32_si128(r.bandPost);
+    // Lane j holds an even column when it is even, since every step starts
+    // at a multiple of 32: `alternate` there is (start XOR (maxX & 1)) XOR (j & 1).
+    const short even = (short)((r.start ^ r.maxX) & 1);
+    const short odd = (short)(even ^ 1);
+    const __m256i parity = _mm256_setr_epi16(even, odd, even, odd, even, odd, even, odd, even, odd, even, odd, even,
+                                             odd, even, odd);
+    l.alt = _mm256_cmpeq_epi16(parity, Splat16(1));
+    return l;
+}
+
+template <int Kind>
+__attribute__((target("avx2"), noinline)) void RowAvx2(const RowTables& t, const RowValues& r)
+{
+    const LanesAvx2 l = LanesOf(r);
+    int32_t x = 0;
+    for (; x + 32 <= r.maxX + 1; x += 32) {
+        const __m256i low = PixelsAvx2<Kind>(l, Load16(t.columns + x), Load16(t.mirrored + x));
+        const __m256i high = PixelsAvx2<Kind>(l, Load16(t.columns + x + 16), Load16(t.mirrored + x + 16));
+        StoreAvx2(t.out + x, IndexAvx2(low), IndexAvx2(high));
+    }
+    RowLoop16<Kind>(t.columns, t.mirrored, t.out, r, x);
+}
+
+AVX2_INLINE __m256i Candidates14(const RowValues& r, const int16_t* extended, __m256i m)
+{
+    __m256i chosen = _mm256_add_epi16(Splat16(r.candidates[0]), Load16(extended));
+    for (int32_t c = 1; c < 8; c++) {
+        const __m256i value = _mm256_add_epi16(Splat16(r.candidates[c]), Load16(extended + 100 * c));
+        chosen = _mm256_blendv_epi8(chosen, value, _mm256_cmpeq_epi16(m, Splat16(c)));
+    }
+    return chosen;
+}
+
+__attribute__((target("avx2"), noinline)) void Row14Avx2(const RowTables& t, const RowValues& r)
+{
+    const __m256i rowHere = Splat16(r.rowHere);
+    const __m128i shift = _mm_cvtsi32_si128(r.shift);
+    const __m128i choiceShift = _mm_cvtsi32_si128(r.shift + 6);
+    int32_t x = 0;
+    for (; x + 32 <= r.maxX + 1; x += 32) {
+        __m256i v[2];
+        for (int32_t h = 0; h < 2; h++) {
+            const int32_t at = x + 16 * h;
+            const __m256i m = _mm256_sra_epi16(_mm256_add_epi16(rowHere, Load16(t.columns + at)), choiceShift);
+            v[h] = IndexAvx2(_mm256_srl_epi16(_mm256_abs_epi16(Candidates14(r, t.extended + at, m)), shift));
+        }
+        StoreAvx2(t.out + x, v[0], v[1]);
+    }
+    RowLoop14(t.columns, t.extended, t.out, r, x);
+}
+
+// WaveStripOut of kinds 7 and 8 for a strip that starts at a column of the
+// row that is a multiple of 32 (the strips are 512 wide).
+template <int Kind>
+AVX2_INLINE __m256i WavePixelsAvx2(const LanesAvx2& l, __m256i f, __m256i here, __m256i mirrored, __m256i doubled)
+{
+    if constexpr (Kind == 7) {
+        const __m256i q = _mm256_and_si256(QuotientAvx2(f, l.magic, l.post), Splat16(3));
+        const __m256i mirror = _mm256_abs_epi16(MirrorAvx2(q, l.rowHere, l.rowMirror, here, mirrored));
+        const __m256i keep = _mm256_cmpeq_epi16(q, _mm256_setzero_si256());
+        return _mm256_srl_epi16(_mm256_blendv_epi8(mirror, f, keep), l.shift);
+    } else {
+        // the band modulo 3: with 43691 = ceil(2^17 / 3), whose triple
+        // exceeds 2^17 by 1, (b 43691) >> 17 is b / 3 for every 16-bit b
+        const __m256i band = QuotientAvx2(f, l.magic, l.post);
+        const __m256i third = _mm256_srli_epi16(_mm256_mulhi_epu16(band, Splat16(43691)), 1);
+        const __m256i q = _mm256_sub_epi16(band, _mm256_mullo_epi16(third, Splat16(3)));
+        const __m256i mirrorValue = _mm256_abs_epi16(_mm256_add_epi16(l.rowMirror, mirrored));
+        const __m256i doubledValue = _mm256_abs_epi16(_mm256_add_epi16(l.rowDoubled, doubled));
+        __m256i v = _mm256_blendv_epi8(f, doubledValue, _mm256_cmpeq_epi16(q, Splat16(2)));
+        v = _mm256_blendv_epi8(v, mirrorValue, _mm256_cmpeq_epi16(q, Splat16(1)));
+        return _mm256_srl_epi16(v, l.shift);
+    }
+}
+
+template <int Kind>
+AVX2_INLINE void WaveStripOutAvx2(const LanesAvx2& l, const uint16_t* __restrict p, const int16_t* __restrict columns,
+                                  const int16_t* __restrict mirroredColumns, const int16_t* __restrict doubled,
+                                  BYTE* __restrict out, int32_t count, const RowValues& r)
+{
+    int32_t j = 0;
+    for (; j + 32 <= count; j += 32) {
+        __m256i v[2];
+        for (int32_t h = 0; h < 2; h++) {
+            const int32_t at = j + 16 * h;
+            const __m256i f = _mm256_loadu_si256((const __m256i*)(const void*)(p + at));
+            const __m256i d = Kind == 8 ? Load16(doubled + at) : _mm256_setzero_si256();
+            v[h] = IndexAvx2(WavePixelsAvx2<Kind>(l, f, Load16(columns + at), Load16(mirroredColumns + at), d));
+        }
+        StoreAvx2(out + j, v[0], v[1]);
+    }
+    WaveStripOut<Kind>(p + j, columns + j, mirroredColumns + j, Kind == 8 ? doubled + j : doubled, out + j, count - j,
+                       r);
+}
+
+template <int Kind>
+__attribute__((target("avx2"), noinline)) void WaveRowAvx2(const RowTables& t, const RowValues& r,
+                                                           const int32_t* rowWaves)
+{
+    const LanesAvx2 l = LanesOf(r);
+    enum { Strip = 512 };
+    int32_t total[Strip];
+    for (int32_t first = 0; first <= r.maxX; first += Strip) {
+        int32_t count = r.maxX + 1 - first;
+        if (count > Strip) {
+            count = Strip;
+        }
+        uint16_t p[Strip];
+        if (r.waveCount == 1) {
+            OnlyWave(p, t.waves[0] + first, (int16_t)rowWaves[0], count);
+        } else {
+            FirstWave(total, t.waves[0] + first, rowWaves[0], count);
+            for (int32_t i = 1; i < r.waveCount; i++) {
+                NextWave(total, t.waves[i] + first, rowWaves[i], count);
+            }
+            WaveAverage(total, p, count, r.waveDivisor);
+        }
+        WaveStripOutAvx2<Kind>(l, p, t.columns + first, t.mirrored + first, Kind == 8 ? t.doubled + first : 0,
+                               t.out + first, count, r);
+    }
+}
+
+#undef AVX2_INLINE
+
+// Whether this processor runs the AVX2 loops (asked once).
+int HasAvx2()
+{
+    static const int avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+// One function per kind, each with its own AVX2 copy: compiled apart, every
+// loop keeps the narrowest lanes its own values allow (inside one big
+// function the compiler widened some of them).
+#define ROW_FUNCTION(name, body)                                                                                   \
+    __attribute__((target_clones("avx2", "default"), noinline)) void name(const RowTables& t, const RowValues& r, \
+                                                                          const int32_t* rowWaves)               \
+    {                                                                                                              \
+        (void)rowWaves;                                                                                            \
+        body;                                                                                                      \
+    }
+#define TABLE_ROW(kind) ROW_FUNCTION(Row##kind, RowLoop<kind>(t.columns, t.mirrored, t.waves[0], t.waves[1], t.terms, t.out, r))
+#define TABLE_ROW16(kind) ROW_FUNCTION(Row##kind, RowLoop16<kind>(t.columns, t.mirrored, t.out, r))
+#define WAVE_ROW(kind) ROW_FUNCTION(Row##kind, WaveRow<kind>(t, r, rowWaves))
+
+TABLE_ROW(0)
+TABLE_ROW16(1)
+TABLE_ROW(2)
+TABLE_ROW(3)
+TABLE_ROW16(4)
+TABLE_ROW(5)
+WAVE_ROW(6)
+WAVE_ROW(7)
+WAVE_ROW(8)
+TABLE_ROW16(9)
+TABLE_ROW(10)
+TABLE_ROW(11)
+TABLE_ROW(12)
+TABLE_ROW(13)
+ROW_FUNCTION(Row14, RowLoop14(t.columns, t.extended, t.out, r))
+TABLE_ROW16(15)
+TABLE_ROW(16)
+TABLE_ROW(17)
+TABLE_ROW(18)
+TABLE_ROW16(19)
+TABLE_ROW(20)
+
+#undef WAVE_ROW
+#undef TABLE_ROW16
+#undef TABLE_ROW
+#undef ROW_FUNCTION
+
+void FastComputeRow(const RowTables& t, const RowValues& r, const int32_t* rowWaves, int32_t kind)
+{
+    typedef void (*RowFunction)(const RowTables&, const RowValues&, const int32_t*);
+    static const RowFunction rows[21] = {Row0,  Row1,  Row2,  Row3,  Row4,  Row5,  Row6,  Row7,  Row8,  Row9, Row10,
+                                         Row11, Row12, Row13, Row14, Row15, Row16, Row17, Row18, Row19, Row20};
+    if (HasAvx2()) {
+        switch (kind) {
+        case 1: RowAvx2<1>(t, r); return;
+        case 4: RowAvx2<4>(t, r); return;
+        case 7: WaveRowAvx2<7>(t, r, rowWaves); return;
+        case 8: WaveRowAvx2<8>(t, r, rowWaves); return;
+        case 14: Row14Avx2(t, r); return;
+        case 15: RowAvx2<15>(t, r); return;
+        case 19: RowAvx2<19>(t, r); return;
+        default: break;
+        }
+    }
+    rows[kind >= 0 && kind <= 20 ? kind : 20](t, r, rowWaves);
 }
 
 int UsesColumnWaves(int32_t kind)

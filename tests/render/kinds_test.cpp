@@ -321,7 +321,7 @@ TEST_F(KindsTest, TheWaveKindsKeepTheRowsWaveValues)
 TEST_F(KindsTest, EveryKindMatchesThePlainRules)
 {
     std::mt19937 rng(20261220);
-    const int sizes[][2] = {{37, 23}, {64, 17}, {2, 3}, {1, 6}, {301, 5}};
+    const int sizes[][2] = {{37, 23}, {64, 17}, {2, 3}, {1, 6}, {301, 5}, {1031, 4}, {1920, 3}};
     for (auto& size : sizes) {
         for (int kind = 0; kind <= 20; kind++) {
             for (int variant = 0; variant < 4; variant++) {
