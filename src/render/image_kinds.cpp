@@ -883,6 +883,147 @@ __attribute__((target("avx2"), noinline)) void WaveRowAvx2(const RowTables& t, c
     }
 }
 
+// ---- warped rows of kinds 6, 7 and 8 with AVX2 --------------------------------
+// Eight pixels at a time in 32-bit lanes, the table entries read by
+// gathers at the warped coordinates. A gather reads four bytes from a 16-bit
+// table, the entry and the one after it: every table read here has an entry
+// past the row's last one (maxX + 2 and maxY + 2 entries). The warps keep
+// their coordinates on the screen; the lanes are held to it as well, so that
+// no gather can leave its table.
+
+AVX2_INLINE __m256i Splat32(int32_t v)
+{
+    return _mm256_set1_epi32(v);
+}
+
+// The 16-bit entry table[index] in the low half of each lane (the high half
+// holds the next entry).
+AVX2_INLINE __m256i Gather16(const int16_t* table, __m256i index)
+{
+    return _mm256_i32gather_epi32((const int*)(const void*)table, index, 2);
+}
+
+// The low 16 bits of each lane as a signed number: the 16-bit sum of two
+// gathered entries, whatever their high halves hold.
+AVX2_INLINE __m256i Signed16(__m256i v)
+{
+    return _mm256_srai_epi32(_mm256_slli_epi32(v, 16), 16);
+}
+
+// What the lanes of a warped row share.
+struct WarpLanesAvx2 {
+    const int16_t* rows;
+    const int16_t* columns;
+    const int16_t* const* waves;
+    const int16_t* rowWaves;
+    int32_t waveCount;
+    __m256 waveDivisor;
+    __m256i maxX, maxY, magic;
+    __m128i shift, post;
+};
+
+// Entry i mod m for 0 <= i <= 2 m, as WrapIndex gives it (2 m gives 0).
+AVX2_INLINE __m256i WrapAvx2(__m256i i, __m256i m)
+{
+    i = _mm256_sub_epi32(i, _mm256_andnot_si256(_mm256_cmpgt_epi32(m, i), m));
+    return _mm256_sub_epi32(i, _mm256_andnot_si256(_mm256_cmpgt_epi32(m, i), m));
+}
+
+template <int Kind>
+AVX2_INLINE __m256i WarpedPixelsAvx2(const WarpLanesAvx2& l, __m256i wx, __m256i wy)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    wx = _mm256_min_epi32(_mm256_max_epi32(wx, zero), l.maxX);
+    wy = _mm256_min_epi32(_mm256_max_epi32(wy, zero), l.maxY);
+    __m256i p = _mm256_abs_epi32(Signed16(_mm256_add_epi32(Gather16(l.waves[0], wx), Splat32(l.rowWaves[0]))));
+    if (l.waveCount > 1) {
+        for (int32_t i = 1; i < l.waveCount; i++) {
+            const __m256i term = Signed16(_mm256_add_epi32(Gather16(l.waves[i], wx), Splat32(l.rowWaves[i])));
+            p = _mm256_add_epi32(p, _mm256_abs_epi32(term));
+        }
+        // the total is below 31 * 32768 < 2^24: the single-precision
+        // quotient truncates to the integer quotient
+        p = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(p), l.waveDivisor));
+    }
+    if constexpr (Kind == 6) {
+        return _mm256_srl_epi32(p, l.shift);
+    } else {
+        // P < 2^15 and the band width is 2 or more: Band16's quotient, in
+        // 32-bit lanes (the product stays below 2^31)
+        const __m256i band = _mm256_srl_epi32(_mm256_srli_epi32(_mm256_mullo_epi32(p, l.magic), 16), l.post);
+        __m256i rowIndex, columnIndex, keep;
+        if constexpr (Kind == 7) {
+            const __m256i one = Splat32(1);
+            const __m256i q = _mm256_and_si256(band, Splat32(3));
+            const __m256i mirrorColumn = _mm256_cmpeq_epi32(_mm256_and_si256(q, one), one);
+            const __m256i mirrorRow =
+                _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_xor_si256(q, _mm256_srli_epi32(q, 1)), one), one);
+            rowIndex = _mm256_blendv_epi8(wy, _mm256_sub_epi32(l.maxY, wy), mirrorRow);
+            columnIndex = _mm256_blendv_epi8(wx, _mm256_sub_epi32(l.maxX, wx), mirrorColumn);
+            keep = _mm256_cmpeq_epi32(q, zero);
+        } else {
+            // band mod 3, the band being below 2^14: (b 43691) >> 17 is b / 3
+            const __m256i third = _mm256_srli_epi32(_mm256_mullo_epi32(band, Splat32(43691)), 17);
+            const __m256i q = _mm256_sub_epi32(band, _mm256_mullo_epi32(third, Splat32(3)));
+            const __m256i mirror = _mm256_cmpeq_epi32(q, Splat32(1));
+            rowIndex = _mm256_blendv_epi8(WrapAvx2(_mm256_add_epi32(wy, wy), l.maxY), _mm256_sub_epi32(l.maxY, wy),
+                                          mirror);
+            columnIndex = _mm256_blendv_epi8(WrapAvx2(_mm256_add_epi32(wx, wx), l.maxX),
+                                             _mm256_sub_epi32(l.maxX, wx), mirror);
+            keep = _mm256_cmpeq_epi32(q, zero);
+        }
+        const __m256i chosen =
+            _mm256_abs_epi32(Signed16(_mm256_add_epi32(Gather16(l.rows, rowIndex), Gather16(l.columns, columnIndex))));
+        return _mm256_srl_epi32(_mm256_blendv_epi8(chosen, p, keep), l.shift);
+    }
+}
+
+// v mod 235 for 0 <= v <= 44858 in 32-bit lanes (see IndexAvx2), and the
+// eight indices stored as bytes.
+AVX2_INLINE void StoreIndicesAvx2(BYTE* out, __m256i v)
+{
+    const __m256i q = _mm256_srli_epi32(_mm256_mullo_epi32(v, Splat32(35697)), 23);
+    const __m256i index = _mm256_sub_epi32(v, _mm256_mullo_epi32(q, Splat32(235)));
+    const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(index), _mm256_extracti128_si256(index, 1));
+    _mm_storel_epi64((__m128i*)(void*)out, _mm_packus_epi16(words, words));
+}
+
+template <int Kind>
+__attribute__((target("avx2"), noinline)) void WarpedWaveRowAvx2(const DirectRow& r, const RowValues& v)
+{
+    WarpLanesAvx2 l;
+    l.rows = r.rows;
+    l.columns = r.columns;
+    l.waves = r.columnWaves;
+    l.rowWaves = RenderState.rowWaves;
+    l.waveCount = r.waves;
+    l.waveDivisor = _mm256_set1_ps((float)r.waves);
+    l.maxX = Splat32(r.maxX);
+    l.maxY = Splat32(r.maxY);
+    l.magic = Splat32(v.bandMagic);
+    l.shift = _mm_cvtsi32_si128(v.shift);
+    l.post = _mm_cvtsi32_si128(v.bandPost);
+    enum { Strip = 512 };
+    int32_t xs[Strip], ys[Strip];
+    BYTE* out = RenderState.rowBuffer;
+    for (int32_t first = 0; first <= r.maxX; first += Strip) {
+        int32_t count = r.maxX + 1 - first;
+        if (count > Strip) {
+            count = Strip;
+        }
+        WarpRow(r.y, first, count, xs, ys);
+        int32_t j = 0;
+        for (; j + 8 <= count; j += 8) {
+            const __m256i wx = _mm256_loadu_si256((const __m256i*)(const void*)(xs + j));
+            const __m256i wy = _mm256_loadu_si256((const __m256i*)(const void*)(ys + j));
+            StoreIndicesAvx2(out + first + j, WarpedPixelsAvx2<Kind>(l, wx, wy));
+        }
+        if (j < count) {
+            DirectPixels<Kind>(r, first + j, first + count - 1, xs + j, ys + j);
+        }
+    }
+}
+
 #undef AVX2_INLINE
 
 // Whether this processor runs the AVX2 loops (asked once).
@@ -1082,6 +1223,34 @@ int FastRowPossible(int32_t kind)
     return !UsesColumnWaves(kind) || ColumnWavesReady(kind);
 }
 
+// The multiplier and the shift of Band16 for a band width.
+void BandMultiplier(int32_t bandWidth, RowValues* r)
+{
+    const int32_t d = SafeDivisor(bandWidth);
+    int32_t l = 0;
+    while ((1 << l) < d) {
+        l++;
+    }
+    r->bandMagic = (int32_t)((((int64_t)1 << (15 + l)) + d - 1) / d);
+    r->bandPost = l - 1 < 0 ? 0 : l - 1;
+}
+
+// Whether a warped row of kind 6, 7 or 8 can run its AVX2 loop: the column
+// wave tables are there, the waves lie where P stays below 2^15, the band
+// width is one that the band multiplier divides by, and (kind 8) the
+// remainders have a modulus.
+int WarpedWavesPossible(int32_t kind)
+{
+    const RenderStateRecord& rs = RenderState;
+    if (!rs.wavesBounded || !ColumnWavesReady(kind)) {
+        return 0;
+    }
+    if (kind != 6 && rs.bandWidth < 2) {
+        return 0;
+    }
+    return kind != 8 || (rs.maxX >= 1 && rs.maxY >= 1);
+}
+
 } // namespace
 
 void ComputeRow()
@@ -1134,15 +1303,7 @@ void ComputeRow()
         r.rowWave0 = RenderWaveAt((double)y / (double)rs.rowDivisors[0]);
         r.rowWave1 = RenderWaveAt((double)y / (double)rs.rowDivisors[1]);
         r.xorMagic = 65536 / SafeDivisor(rs.xorDivisor) + 1;
-        {
-            const int32_t d = SafeDivisor(rs.bandWidth);
-            int32_t l = 0;
-            while ((1 << l) < d) {
-                l++;
-            }
-            r.bandMagic = (int32_t)((((int64_t)1 << (15 + l)) + d - 1) / d);
-            r.bandPost = l - 1 < 0 ? 0 : l - 1;
-        }
+        BandMultiplier(rs.bandWidth, &r);
         r.waveCount = waves;
         r.bandWidth = (float)SafeDivisor(rs.bandWidth);
         r.waveDivisor = (float)waves;
@@ -1177,5 +1338,16 @@ void ComputeRow()
     r.xorDivisor = SafeDivisor(rs.xorDivisor);
     r.waves = waves;
     r.columnWaves = ColumnWavesReady(kind) ? rs.columnWaves : 0;
+    if (rs.warpEnabled && kind >= 6 && kind <= 8 && HasAvx2() && WarpedWavesPossible(kind)) {
+        RowValues v;
+        v.shift = rs.shift;
+        BandMultiplier(rs.bandWidth, &v);
+        switch (kind) {
+        case 6: WarpedWaveRowAvx2<6>(r, v); break;
+        case 7: WarpedWaveRowAvx2<7>(r, v); break;
+        default: WarpedWaveRowAvx2<8>(r, v); break;
+        }
+        return;
+    }
     DirectComputeRow(r, kind);
 }
