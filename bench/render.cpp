@@ -91,6 +91,29 @@ BENCHMARK(BM_RowWaveKindsWarped)->ArgsProduct({{6, 7, 8}, {1, 10}, {0, 1, 2, 3}}
 void BM_RowTableKindsWarped(benchmark::State& state) { RowOfKind(state, (int)state.range(0), 4, 0); }
 BENCHMARK(BM_RowTableKindsWarped)->Arg(0)->Arg(14)->Arg(19);
 
+// The warp alone: the coordinates of whole rows, a strip at a time as the
+// image kinds ask for them.
+void BM_WarpRow(benchmark::State& state)
+{
+    StartRun(0, 4);
+    const int warpKind = (int)state.range(0);
+    const float scales[4] = {300000.0f, 12000.0f, 20000.0f, 300000.0f};
+    RenderState.warpKind = (int16_t)warpKind;
+    RenderState.warpScale = scales[warpKind];
+    static int32_t xs[512], ys[512];
+    int32_t row = 0;
+    for (auto _ : state) {
+        for (int32_t first = 0; first < Width; first += 512) {
+            WarpRow(row, first, Width - first < 512 ? Width - first : 512, xs, ys);
+            benchmark::DoNotOptimize(xs[0]);
+        }
+        row = row == Height - 1 ? 0 : row + 1;
+    }
+    state.counters["per_pixel"] = benchmark::Counter(PixelsPerRow() * (double)state.iterations(),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_WarpRow)->DenseRange(0, 3);
+
 // A whole unwarped image through the drawing steps: three passes, their
 // output to the display, and the set-up of the next image in the last step.
 void BM_WholeImage(benchmark::State& state)

@@ -197,91 +197,208 @@ __attribute__((target("avx2"))) inline __m128i MagnitudeAvx2(__m256d v)
     return _mm_min_epu32(_mm_abs_epi32(TruncateAvx2(v)), _mm_set1_epi32(2147483647));
 }
 
-__attribute__((target("avx2"))) inline __m256d SineFactorAvx2(__m256d t)
+__attribute__((target("avx2"))) inline __m128i SinePositionAvx2(__m256d t)
 {
     const __m128i n = TruncateAvx2(t);
     const __m128i low = _mm_srai_epi32(_mm_slli_epi32(n, 16), 16);
     // |low % 2048| with the dividend's sign is |low| mod 2048
-    const __m128i position = _mm_and_si128(_mm_abs_epi32(low), _mm_set1_epi32(2047));
-    const __m128i sine = _mm_i32gather_epi32(SineWide, position, 4);
-    return _mm256_mul_pd(_mm256_cvtepi32_pd(sine), _mm256_set1_pd((double)SineScale));
+    return _mm_and_si128(_mm_abs_epi32(low), _mm_set1_epi32(2047));
 }
 
-__attribute__((target("avx2"))) inline __m128i RemainderAvx2(__m128i n, int32_t d)
+
+
+// v mod d for 0 <= v < 2^31 and 1 <= d <= 32768, through the double
+// reciprocal: v (1 / d) is within 2^-20 of v / d, which lies at least 1 / d
+// >= 2^-15 below the next integer unless it is one; so the truncated
+// product is the integer quotient or, when d divides v, one less, and one
+// subtraction of d puts the remainder right.
+__attribute__((target("avx2"))) inline __m128i RemainderByReciprocalAvx2(__m128i v, __m256d reciprocal, __m128i d)
 {
-    const __m256d quotient = _mm256_div_pd(_mm256_cvtepi32_pd(n), _mm256_set1_pd((double)d));
-    const __m128i q = _mm256_cvttpd_epi32(quotient);
-    return _mm_sub_epi32(n, _mm_mullo_epi32(q, _mm_set1_epi32(d)));
+    const __m128i q = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(v), reciprocal));
+    const __m128i r = _mm_sub_epi32(v, _mm_mullo_epi32(q, d));
+    return _mm_sub_epi32(r, _mm_andnot_si128(_mm_cmpgt_epi32(d, r), d));
+}
+
+// The ripple factor (kind 0) or the zoom (kind 3) of every column of a row.
+// Both depend on the column only through dx squared, so they are computed
+// once per distance |dx| from the centre and spread over the row; the row
+// last computed is kept, since a row is warped a strip at a time.
+enum { WarpMaxColumns = 32768 };
+double DistanceFactors[WarpMaxColumns / 2 + 8];
+int32_t DistancePositions[WarpMaxColumns / 2 + 8];
+
+struct RowFactorKey {
+    int32_t valid;
+    int32_t kind;
+    int32_t y;
+    int32_t centreX;
+    int32_t centreY;
+    int32_t width;
+    double scale;
+};
+RowFactorKey rowFactorKey;
+
+__attribute__((target("avx2"))) const double* RowFactorsAvx2(const WarpValues& w, int32_t kind, int32_t y)
+{
+    RowFactorKey& k = rowFactorKey;
+    if (k.valid && k.kind == kind && k.y == y && k.centreX == w.centreX && k.centreY == w.centreY &&
+        k.width == w.width && k.scale == w.scale) {
+        return DistanceFactors;
+    }
+    const int32_t dy = y - w.centreY;
+    const __m128i dy2 = _mm_set1_epi32(dy * dy);
+    const __m256d scale = _mm256_set1_pd(w.scale);
+    const __m256d turn = _mm256_set1_pd(2048.0);
+    const int32_t right = w.width - 1 - w.centreX;
+    const int32_t farthest = right > w.centreX ? right : w.centreX;
+    for (int32_t d = 0; d <= farthest; d += 4) {
+        const __m128i dx = _mm_add_epi32(_mm_set1_epi32(d), _mm_setr_epi32(0, 1, 2, 3));
+        const __m256d radius = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_mullo_epi32(dx, dx), dy2));
+        const __m256d quotient = _mm256_div_pd(radius, scale);
+        if (kind == 3) {
+            _mm256_storeu_pd(DistanceFactors + d, quotient);
+        } else {
+            _mm_storeu_si128((__m128i*)(void*)(DistancePositions + d), SinePositionAvx2(_mm256_mul_pd(quotient, turn)));
+        }
+    }
+    if (kind != 3) {
+        // the sine entries by plain loads, which cost less than gathers here
+        for (int32_t d = 0; d <= farthest; d++) {
+            DistanceFactors[d] = (double)SineTable[DistancePositions[d]] * (double)SineScale;
+        }
+    }
+    k.valid = 1;
+    k.kind = kind;
+    k.y = y;
+    k.centreX = w.centreX;
+    k.centreY = w.centreY;
+    k.width = w.width;
+    k.scale = w.scale;
+    return DistanceFactors;
+}
+
+// |trunc(v)| for a product whose magnitude is known to stay below 2^31:
+// the conversion itself, without the range check.
+__attribute__((target("avx2"))) inline __m128i SmallMagnitudeAvx2(__m256d v)
+{
+    return _mm_abs_epi32(_mm256_cvttpd_epi32(v));
+}
+
+// 1 when every ripple factor, two sine entries times k, stays below 1 in
+// magnitude: then a coordinate below 2^15 times a factor stays below 2^15,
+// and the kinds 0, 1 and 2 need no range check on their products. (It holds
+// for the sine table as it is; the check keeps the shortcut honest.)
+int sineFactorsSmall = 0;
+
+// The factors of columns first + i ... first + i + 3 from the per-distance
+// factors of the row.
+__attribute__((target("avx2"))) inline __m256d DistanceFactorsAvx2(const double* factors, int32_t at)
+{
+    if (at >= 0) {
+        return _mm256_loadu_pd(factors + at);
+    }
+    if (at + 3 <= 0) {
+        return _mm256_permute4x64_pd(_mm256_loadu_pd(factors - at - 3), _MM_SHUFFLE(0, 1, 2, 3));
+    }
+    return _mm256_setr_pd(factors[-at], factors[at + 1 < 0 ? -(at + 1) : at + 1],
+                          factors[at + 2 < 0 ? -(at + 2) : at + 2], factors[at + 3]);
+}
+
+template <int Kind>
+__attribute__((target("avx2"))) inline void WarpStripKindAvx2(const WarpValues& w, int32_t y, int32_t first,
+                                                              int32_t count, int32_t* __restrict xs,
+                                                              int32_t* __restrict ys)
+{
+    const __m256d wy = _mm256_set1_pd((double)y);
+    const int small = sineFactorsSmall;
+    int32_t i = 0;
+    if constexpr (Kind == 0 || Kind == 3) {
+        const double* factors = RowFactorsAvx2(w, Kind, y);
+        const __m256d heightReciprocal = _mm256_set1_pd(1.0 / (double)w.height);
+        const __m256d widthReciprocal = _mm256_set1_pd(1.0 / (double)w.width);
+        const __m128i height = _mm_set1_epi32(w.height);
+        const __m128i width = _mm_set1_epi32(w.width);
+        for (; i + 4 <= count; i += 4) {
+            const __m256d wx = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(first + i), _mm_setr_epi32(0, 1, 2, 3)));
+            const __m256d factor = DistanceFactorsAvx2(factors, first + i - w.centreX);
+            __m128i nx, ny;
+            if constexpr (Kind == 3) {
+                ny = RemainderByReciprocalAvx2(MagnitudeAvx2(_mm256_mul_pd(wy, factor)), heightReciprocal, height);
+                nx = RemainderByReciprocalAvx2(MagnitudeAvx2(_mm256_mul_pd(wx, factor)), widthReciprocal, width);
+            } else if (small) {
+                ny = SmallMagnitudeAvx2(_mm256_mul_pd(wy, factor));
+                nx = SmallMagnitudeAvx2(_mm256_mul_pd(wx, factor));
+            } else {
+                ny = MagnitudeAvx2(_mm256_mul_pd(wy, factor));
+                nx = MagnitudeAvx2(_mm256_mul_pd(wx, factor));
+            }
+            _mm_storeu_si128((__m128i*)(void*)(xs + i), nx);
+            _mm_storeu_si128((__m128i*)(void*)(ys + i), ny);
+        }
+    } else {
+        // Three passes: the sine positions four at a time, the sine entries by
+        // plain loads (cheaper than gathers here), the coordinates.
+        enum { Strip = 512 };
+        if (count > Strip) {
+            for (int32_t at = 0; at < count; at += Strip) {
+                WarpStripKindAvx2<Kind>(w, y, first + at, count - at < Strip ? count - at : Strip, xs + at, ys + at);
+            }
+            return;
+        }
+        int32_t positions[Strip];
+        double factors[Strip];
+        const __m256d scale = _mm256_set1_pd(w.scale);
+        const __m256d turn = _mm256_set1_pd(2048.0);
+        const __m128i rowSum = _mm_set1_epi32(Kind == 1 ? w.rows[y] : 0);
+        const int32_t vectors = count & ~3;
+        for (int32_t j = 0; j < vectors; j += 4) {
+            const __m128i column =
+                _mm_cvtepi16_epi32(_mm_loadl_epi64((const __m128i*)(const void*)(w.columns + first + j)));
+            const __m256d sum = _mm256_cvtepi32_pd(_mm_add_epi32(column, rowSum));
+            _mm_storeu_si128((__m128i*)(void*)(positions + j), SinePositionAvx2(_mm256_mul_pd(_mm256_div_pd(sum, scale), turn)));
+        }
+        const double rowFactor = Kind == 2 ? SineFactorWide((double)w.rows[y] / w.scale * 2048.0) : 0.0;
+        for (int32_t j = 0; j < vectors; j++) {
+            const double own = (double)SineTable[positions[j]] * (double)SineScale;
+            factors[j] = Kind == 2 ? rowFactor + own : own;
+        }
+        for (; i < vectors; i += 4) {
+            const __m256d wx = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(first + i), _mm_setr_epi32(0, 1, 2, 3)));
+            const __m256d factor = _mm256_loadu_pd(factors + i);
+            __m128i nx, ny;
+            if (small) {
+                ny = SmallMagnitudeAvx2(_mm256_mul_pd(wy, factor));
+                nx = SmallMagnitudeAvx2(_mm256_mul_pd(wx, factor));
+            } else {
+                ny = MagnitudeAvx2(_mm256_mul_pd(wy, factor));
+                nx = MagnitudeAvx2(_mm256_mul_pd(wx, factor));
+            }
+            _mm_storeu_si128((__m128i*)(void*)(xs + i), nx);
+            _mm_storeu_si128((__m128i*)(void*)(ys + i), ny);
+        }
+    }
+    for (; i < count; i++) {
+        WarpPixel<Kind>(w, first + i, y, &xs[i], &ys[i]);
+    }
 }
 
 __attribute__((target("avx2"))) void WarpStripAvx2(const WarpValues& w, int32_t kind, int32_t y, int32_t first,
                                                    int32_t count, int32_t* xs, int32_t* ys)
 {
-    const __m256d wy = _mm256_set1_pd((double)y);
-    const __m256d scale = _mm256_set1_pd(w.scale);
-    const __m256d turn = _mm256_set1_pd(2048.0);
-    const int32_t dy = y - w.centreY;
-    const __m128i dy2 = _mm_set1_epi32(dy * dy);
-    const __m128i centreX = _mm_set1_epi32(w.centreX);
-    const int32_t rowSum = w.rows[y];
-    const __m256d rowFactor =
-        _mm256_set1_pd(kind == 2 ? SineFactorWide((double)rowSum / w.scale * 2048.0) : 0.0);
-    int32_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const __m128i x = _mm_add_epi32(_mm_set1_epi32(first + i), _mm_setr_epi32(0, 1, 2, 3));
-        const __m256d wx = _mm256_cvtepi32_pd(x);
-        __m128i nx, ny;
-        if (kind == 0 || kind == 3) {
-            const __m128i dx = _mm_sub_epi32(x, centreX);
-            const __m256d radius = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_mullo_epi32(dx, dx), dy2));
-            if (kind == 3) {
-                const __m256d zoom = _mm256_div_pd(radius, scale);
-                ny = RemainderAvx2(MagnitudeAvx2(_mm256_mul_pd(wy, zoom)), w.height);
-                nx = RemainderAvx2(MagnitudeAvx2(_mm256_mul_pd(wx, zoom)), w.width);
-            } else {
-                const __m256d factor = SineFactorAvx2(_mm256_mul_pd(_mm256_div_pd(radius, scale), turn));
-                ny = MagnitudeAvx2(_mm256_mul_pd(wy, factor));
-                nx = MagnitudeAvx2(_mm256_mul_pd(wx, factor));
-            }
-        } else {
-            const __m128i column =
-                _mm_cvtepi16_epi32(_mm_loadl_epi64((const __m128i*)(const void*)(w.columns + first + i)));
-            __m256d factor;
-            if (kind == 1) {
-                const __m256d sum = _mm256_cvtepi32_pd(_mm_add_epi32(column, _mm_set1_epi32(rowSum)));
-                factor = SineFactorAvx2(_mm256_mul_pd(_mm256_div_pd(sum, scale), turn));
-            } else {
-                const __m256d own = _mm256_cvtepi32_pd(column);
-                factor = _mm256_add_pd(rowFactor, SineFactorAvx2(_mm256_mul_pd(_mm256_div_pd(own, scale), turn)));
-            }
-            ny = MagnitudeAvx2(_mm256_mul_pd(wy, factor));
-            nx = MagnitudeAvx2(_mm256_mul_pd(wx, factor));
-        }
-        _mm_storeu_si128((__m128i*)(void*)(xs + i), nx);
-        _mm_storeu_si128((__m128i*)(void*)(ys + i), ny);
-    }
-    for (; i < count; i++) {
-        switch (kind) {
-        case 0:
-            WarpPixel<0>(w, first + i, y, &xs[i], &ys[i]);
-            break;
-        case 1:
-            WarpPixel<1>(w, first + i, y, &xs[i], &ys[i]);
-            break;
-        case 2:
-            WarpPixel<2>(w, first + i, y, &xs[i], &ys[i]);
-            break;
-        default:
-            WarpPixel<3>(w, first + i, y, &xs[i], &ys[i]);
-            break;
-        }
+    switch (kind) {
+    case 0: WarpStripKindAvx2<0>(w, y, first, count, xs, ys); break;
+    case 1: WarpStripKindAvx2<1>(w, y, first, count, xs, ys); break;
+    case 2: WarpStripKindAvx2<2>(w, y, first, count, xs, ys); break;
+    default: WarpStripKindAvx2<3>(w, y, first, count, xs, ys); break;
     }
 }
 
 void WarpStrip(const WarpValues& w, int32_t kind, int32_t y, int32_t first, int32_t count, int32_t* xs, int32_t* ys)
 {
     static const int avx2 = __builtin_cpu_supports("avx2");
-    if (avx2 && w.width > 0 && w.height > 0) {
+    // (the factor arrays of the AVX2 way hold a row of up to 32768 columns)
+    if (avx2 && w.width > 0 && w.height > 0 && w.width <= WarpMaxColumns && first >= 0 && count >= 0 &&
+        first + count <= w.width) {
         WarpStripAvx2(w, kind, y, first, count, xs, ys);
         return;
     }
@@ -329,6 +446,11 @@ void WarpRow(int32_t y, int32_t first, int32_t count, int32_t* xs, int32_t* ys)
         for (int i = 0; i < WaveTableLength; i++) {
             SineWide[i] = SineTable[i];
         }
+        int32_t largest = 0;
+        for (int i = 0; i < WaveTableLength; i++) {
+            largest = abs(SineTable[i]) > largest ? abs(SineTable[i]) : largest;
+        }
+        sineFactorsSmall = largest <= 16383; // two factors: below 2 x 16383 x k < 1
         sineWideReady = 1;
     }
     int32_t kind = RenderState.warpKind;
