@@ -884,27 +884,28 @@ __attribute__((target("avx2"), noinline)) void WaveRowAvx2(const RowTables& t, c
 }
 
 // ---- warped rows of kinds 6, 7 and 8 with AVX2 --------------------------------
-// Eight pixels at a time in 32-bit lanes, the table entries read by
-// gathers at the warped coordinates. A gather reads four bytes from a 16-bit
-// table, the entry and the one after it: every table read here has an entry
-// past the row's last one (maxX + 2 and maxY + 2 entries). The warps keep
+// Eight pixels at a time in 32-bit lanes, the table entries at the warped
+// coordinates read one by one into the lanes (the processor's gather
+// instruction is slower than that on the machines measured). The warps keep
 // their coordinates on the screen; the lanes are held to it as well, so that
-// no gather can leave its table.
+// no read can leave its table.
 
 AVX2_INLINE __m256i Splat32(int32_t v)
 {
     return _mm256_set1_epi32(v);
 }
 
-// The 16-bit entry table[index] in the low half of each lane (the high half
-// holds the next entry).
+// The 16-bit entry table[index] of each lane, sign-extended.
 AVX2_INLINE __m256i Gather16(const int16_t* table, __m256i index)
 {
-    return _mm256_i32gather_epi32((const int*)(const void*)table, index, 2);
+    alignas(32) int32_t at[8];
+    _mm256_store_si256((__m256i*)(void*)at, index);
+    return _mm256_setr_epi32(table[at[0]], table[at[1]], table[at[2]], table[at[3]], table[at[4]], table[at[5]],
+                             table[at[6]], table[at[7]]);
 }
 
 // The low 16 bits of each lane as a signed number: the 16-bit sum of two
-// gathered entries, whatever their high halves hold.
+// entries.
 AVX2_INLINE __m256i Signed16(__m256i v)
 {
     return _mm256_srai_epi32(_mm256_slli_epi32(v, 16), 16);

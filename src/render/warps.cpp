@@ -277,6 +277,50 @@ __attribute__((target("avx2"))) const double* RowFactorsAvx2(const WarpValues& w
     return DistanceFactors;
 }
 
+// The sine entry of every sum s that kinds 1 and 2 look up,
+// SineTable[P(s / S x 2048)], for one scale S: it depends on nothing else,
+// so the entries of an image are computed once, as its rows first need them.
+// Sums of two 16-bit entries lie in -65536 ... 65534.
+enum { SumSineOffset = 65536 };
+int16_t SumSineTable[2 * SumSineOffset];
+struct SumSineKey {
+    int32_t valid;
+    double scale;
+    int32_t lowest;
+    int32_t highest;
+};
+SumSineKey sumSineKey;
+
+// The table, offset so that entry s is the sum s's, holding at least the
+// sums lowest ... highest.
+const int16_t* SumSines(double scale, int32_t lowest, int32_t highest)
+{
+    SumSineKey& k = sumSineKey;
+    if (!k.valid || !(k.scale == scale)) {
+        k.valid = 1;
+        k.scale = scale;
+        k.lowest = lowest;
+        k.highest = lowest - 1; // nothing yet
+    }
+    if (k.highest < k.lowest) {
+        for (int32_t s = lowest; s <= highest; s++) {
+            SumSineTable[s + SumSineOffset] = SineTable[SinePosition((double)s / scale * 2048.0)];
+        }
+        k.lowest = lowest;
+        k.highest = highest;
+    } else {
+        for (int32_t s = lowest; s < k.lowest; s++) {
+            SumSineTable[s + SumSineOffset] = SineTable[SinePosition((double)s / scale * 2048.0)];
+        }
+        for (int32_t s = k.highest + 1; s <= highest; s++) {
+            SumSineTable[s + SumSineOffset] = SineTable[SinePosition((double)s / scale * 2048.0)];
+        }
+        k.lowest = lowest < k.lowest ? lowest : k.lowest;
+        k.highest = highest > k.highest ? highest : k.highest;
+    }
+    return SumSineTable + SumSineOffset;
+}
+
 // |trunc(v)| for a product whose magnitude is known to stay below 2^31:
 // the conversion itself, without the range check.
 __attribute__((target("avx2"))) inline __m128i SmallMagnitudeAvx2(__m256d v)
@@ -336,8 +380,8 @@ __attribute__((target("avx2"))) inline void WarpStripKindAvx2(const WarpValues& 
             _mm_storeu_si128((__m128i*)(void*)(ys + i), ny);
         }
     } else {
-        // Three passes: the sine positions four at a time, the sine entries by
-        // plain loads (cheaper than gathers here), the coordinates.
+        // Two passes: the factors from the sine entries of the sums, then the
+        // coordinates four at a time.
         enum { Strip = 512 };
         if (count > Strip) {
             for (int32_t at = 0; at < count; at += Strip) {
@@ -345,23 +389,22 @@ __attribute__((target("avx2"))) inline void WarpStripKindAvx2(const WarpValues& 
             }
             return;
         }
-        int32_t positions[Strip];
         double factors[Strip];
-        const __m256d scale = _mm256_set1_pd(w.scale);
-        const __m256d turn = _mm256_set1_pd(2048.0);
-        const __m128i rowSum = _mm_set1_epi32(Kind == 1 ? w.rows[y] : 0);
-        const int32_t vectors = count & ~3;
-        for (int32_t j = 0; j < vectors; j += 4) {
-            const __m128i column =
-                _mm_cvtepi16_epi32(_mm_loadl_epi64((const __m128i*)(const void*)(w.columns + first + j)));
-            const __m256d sum = _mm256_cvtepi32_pd(_mm_add_epi32(column, rowSum));
-            _mm_storeu_si128((__m128i*)(void*)(positions + j), SinePositionAvx2(_mm256_mul_pd(_mm256_div_pd(sum, scale), turn)));
+        const int16_t* columns = w.columns + first;
+        int32_t lowest = 0, highest = 0;
+        for (int32_t j = 0; j < count; j++) {
+            lowest = columns[j] < lowest ? columns[j] : lowest;
+            highest = columns[j] > highest ? columns[j] : highest;
         }
-        const double rowFactor = Kind == 2 ? SineFactorWide((double)w.rows[y] / w.scale * 2048.0) : 0.0;
-        for (int32_t j = 0; j < vectors; j++) {
-            const double own = (double)SineTable[positions[j]] * (double)SineScale;
+        const int32_t rowSum = w.rows[y];
+        const int32_t added = Kind == 1 ? rowSum : 0;
+        const int16_t* sines = SumSines(w.scale, lowest + added, highest + added);
+        const double rowFactor = Kind == 2 ? SineFactorWide((double)rowSum / w.scale * 2048.0) : 0.0;
+        for (int32_t j = 0; j < count; j++) {
+            const double own = (double)sines[columns[j] + added] * (double)SineScale;
             factors[j] = Kind == 2 ? rowFactor + own : own;
         }
+        const int32_t vectors = count & ~3;
         for (; i < vectors; i += 4) {
             const __m256d wx = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(first + i), _mm_setr_epi32(0, 1, 2, 3)));
             const __m256d factor = _mm256_loadu_pd(factors + i);

@@ -201,3 +201,61 @@ TEST_F(WarpsTest, AgreesWithTheModelOnRandomScreens)
 }
 
 } // namespace
+
+namespace {
+
+// Whole rows a strip at a time, as the image kinds ask for them, against the
+// model: one image after another on the same screen (new sums, new scales,
+// the same scale again), sums over the whole 16-bit range in some, and
+// scales small enough that the sine positions pass 32768.
+TEST_F(WarpsTest, RowsAgreeWithTheModelStripByStrip)
+{
+    std::mt19937 rng(11);
+    const int sizes[][2] = {{131, 77}, {1031, 9}, {2, 3}, {600, 5}};
+    for (auto& size : sizes) {
+        Screen(size[0], size[1]);
+        float previousScale = 1000.0f;
+        for (int image = 0; image < 12; image++) {
+            const int kind = image % 4;
+            Fill(rng, -16383);
+            if (image >= 8) {
+                std::uniform_int_distribution<int> any(-32768, 32767);
+                for (auto& v : rows)
+                    v = (int16_t)any(rng);
+                for (auto& v : columns)
+                    v = (int16_t)any(rng);
+            }
+            float scale = std::uniform_real_distribution<float>(ScaleRange[kind][0], ScaleRange[kind][1])(rng);
+            if (image % 3 == 1)
+                scale = std::uniform_real_distribution<float>(1.0f, 40.0f)(rng);
+            if (image == 5)
+                scale = previousScale; // the sums change, the scale does not
+            previousScale = scale;
+            RenderState.warpScale = scale;
+            RenderState.warpKind = (int16_t)kind;
+            RenderState.waveCount = 1;
+            std::vector<int16_t> wave(2048, 0);
+            WaveTable = wave.data();
+            RenderModel model = RenderModel::FromState();
+            WaveTable = 0;
+            std::vector<int32_t> xs(size[0]), ys(size[0]);
+            for (int y = 0; y < size[1]; y++) {
+                // strips of uneven widths, right to left
+                for (int last = size[0] - 1; last >= 0;) {
+                    int count = 1 + (int)(rng() % 300);
+                    int first = last - count + 1 < 0 ? 0 : last - count + 1;
+                    WarpRow(y, first, last - first + 1, xs.data(), ys.data());
+                    for (int x = first; x <= last; x++) {
+                        int ex = x, ey = y;
+                        model.Warp(ex, ey);
+                        ASSERT_EQ(xs[x - first], ex) << "kind " << kind << " image " << image << " " << x << "," << y;
+                        ASSERT_EQ(ys[x - first], ey) << "kind " << kind << " image " << image << " " << x << "," << y;
+                    }
+                    last = first - 1;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
