@@ -1027,11 +1027,12 @@ __attribute__((target("avx2"), noinline)) void WarpedWaveRowAvx2(const DirectRow
 
 #undef AVX2_INLINE
 
-// Whether this processor runs the AVX2 loops (asked once).
+// Whether this processor runs the AVX2 loops (asked once), and they are
+// allowed.
 int HasAvx2()
 {
     static const int avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
+    return avx2 && RenderAllowAvx2;
 }
 
 // One function per kind, each with its own AVX2 copy: compiled apart, every
@@ -1253,6 +1254,8 @@ int WarpedWavesPossible(int32_t kind)
 }
 
 } // namespace
+
+int16_t RenderAllowAvx2 = 1;
 
 void ComputeRow()
 {

@@ -90,6 +90,11 @@ void WarpRow(int32_t y, int32_t first, int32_t count, int32_t* xs, int32_t* ys);
 INT RenderStep();
 INT RenderShutdown();
 
+// 1 (the default) lets the renderer use its AVX2 loops where the processor
+// has them; 0 keeps it on the plain loops, which give the same indices
+// (tests compare the two).
+extern int16_t RenderAllowAvx2;
+
 // Shared by the set-up and the image kinds: W(t), the wave-table entry at t
 // truncated toward zero and reduced modulo 2048 (see image_setup.cpp).
 int16_t RenderWaveAt(double t);

@@ -440,7 +440,7 @@ void WarpStrip(const WarpValues& w, int32_t kind, int32_t y, int32_t first, int3
 {
     static const int avx2 = __builtin_cpu_supports("avx2");
     // (the factor arrays of the AVX2 way hold a row of up to 32768 columns)
-    if (avx2 && w.width > 0 && w.height > 0 && w.width <= WarpMaxColumns && first >= 0 && count >= 0 &&
+    if (avx2 && RenderAllowAvx2 && w.width > 0 && w.height > 0 && w.width <= WarpMaxColumns && first >= 0 && count >= 0 &&
         first + count <= w.width) {
         WarpStripAvx2(w, kind, y, first, count, xs, ys);
         return;

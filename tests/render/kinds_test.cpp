@@ -25,6 +25,7 @@ protected:
     {
         memset(&RenderState, 0, sizeof RenderState);
         WaveTable = 0;
+        RenderAllowAvx2 = 1;
     }
 
     // A screen of width x height with both tables filled with `value`.
@@ -322,7 +323,9 @@ TEST_F(KindsTest, EveryKindMatchesThePlainRules)
 {
     std::mt19937 rng(20261220);
     const int sizes[][2] = {{37, 23}, {64, 17}, {2, 3}, {1, 6}, {301, 5}, {1031, 4}, {1920, 3}};
+    for (int vector : {1, 0})
     for (auto& size : sizes) {
+        RenderAllowAvx2 = (int16_t)vector;
         for (int kind = 0; kind <= 20; kind++) {
             for (int variant = 0; variant < 4; variant++) {
                 bool warped = variant & 1, cached = variant & 2;
@@ -337,7 +340,8 @@ TEST_F(KindsTest, EveryKindMatchesThePlainRules)
                 for (int y = 0; y < size[1]; y++) {
                     std::vector<int> expected = model.Row(y);
                     ASSERT_EQ(Row(y), expected) << "kind " << kind << " size " << size[0] << "x" << size[1]
-                                                << " warped " << warped << " cached " << cached << " row " << y;
+                                                << " warped " << warped << " cached " << cached << " avx2 "
+                                                << vector << " row " << y;
                     ASSERT_EQ(RenderState.alternate, model.alternate) << "kind " << kind << " row " << y;
                     ASSERT_EQ(RenderState.shift, model.shift) << "kind " << kind << " row " << y;
                 }

@@ -18,7 +18,11 @@ class WarpsTest : public ::testing::Test {
 protected:
     std::vector<int16_t> rows, columns;
     void SetUp() override { memset(&RenderState, 0, sizeof RenderState); }
-    void TearDown() override { memset(&RenderState, 0, sizeof RenderState); }
+    void TearDown() override
+    {
+        memset(&RenderState, 0, sizeof RenderState);
+        RenderAllowAvx2 = 1;
+    }
     void Screen(int width, int height)
     {
         rows.assign(height + 1, 0);
@@ -212,7 +216,9 @@ TEST_F(WarpsTest, RowsAgreeWithTheModelStripByStrip)
 {
     std::mt19937 rng(11);
     const int sizes[][2] = {{131, 77}, {1031, 9}, {2, 3}, {600, 5}};
+    for (int vector : {1, 0})
     for (auto& size : sizes) {
+        RenderAllowAvx2 = (int16_t)vector;
         Screen(size[0], size[1]);
         float previousScale = 1000.0f;
         for (int image = 0; image < 12; image++) {
