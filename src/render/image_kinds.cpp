@@ -884,19 +884,40 @@ __attribute__((target("avx2"), noinline)) void WaveRowAvx2(const RowTables& t, c
 }
 
 // ---- warped rows of kinds 6, 7 and 8 with AVX2 --------------------------------
-// Eight pixels at a time in 32-bit lanes, the table entries at the warped
-// coordinates read one by one into the lanes (the processor's gather
-// instruction is slower than that on the machines measured). The warps keep
-// their coordinates on the screen; the lanes are held to it as well, so that
-// no read can leave its table.
+// P depends on the warped column only (the row waves come from the unwarped
+// row), and so do the band and the column the mirror choice takes. So a
+// warped row first computes, for every column c of the screen, what a pixel
+// warped to column c would use: P's index (band 0), the band, and the
+// column entry the band chooses, as an unwarped row computes P. Then every
+// pixel reads the record of its warped column and, for bands 1 to 3, the
+// row entry its band chooses, eight pixels at a time with the entries read
+// one by one into the lanes (the processor's gather instruction is slower
+// than that on the machines measured). The warps keep their coordinates on
+// the screen; the lanes are held to it as well, so that no read can leave
+// its table.
+
+enum { WarpedColumnsMax = 32768 };
+// Per column: the chosen column entry (low 16 bits), the band (bits 16 and
+// 17), P's index when the band keeps P (bits 24 to 31). Kind 6 uses P's
+// index alone.
+int32_t WarpedColumnRecords[WarpedColumnsMax + 32];
+BYTE WarpedColumnIndices[WarpedColumnsMax + 32];
 
 AVX2_INLINE __m256i Splat32(int32_t v)
 {
     return _mm256_set1_epi32(v);
 }
 
-// The 16-bit entry table[index] of each lane, sign-extended.
+// table[index] of each lane, 16-bit entries sign-extended.
 AVX2_INLINE __m256i Gather16(const int16_t* table, __m256i index)
+{
+    alignas(32) int32_t at[8];
+    _mm256_store_si256((__m256i*)(void*)at, index);
+    return _mm256_setr_epi32(table[at[0]], table[at[1]], table[at[2]], table[at[3]], table[at[4]], table[at[5]],
+                             table[at[6]], table[at[7]]);
+}
+
+AVX2_INLINE __m256i Gather32(const int32_t* table, __m256i index)
 {
     alignas(32) int32_t at[8];
     _mm256_store_si256((__m256i*)(void*)at, index);
@@ -911,18 +932,6 @@ AVX2_INLINE __m256i Signed16(__m256i v)
     return _mm256_srai_epi32(_mm256_slli_epi32(v, 16), 16);
 }
 
-// What the lanes of a warped row share.
-struct WarpLanesAvx2 {
-    const int16_t* rows;
-    const int16_t* columns;
-    const int16_t* const* waves;
-    const int16_t* rowWaves;
-    int32_t waveCount;
-    __m256 waveDivisor;
-    __m256i maxX, maxY, magic;
-    __m128i shift, post;
-};
-
 // Entry i mod m for 0 <= i <= 2 m, as WrapIndex gives it (2 m gives 0).
 AVX2_INLINE __m256i WrapAvx2(__m256i i, __m256i m)
 {
@@ -930,97 +939,161 @@ AVX2_INLINE __m256i WrapAvx2(__m256i i, __m256i m)
     return _mm256_sub_epi32(i, _mm256_andnot_si256(_mm256_cmpgt_epi32(m, i), m));
 }
 
-template <int Kind>
-AVX2_INLINE __m256i WarpedPixelsAvx2(const WarpLanesAvx2& l, __m256i wx, __m256i wy)
+// Eight values below 256 stored as bytes.
+AVX2_INLINE void StoreBytesAvx2(BYTE* out, __m256i v)
 {
-    const __m256i zero = _mm256_setzero_si256();
-    wx = _mm256_min_epi32(_mm256_max_epi32(wx, zero), l.maxX);
-    wy = _mm256_min_epi32(_mm256_max_epi32(wy, zero), l.maxY);
-    __m256i p = _mm256_abs_epi32(Signed16(_mm256_add_epi32(Gather16(l.waves[0], wx), Splat32(l.rowWaves[0]))));
-    if (l.waveCount > 1) {
-        for (int32_t i = 1; i < l.waveCount; i++) {
-            const __m256i term = Signed16(_mm256_add_epi32(Gather16(l.waves[i], wx), Splat32(l.rowWaves[i])));
-            p = _mm256_add_epi32(p, _mm256_abs_epi32(term));
-        }
-        // the total is below 31 * 32768 < 2^24: the single-precision
-        // quotient truncates to the integer quotient
-        p = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(p), l.waveDivisor));
-    }
-    if constexpr (Kind == 6) {
-        return _mm256_srl_epi32(p, l.shift);
-    } else {
-        // P < 2^15 and the band width is 2 or more: Band16's quotient, in
-        // 32-bit lanes (the product stays below 2^31)
-        const __m256i band = _mm256_srl_epi32(_mm256_srli_epi32(_mm256_mullo_epi32(p, l.magic), 16), l.post);
-        __m256i rowIndex, columnIndex, keep;
-        if constexpr (Kind == 7) {
-            const __m256i one = Splat32(1);
-            const __m256i q = _mm256_and_si256(band, Splat32(3));
-            const __m256i mirrorColumn = _mm256_cmpeq_epi32(_mm256_and_si256(q, one), one);
-            const __m256i mirrorRow =
-                _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_xor_si256(q, _mm256_srli_epi32(q, 1)), one), one);
-            rowIndex = _mm256_blendv_epi8(wy, _mm256_sub_epi32(l.maxY, wy), mirrorRow);
-            columnIndex = _mm256_blendv_epi8(wx, _mm256_sub_epi32(l.maxX, wx), mirrorColumn);
-            keep = _mm256_cmpeq_epi32(q, zero);
-        } else {
-            // band mod 3, the band being below 2^14: (b 43691) >> 17 is b / 3
-            const __m256i third = _mm256_srli_epi32(_mm256_mullo_epi32(band, Splat32(43691)), 17);
-            const __m256i q = _mm256_sub_epi32(band, _mm256_mullo_epi32(third, Splat32(3)));
-            const __m256i mirror = _mm256_cmpeq_epi32(q, Splat32(1));
-            rowIndex = _mm256_blendv_epi8(WrapAvx2(_mm256_add_epi32(wy, wy), l.maxY), _mm256_sub_epi32(l.maxY, wy),
-                                          mirror);
-            columnIndex = _mm256_blendv_epi8(WrapAvx2(_mm256_add_epi32(wx, wx), l.maxX),
-                                             _mm256_sub_epi32(l.maxX, wx), mirror);
-            keep = _mm256_cmpeq_epi32(q, zero);
-        }
-        const __m256i chosen =
-            _mm256_abs_epi32(Signed16(_mm256_add_epi32(Gather16(l.rows, rowIndex), Gather16(l.columns, columnIndex))));
-        return _mm256_srl_epi32(_mm256_blendv_epi8(chosen, p, keep), l.shift);
-    }
-}
-
-// v mod 235 for 0 <= v <= 44858 in 32-bit lanes (see IndexAvx2), and the
-// eight indices stored as bytes.
-AVX2_INLINE void StoreIndicesAvx2(BYTE* out, __m256i v)
-{
-    const __m256i q = _mm256_srli_epi32(_mm256_mullo_epi32(v, Splat32(35697)), 23);
-    const __m256i index = _mm256_sub_epi32(v, _mm256_mullo_epi32(q, Splat32(235)));
-    const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(index), _mm256_extracti128_si256(index, 1));
+    const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
     _mm_storel_epi64((__m128i*)(void*)out, _mm_packus_epi16(words, words));
 }
 
+// The column records of the row: P from the column wave tables as an
+// unwarped row computes it, then the band and the entries it chooses.
 template <int Kind>
-__attribute__((target("avx2"), noinline)) void WarpedWaveRowAvx2(const DirectRow& r, const RowValues& v)
+AVX2_INLINE void WarpedColumns(const RowTables& t, const RowValues& r, const int32_t* rowWaves)
 {
-    WarpLanesAvx2 l;
-    l.rows = r.rows;
-    l.columns = r.columns;
-    l.waves = r.columnWaves;
-    l.rowWaves = RenderState.rowWaves;
-    l.waveCount = r.waves;
-    l.waveDivisor = _mm256_set1_ps((float)r.waves);
-    l.maxX = Splat32(r.maxX);
-    l.maxY = Splat32(r.maxY);
-    l.magic = Splat32(v.bandMagic);
-    l.shift = _mm_cvtsi32_si128(v.shift);
-    l.post = _mm_cvtsi32_si128(v.bandPost);
+    enum { Strip = 512 };
+    int32_t total[Strip];
+    uint16_t p[Strip];
+    const int32_t shift = r.shift;
+    const uint16_t magic = (uint16_t)r.bandMagic;
+    const int32_t post = r.bandPost;
+    for (int32_t first = 0; first <= r.maxX; first += Strip) {
+        int32_t count = r.maxX + 1 - first;
+        if (count > Strip) {
+            count = Strip;
+        }
+        if (r.waveCount == 1) {
+            OnlyWave(p, t.waves[0] + first, (int16_t)rowWaves[0], count);
+        } else {
+            FirstWave(total, t.waves[0] + first, rowWaves[0], count);
+            for (int32_t i = 1; i < r.waveCount; i++) {
+                NextWave(total, t.waves[i] + first, rowWaves[i], count);
+            }
+            WaveAverage(total, p, count, r.waveDivisor);
+        }
+        int32_t j = 0;
+        const __m128i shiftCount = _mm_cvtsi32_si128(shift);
+        const __m128i postCount = _mm_cvtsi32_si128(post);
+        const __m256i magicLanes = Splat16(magic);
+        for (; j + 32 <= count; j += 32) {
+            __m256i index[2];
+            for (int32_t h = 0; h < 2; h++) {
+                const int32_t at = first + j + 16 * h;
+                const __m256i f = _mm256_loadu_si256((const __m256i*)(const void*)(p + j + 16 * h));
+                index[h] = IndexAvx2(_mm256_srl_epi16(f, shiftCount));
+                if constexpr (Kind != 6) {
+                    const __m256i band = QuotientAvx2(f, magicLanes, postCount);
+                    __m256i q, chosen;
+                    if constexpr (Kind == 7) {
+                        q = _mm256_and_si256(band, Splat16(3));
+                        const __m256i odd = _mm256_cmpeq_epi16(_mm256_and_si256(q, Splat16(1)), Splat16(1));
+                        chosen = _mm256_blendv_epi8(Load16(t.columns + at), Load16(t.mirrored + at), odd);
+                    } else {
+                        const __m256i third = _mm256_srli_epi16(_mm256_mulhi_epu16(band, Splat16(43691)), 1);
+                        q = _mm256_sub_epi16(band, _mm256_mullo_epi16(third, Splat16(3)));
+                        chosen = _mm256_blendv_epi8(Load16(t.doubled + at), Load16(t.mirrored + at),
+                                                    _mm256_cmpeq_epi16(q, Splat16(1)));
+                    }
+                    // the high halves: the band and the index
+                    const __m256i high = _mm256_or_si256(q, _mm256_slli_epi16(index[h], 8));
+                    const __m256i low4 = _mm256_unpacklo_epi16(chosen, high);  // columns 0-3 and 8-11
+                    const __m256i high4 = _mm256_unpackhi_epi16(chosen, high); // columns 4-7 and 12-15
+                    _mm256_storeu_si256((__m256i*)(void*)(WarpedColumnRecords + at),
+                                        _mm256_permute2x128_si256(low4, high4, 0x20));
+                    _mm256_storeu_si256((__m256i*)(void*)(WarpedColumnRecords + at + 8),
+                                        _mm256_permute2x128_si256(low4, high4, 0x31));
+                }
+            }
+            if constexpr (Kind == 6) {
+                StoreAvx2(WarpedColumnIndices + first + j, index[0], index[1]);
+            }
+        }
+        if constexpr (Kind == 6) {
+            BYTE* __restrict indices = WarpedColumnIndices + first;
+            for (; j < count; j++) {
+                indices[j] = (BYTE)((uint16_t)(p[j] >> shift) % 235u);
+            }
+        } else {
+            const int16_t* __restrict columns = t.columns + first;
+            const int16_t* __restrict mirrored = t.mirrored + first;
+            const int16_t* __restrict doubled = Kind == 8 ? t.doubled + first : t.columns + first;
+            int32_t* __restrict records = WarpedColumnRecords + first;
+            for (; j < count; j++) {
+                const uint16_t f = p[j];
+                const uint16_t band = (uint16_t)((uint16_t)(((uint32_t)f * magic) >> 16) >> post);
+                uint16_t q;
+                int16_t chosen;
+                if constexpr (Kind == 7) {
+                    q = band & 3;
+                    chosen = (q & 1) ? mirrored[j] : columns[j];
+                } else {
+                    q = band % 3;
+                    chosen = q == 1 ? mirrored[j] : doubled[j];
+                }
+                const uint32_t keep = (uint16_t)(f >> shift) % 235u;
+                records[j] = (int32_t)((uint32_t)(uint16_t)chosen | ((uint32_t)q << 16) | (keep << 24));
+            }
+        }
+    }
+}
+
+template <int Kind>
+__attribute__((target("avx2"), noinline)) void WarpedWaveRowAvx2(const RowTables& t, const RowValues& r,
+                                                                 const int32_t* rowWaves, const DirectRow& direct)
+{
+    WarpedColumns<Kind>(t, r, rowWaves);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i maxX = Splat32(r.maxX);
+    const __m256i maxY = Splat32(direct.maxY);
+    const __m128i shift = _mm_cvtsi32_si128(r.shift);
+    const int16_t* rows = direct.rows;
     enum { Strip = 512 };
     int32_t xs[Strip], ys[Strip];
-    BYTE* out = RenderState.rowBuffer;
     for (int32_t first = 0; first <= r.maxX; first += Strip) {
         int32_t count = r.maxX + 1 - first;
         if (count > Strip) {
             count = Strip;
         }
         WarpRow(r.y, first, count, xs, ys);
+        BYTE* out = t.out + first;
+        if constexpr (Kind == 6) {
+            const int32_t top = r.maxX;
+            for (int32_t j = 0; j < count; j++) {
+                const int32_t wx = xs[j] < 0 ? 0 : xs[j] > top ? top : xs[j];
+                out[j] = WarpedColumnIndices[wx];
+            }
+            continue;
+        }
         int32_t j = 0;
         for (; j + 8 <= count; j += 8) {
-            const __m256i wx = _mm256_loadu_si256((const __m256i*)(const void*)(xs + j));
-            const __m256i wy = _mm256_loadu_si256((const __m256i*)(const void*)(ys + j));
-            StoreIndicesAvx2(out + first + j, WarpedPixelsAvx2<Kind>(l, wx, wy));
+            const __m256i wx =
+                _mm256_min_epi32(_mm256_max_epi32(_mm256_loadu_si256((const __m256i*)(const void*)(xs + j)), zero), maxX);
+            const __m256i wy =
+                _mm256_min_epi32(_mm256_max_epi32(_mm256_loadu_si256((const __m256i*)(const void*)(ys + j)), zero), maxY);
+            const __m256i record = Gather32(WarpedColumnRecords, wx);
+            const __m256i q = _mm256_and_si256(_mm256_srli_epi32(record, 16), Splat32(3));
+            __m256i rowIndex;
+            if constexpr (Kind == 7) {
+                // bands 1 and 2 take the mirrored row
+                const __m256i one = Splat32(1);
+                const __m256i mirrorRow =
+                    _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_xor_si256(q, _mm256_srli_epi32(q, 1)), one), one);
+                rowIndex = _mm256_blendv_epi8(wy, _mm256_sub_epi32(maxY, wy), mirrorRow);
+            } else {
+                // band 1 the mirrored row, band 2 the doubled one
+                rowIndex = _mm256_blendv_epi8(WrapAvx2(_mm256_add_epi32(wy, wy), maxY), _mm256_sub_epi32(maxY, wy),
+                                              _mm256_cmpeq_epi32(q, Splat32(1)));
+            }
+            const __m256i sum = Signed16(_mm256_add_epi32(record, Gather16(rows, rowIndex)));
+            const __m256i v = _mm256_srl_epi32(_mm256_abs_epi32(sum), shift);
+            // v mod 235 for v <= 32768 (see IndexAvx2), the product below 2^31
+            const __m256i quotient = _mm256_srli_epi32(_mm256_mullo_epi32(v, Splat32(35697)), 23);
+            const __m256i index = _mm256_sub_epi32(v, _mm256_mullo_epi32(quotient, Splat32(235)));
+            const __m256i keep = _mm256_srli_epi32(record, 24);
+            StoreBytesAvx2(out + j, _mm256_blendv_epi8(index, keep, _mm256_cmpeq_epi32(q, zero)));
         }
         if (j < count) {
-            DirectPixels<Kind>(r, first + j, first + count - 1, xs + j, ys + j);
+            DirectPixels<Kind>(direct, first + j, first + count - 1, xs + j, ys + j);
         }
     }
 }
@@ -1244,7 +1317,8 @@ void BandMultiplier(int32_t bandWidth, RowValues* r)
 int WarpedWavesPossible(int32_t kind)
 {
     const RenderStateRecord& rs = RenderState;
-    if (!rs.wavesBounded || !ColumnWavesReady(kind)) {
+    if (!rs.wavesBounded || !ColumnWavesReady(kind) || rs.mirroredColumnSums == 0 ||
+        (kind == 8 && rs.doubledColumnSums == 0) || rs.maxX + 1 > WarpedColumnsMax) {
         return 0;
     }
     if (kind != 6 && rs.bandWidth < 2) {
@@ -1343,13 +1417,27 @@ void ComputeRow()
     r.waves = waves;
     r.columnWaves = ColumnWavesReady(kind) ? rs.columnWaves : 0;
     if (rs.warpEnabled && kind >= 6 && kind <= 8 && HasAvx2() && WarpedWavesPossible(kind)) {
+        RowTables t;
+        t.columns = rs.columnSums;
+        t.mirrored = rs.mirroredColumnSums;
+        t.doubled = rs.doubledColumnSums;
+        t.waves = rs.columnWaves;
+        t.out = rs.rowBuffer;
         RowValues v;
+        v.maxX = rs.maxX;
+        v.y = y;
         v.shift = rs.shift;
         BandMultiplier(rs.bandWidth, &v);
+        v.waveCount = waves;
+        v.waveDivisor = (float)waves;
+        int32_t rowWaves[RenderMaxWaves];
+        for (int32_t i = 0; i < waves; i++) {
+            rowWaves[i] = rs.rowWaves[i];
+        }
         switch (kind) {
-        case 6: WarpedWaveRowAvx2<6>(r, v); break;
-        case 7: WarpedWaveRowAvx2<7>(r, v); break;
-        default: WarpedWaveRowAvx2<8>(r, v); break;
+        case 6: WarpedWaveRowAvx2<6>(t, v, rowWaves, r); break;
+        case 7: WarpedWaveRowAvx2<7>(t, v, rowWaves, r); break;
+        default: WarpedWaveRowAvx2<8>(t, v, rowWaves, r); break;
         }
         return;
     }
