@@ -1056,18 +1056,19 @@ __attribute__((target("avx2"), noinline)) void WarpedWaveRowAvx2(const RowTables
         }
         WarpRow(r.y, first, count, xs, ys);
         BYTE* out = t.out + first;
-        if constexpr (Kind == 6) {
-            const int32_t top = r.maxX;
-            for (int32_t j = 0; j < count; j++) {
-                const int32_t wx = xs[j] < 0 ? 0 : xs[j] > top ? top : xs[j];
-                out[j] = WarpedColumnIndices[wx];
-            }
-            continue;
-        }
         int32_t j = 0;
         for (; j + 8 <= count; j += 8) {
             const __m256i wx =
                 _mm256_min_epi32(_mm256_max_epi32(_mm256_loadu_si256((const __m256i*)(const void*)(xs + j)), zero), maxX);
+            if constexpr (Kind == 6) {
+                alignas(32) int32_t at[8];
+                _mm256_store_si256((__m256i*)(void*)at, wx);
+                const BYTE* indices = WarpedColumnIndices;
+                StoreBytesAvx2(out + j, _mm256_setr_epi32(indices[at[0]], indices[at[1]], indices[at[2]], indices[at[3]],
+                                                          indices[at[4]], indices[at[5]], indices[at[6]],
+                                                          indices[at[7]]));
+                continue;
+            }
             const __m256i wy =
                 _mm256_min_epi32(_mm256_max_epi32(_mm256_loadu_si256((const __m256i*)(const void*)(ys + j)), zero), maxY);
             const __m256i record = Gather32(WarpedColumnRecords, wx);

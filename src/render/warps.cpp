@@ -226,6 +226,9 @@ __attribute__((target("avx2"))) inline __m128i RemainderByReciprocalAvx2(__m128i
 enum { WarpMaxColumns = 32768 };
 double DistanceFactors[WarpMaxColumns / 2 + 8];
 int32_t DistancePositions[WarpMaxColumns / 2 + 8];
+// The new row of the row's pixels at each distance: y times the factor
+// depends on the distance alone as well.
+int32_t DistanceRows[WarpMaxColumns / 2 + 8];
 
 struct RowFactorKey {
     int32_t valid;
@@ -234,6 +237,7 @@ struct RowFactorKey {
     int32_t centreX;
     int32_t centreY;
     int32_t width;
+    int32_t height;
     double scale;
 };
 RowFactorKey rowFactorKey;
@@ -242,7 +246,7 @@ __attribute__((target("avx2"))) const double* RowFactorsAvx2(const WarpValues& w
 {
     RowFactorKey& k = rowFactorKey;
     if (k.valid && k.kind == kind && k.y == y && k.centreX == w.centreX && k.centreY == w.centreY &&
-        k.width == w.width && k.scale == w.scale) {
+        k.width == w.width && k.height == w.height && k.scale == w.scale) {
         return DistanceFactors;
     }
     const int32_t dy = y - w.centreY;
@@ -261,11 +265,20 @@ __attribute__((target("avx2"))) const double* RowFactorsAvx2(const WarpValues& w
             _mm_storeu_si128((__m128i*)(void*)(DistancePositions + d), SinePositionAvx2(_mm256_mul_pd(quotient, turn)));
         }
     }
+    const int32_t filled = (farthest + 4) & ~3; // the vectors above wrote this many
     if (kind != 3) {
         // the sine entries by plain loads, which cost less than gathers here
-        for (int32_t d = 0; d <= farthest; d++) {
+        for (int32_t d = 0; d < filled; d++) {
             DistanceFactors[d] = (double)SineTable[DistancePositions[d]] * (double)SineScale;
         }
+    }
+    const __m256d wy = _mm256_set1_pd((double)y);
+    const __m256d heightReciprocal = _mm256_set1_pd(1.0 / (double)w.height);
+    const __m128i height = _mm_set1_epi32(w.height);
+    for (int32_t d = 0; d < filled; d += 4) {
+        const __m128i ny = MagnitudeAvx2(_mm256_mul_pd(wy, _mm256_loadu_pd(DistanceFactors + d)));
+        _mm_storeu_si128((__m128i*)(void*)(DistanceRows + d),
+                         kind == 3 ? RemainderByReciprocalAvx2(ny, heightReciprocal, height) : ny);
     }
     k.valid = 1;
     k.kind = kind;
@@ -273,6 +286,7 @@ __attribute__((target("avx2"))) const double* RowFactorsAvx2(const WarpValues& w
     k.centreX = w.centreX;
     k.centreY = w.centreY;
     k.width = w.width;
+    k.height = w.height;
     k.scale = w.scale;
     return DistanceFactors;
 }
@@ -348,6 +362,19 @@ __attribute__((target("avx2"))) inline __m256d DistanceFactorsAvx2(const double*
                           factors[at + 2 < 0 ? -(at + 2) : at + 2], factors[at + 3]);
 }
 
+// The same for the new rows, 32-bit entries.
+__attribute__((target("avx2"))) inline __m128i DistanceRowsAvx2(const int32_t* rows, int32_t at)
+{
+    if (at >= 0) {
+        return _mm_loadu_si128((const __m128i*)(const void*)(rows + at));
+    }
+    if (at + 3 <= 0) {
+        return _mm_shuffle_epi32(_mm_loadu_si128((const __m128i*)(const void*)(rows - at - 3)), _MM_SHUFFLE(0, 1, 2, 3));
+    }
+    return _mm_setr_epi32(rows[-at], rows[at + 1 < 0 ? -(at + 1) : at + 1], rows[at + 2 < 0 ? -(at + 2) : at + 2],
+                          rows[at + 3]);
+}
+
 template <int Kind>
 __attribute__((target("avx2"))) inline void WarpStripKindAvx2(const WarpValues& w, int32_t y, int32_t first,
                                                               int32_t count, int32_t* __restrict xs,
@@ -358,22 +385,18 @@ __attribute__((target("avx2"))) inline void WarpStripKindAvx2(const WarpValues& 
     int32_t i = 0;
     if constexpr (Kind == 0 || Kind == 3) {
         const double* factors = RowFactorsAvx2(w, Kind, y);
-        const __m256d heightReciprocal = _mm256_set1_pd(1.0 / (double)w.height);
         const __m256d widthReciprocal = _mm256_set1_pd(1.0 / (double)w.width);
-        const __m128i height = _mm_set1_epi32(w.height);
         const __m128i width = _mm_set1_epi32(w.width);
         for (; i + 4 <= count; i += 4) {
             const __m256d wx = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(first + i), _mm_setr_epi32(0, 1, 2, 3)));
             const __m256d factor = DistanceFactorsAvx2(factors, first + i - w.centreX);
-            __m128i nx, ny;
+            const __m128i ny = DistanceRowsAvx2(DistanceRows, first + i - w.centreX);
+            __m128i nx;
             if constexpr (Kind == 3) {
-                ny = RemainderByReciprocalAvx2(MagnitudeAvx2(_mm256_mul_pd(wy, factor)), heightReciprocal, height);
                 nx = RemainderByReciprocalAvx2(MagnitudeAvx2(_mm256_mul_pd(wx, factor)), widthReciprocal, width);
             } else if (small) {
-                ny = SmallMagnitudeAvx2(_mm256_mul_pd(wy, factor));
                 nx = SmallMagnitudeAvx2(_mm256_mul_pd(wx, factor));
             } else {
-                ny = MagnitudeAvx2(_mm256_mul_pd(wy, factor));
                 nx = MagnitudeAvx2(_mm256_mul_pd(wx, factor));
             }
             _mm_storeu_si128((__m128i*)(void*)(xs + i), nx);
