@@ -371,11 +371,11 @@ __attribute__((always_inline)) inline void RowLoop(const int16_t* __restrict col
                                                    const int16_t* __restrict mirroredColumns,
                                                    const int16_t* __restrict wave0, const int16_t* __restrict wave1,
                                                    const BYTE* __restrict terms, BYTE* __restrict out,
-                                                   const RowValues r)
+                                                   const RowValues r, int32_t first = 0)
 {
     const int32_t maxX = r.maxX;
     const int32_t shift = r.shift;
-    for (int32_t x = 0; x <= maxX; x++) {
+    for (int32_t x = first; x <= maxX; x++) {
         const int32_t here = columns[x];
         const int32_t mirrored = mirroredColumns[x];
         const int32_t s = Sum16(r.rowHere, here);
@@ -716,15 +716,36 @@ AVX2_INLINE __m256i MirrorAvx2(__m256i q, __m256i rowHere, __m256i rowMirror, __
 
 // What a 16-bit row loop's lanes share.
 struct LanesAvx2 {
-    __m256i rowHere, rowMirror, rowDoubled, magic, alt;
+    __m256i rowHere, rowMirror, rowDoubled, magic, alt, rowTerm, xorMagic;
     __m128i shift, post;
+    int xorDirect; // a divisor of 1: the quotient is the term itself
 };
 
+// v mod 20 for a 16-bit v: v / 20 = (v >> 2) / 5, and with 52429 =
+// ceil(2^18 / 5), whose fivefold exceeds 2^18 by 1, (u 52429) >> 18 is u / 5
+// for every u below 2^18.
+AVX2_INLINE __m256i Remainder20Avx2(__m256i v)
+{
+    const __m256i q = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_srli_epi16(v, 2), Splat16(52429)), 2);
+    return _mm256_sub_epi16(v, _mm256_mullo_epi16(q, Splat16(20)));
+}
+
 template <int Kind>
-AVX2_INLINE __m256i PixelsAvx2(const LanesAvx2& l, __m256i here, __m256i mirrored)
+AVX2_INLINE __m256i PixelsAvx2(const LanesAvx2& l, __m256i here, __m256i mirrored, __m256i terms)
 {
     const __m256i s = _mm256_add_epi16(l.rowHere, here);
-    if constexpr (Kind == 1) {
+    if constexpr (Kind == 2 || Kind == 5 || Kind == 17) {
+        // colTerm XOR rowTerm, 0 ... 255
+        const __m256i term = _mm256_xor_si256(terms, l.rowTerm);
+        if constexpr (Kind == 17) {
+            return _mm256_blendv_epi8(term, _mm256_srl_epi16(s, l.shift), l.alt); // s >= 0 (sums in range)
+        } else {
+            const __m256i base = Kind == 2 ? s : _mm256_abs_epi16(s); // kind 2: s >= 0 (sums in range)
+            // XorQuotient: (t M) >> 16, M below 2^16 for divisors from 2 up
+            const __m256i quotient = l.xorDirect ? term : _mm256_mulhi_epu16(term, l.xorMagic);
+            return _mm256_add_epi16(Remainder20Avx2(_mm256_srl_epi16(base, l.shift)), quotient);
+        }
+    } else if constexpr (Kind == 1) {
         const __m256i q = _mm256_and_si256(QuotientAvx2(s, l.magic, l.post), Splat16(3));
         return _mm256_sra_epi16(MirrorAvx2(q, l.rowHere, l.rowMirror, here, mirrored), l.shift);
     } else if constexpr (Kind == 4) {
@@ -761,6 +782,9 @@ LanesAvx2 __attribute__((target("avx2"))) LanesOf(const RowValues& r)
     l.magic = Splat16(r.bandMagic);
     l.shift = _mm_cvtsi32_si128(r.shift);
     l.post = _mm_cvtsi32_si128(r.bandPost);
+    l.rowTerm = Splat16(r.rowTerm);
+    l.xorDirect = r.xorMagic > 0xFFFF;
+    l.xorMagic = Splat16(l.xorDirect ? 0 : r.xorMagic);
     // Lane j holds an even column when it is even, since every step starts
     // at a multiple of 32: `alternate` there is (start XOR (maxX & 1)) XOR (j & 1).
     const short even = (short)((r.start ^ r.maxX) & 1);
@@ -777,11 +801,20 @@ __attribute__((target("avx2"), noinline)) void RowAvx2(const RowTables& t, const
     const LanesAvx2 l = LanesOf(r);
     int32_t x = 0;
     for (; x + 32 <= r.maxX + 1; x += 32) {
-        const __m256i low = PixelsAvx2<Kind>(l, Load16(t.columns + x), Load16(t.mirrored + x));
-        const __m256i high = PixelsAvx2<Kind>(l, Load16(t.columns + x + 16), Load16(t.mirrored + x + 16));
+        __m256i terms[2] = {_mm256_setzero_si256(), _mm256_setzero_si256()};
+        if constexpr (Kind == 2 || Kind == 5 || Kind == 17) {
+            terms[0] = _mm256_cvtepu8_epi16(_mm_loadu_si128((const __m128i*)(const void*)(t.terms + x)));
+            terms[1] = _mm256_cvtepu8_epi16(_mm_loadu_si128((const __m128i*)(const void*)(t.terms + x + 16)));
+        }
+        const __m256i low = PixelsAvx2<Kind>(l, Load16(t.columns + x), Load16(t.mirrored + x), terms[0]);
+        const __m256i high = PixelsAvx2<Kind>(l, Load16(t.columns + x + 16), Load16(t.mirrored + x + 16), terms[1]);
         StoreAvx2(t.out + x, IndexAvx2(low), IndexAvx2(high));
     }
-    RowLoop16<Kind>(t.columns, t.mirrored, t.out, r, x);
+    if constexpr (Kind == 2 || Kind == 5 || Kind == 17) {
+        RowLoop<Kind>(t.columns, t.mirrored, t.waves[0], t.waves[1], t.terms, t.out, r, x);
+    } else {
+        RowLoop16<Kind>(t.columns, t.mirrored, t.out, r, x);
+    }
 }
 
 AVX2_INLINE __m256i Candidates14(const RowValues& r, const int16_t* extended, __m256i m)
@@ -1158,6 +1191,9 @@ void FastComputeRow(const RowTables& t, const RowValues& r, const int32_t* rowWa
     if (HasAvx2()) {
         switch (kind) {
         case 1: RowAvx2<1>(t, r); return;
+        case 2: RowAvx2<2>(t, r); return;
+        case 5: RowAvx2<5>(t, r); return;
+        case 17: RowAvx2<17>(t, r); return;
         case 4: RowAvx2<4>(t, r); return;
         case 7: WaveRowAvx2<7>(t, r, rowWaves); return;
         case 8: WaveRowAvx2<8>(t, r, rowWaves); return;

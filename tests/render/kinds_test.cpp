@@ -400,3 +400,27 @@ TEST_F(KindsTest, BandsAreExactForEverySumAndWidth)
 }
 
 } // namespace
+
+namespace {
+
+// The XOR kinds with every divisor the set-up draws, 1 to 12, against the
+// model: the row loops divide the XOR term through a multiplier, and a
+// divisor of 1 through none.
+TEST_F(KindsTest, XorTermsAreExactForEveryDivisor)
+{
+    std::mt19937 rng(5);
+    for (int kind : {2, 5, 17}) {
+        for (int divisor = 1; divisor <= 12; divisor++) {
+            Screen(97, 4);
+            WithCaches();
+            Randomise(rng, kind);
+            RenderState.xorDivisor = (int16_t)divisor;
+            RenderState.warpEnabled = 0;
+            RenderModel model = RenderModel::FromState();
+            for (int y = 0; y < 4; y++)
+                ASSERT_EQ(Row(y), model.Row(y)) << "kind " << kind << " divisor " << divisor << " row " << y;
+        }
+    }
+}
+
+} // namespace
