@@ -5,8 +5,13 @@
 // rows (whose coordinates are bent a strip at a time first) and any row
 // whose conditions below do not hold. Unwarped rows otherwise run one loop
 // per kind over the whole row, shaped so that the compiler vectorises it
-// (the build targets plain x86-64; target_clones adds an AVX2 copy chosen at
-// run time):
+// (the build targets plain x86-64; target_clones adds an AVX2 copy of each
+// kind's function, chosen at run time). Where even the AVX2 copy would keep
+// wider lanes than the values need (the band, candidate, three-sum and XOR
+// kinds), the loop is written out with AVX2 intrinsics, used when the
+// processor has AVX2; warped rows of the wave kinds 6, 7 and 8 have such a
+// loop as well (see there). RenderAllowAvx2 = 0 keeps every row on the
+// plain loops.
 //
 // - `alternate` is known per pixel from its parity: the row is computed from
 //   x = maxX down to 0, so pixel x sees the flag's starting value XOR

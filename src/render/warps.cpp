@@ -177,6 +177,11 @@ __attribute__((always_inline)) inline void StripLoop(const WarpValues w, int32_t
 
 // ---- the same with AVX2, four pixels at a time -------------------------
 // Every step is the IEEE double operation of the code above, lane by lane.
+// What does not change from pixel to pixel is computed once: the ripple and
+// the zoom depend on the column only through |x - centreX| (one value per
+// distance, per row), the sine entries of kinds 1 and 2 on the sum only (one
+// table per scale), and the zoom's remainders are taken exactly through the
+// reciprocal of the screen size instead of a division.
 
 __attribute__((target("avx2"))) inline __m128i TruncateAvx2(__m256d t)
 {
