@@ -31,6 +31,25 @@ TEST_F(GdiTest, ColourTableIsReadBetweenPixelAndPalette) {
     for (int x = 0; x < 8; x++) EXPECT_EQ(DisplayPixel(x, 0), Xrgb(EntryColour(234 - row[x]))) << x;
 }
 
+// Rows wide enough for the sixteen-at-a-time path: pixel values past the
+// colour table draw as its first entry, with an in-order table and with a
+// reversed one.
+TEST_F(GdiTest, ValuesPastTheColourTableDrawAsItsFirstEntry) {
+    UseSaverPalette();
+    std::vector<BYTE> row(640);
+    for (int x = 0; x < 640; x++) row[x] = (BYTE)((x * 7) % 256);
+    for (int reversed = 0; reversed < 2; reversed++) {
+        DibHeader h = MakeDibHeader(640, 1, 235);
+        for (int i = 0; i < 235; i++) h.palTable()[i] = (uint16_t)(reversed ? 234 - i : i);
+        SetDIBitsToDevice(dc, 0, 3, 640, 1, 0, 0, 0, 1, row.data(), h.get(), DIB_PAL_COLORS);
+        for (int x = 0; x < 640; x++) {
+            int v = row[x] < 235 ? row[x] : 0;
+            int entry = reversed ? 234 - v : v;
+            ASSERT_EQ(IndexAt(x, 3), 10 + entry) << "pixel " << x << (reversed ? ", reversed table" : "");
+        }
+    }
+}
+
 TEST_F(GdiTest, AnimationRecoloursABitmapRow) {
     UseSaverPalette();
     DibHeader h = MakeDibHeader(4, 1, 235);

@@ -4,6 +4,7 @@
 // the rows it changed.
 #include <cstdlib>
 #include <cstring>
+#include <emmintrin.h>
 
 #include "platform/gdi/gdi_internal.h"
 
@@ -93,6 +94,13 @@ struct DibSource {
     int bottomUp;    // rows stored bottom row first
     size_t stride;   // bytes per row, a multiple of four
     uint32_t lut[256]; // device value of each pixel value
+    BYTE lut8[256];    // the same as bytes, for the palette modes
+    // In the palette modes the table is often a plain shift: values below
+    // shiftLimit show value + shift, the rest lut8[0] (a logical palette
+    // realised in one run of system entries, with its indices in order).
+    int shifted;
+    int shiftLimit;
+    BYTE shift;
 };
 
 // Check the header and translate its colour table for this dc. 0 when the
@@ -135,7 +143,39 @@ static int PrepareDib(GdiDC* dc, const void* bits, const BITMAPINFO* info, UINT 
     }
     // Pixel values past the colour table draw as its first entry.
     for (int n = colours; n < 256; n++) s->lut[n] = s->lut[0];
+    for (int n = 0; n < 256; n++) s->lut8[n] = (BYTE)s->lut[n];
+    s->shift = (BYTE)(s->lut8[0]);
+    s->shiftLimit = colours;
+    s->shifted = s->lut[0] < 256;
+    for (int n = 0; n < colours && s->shifted; n++) s->shifted = s->lut[n] == (uint32_t)(BYTE)(n + s->shift);
     return 1;
+}
+
+// Device bytes of n pixel values: sixteen at a time when the table is a
+// shift, otherwise eight at a time through the table.
+static void TranslateBytes(BYTE* out, const BYTE* src, INT n, const DibSource* s) {
+    const BYTE* lut8 = s->lut8;
+    INT x = 0;
+    if (s->shifted) {
+        const __m128i shift = _mm_set1_epi8((char)s->shift);
+        const __m128i last = _mm_set1_epi8((char)(BYTE)(s->shiftLimit - 1));
+        for (; x + 16 <= n; x += 16) {
+            __m128i v = _mm_loadu_si128((const __m128i*)(src + x));
+            __m128i inside = _mm_cmpeq_epi8(_mm_min_epu8(v, last), v); // v <= shiftLimit - 1
+            // values past the table show its first entry, which is the shift itself
+            __m128i shown = _mm_or_si128(_mm_and_si128(inside, _mm_add_epi8(v, shift)),
+                                         _mm_andnot_si128(inside, shift));
+            _mm_storeu_si128((__m128i*)(out + x), shown);
+        }
+    }
+    for (; x + 8 <= n; x += 8) {
+        uint64_t in;
+        memcpy(&in, src + x, 8);
+        uint64_t w = 0;
+        for (int k = 0; k < 8; k++) w |= (uint64_t)lut8[(in >> (8 * k)) & 0xFF] << (8 * k);
+        memcpy(out + x, &w, 8);
+    }
+    for (; x < n; x++) out[x] = lut8[src[x]];
 }
 
 static BYTE* g_rowBytes = 0;
@@ -199,10 +239,16 @@ INT SetDIBitsToDevice(HDC dc, INT xDest, INT yDest, INT width, INT height, INT x
             r.top = y;
             r.bottom = y + 1;
             if (!GdiIntersect(&r, &region.rects[i])) continue;
+            INT n = span.right - span.left;
+            if (display->mode != 24 && region.count == 1 && r.left == span.left && r.right == span.right) {
+                // nothing cuts the row: translate straight into the framebuffer
+                TranslateBytes(display->indices + (size_t)y * display->width + span.left, src, n, &s);
+                drawnRow = 1;
+                continue;
+            }
             if (bufferRow != lastRow) {
-                INT n = span.right - span.left;
                 if (display->mode == 24) for (INT x = 0; x < n; x++) g_rowWords[x] = s.lut[src[x]];
-                else for (INT x = 0; x < n; x++) g_rowBytes[x] = (BYTE)s.lut[src[x]];
+                else TranslateBytes(g_rowBytes, src, n, &s);
                 lastRow = bufferRow;
             }
             PutRow(y, r.left, r.right, span.left);
