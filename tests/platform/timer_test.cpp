@@ -26,6 +26,22 @@ protected:
         }
         return times;
     }
+    // Start again on the headless back end with idle timers coalesced to
+    // 4 ms, with a fresh window and the clock at 0.
+    void RestartCoalescing() {
+        static Backend coalescing;
+        coalescing = *HeadlessBackend();
+        coalescing.idleTimerPeriod = 4;
+        PlatformShutdown();
+        PlatformConfig config = {&coalescing, DISPLAY_MODE_8, 640, 480};
+        instance = PlatformInit(&config);
+        ASSERT_NE(instance, 0);
+        RegisterRecorderClass(instance);
+        window = MakeWindow(instance, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+        MSG m;
+        while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+        HeadlessSetClock(0);
+    }
     HWND window = 0;
 };
 
@@ -172,18 +188,8 @@ TEST_F(Timers, TickCountIsTheVirtualClockAndWraps) {
 // period once nothing has been drawn for 50 ms, and at its own period again
 // from the first delivery after something was drawn.
 TEST_F(Timers, ShortTimerRunsAtTheIdlePeriodWhileThePictureStandsStill) {
-    static Backend coalescing;
-    coalescing = *HeadlessBackend();
-    coalescing.idleTimerPeriod = 4;
-    PlatformShutdown();
-    PlatformConfig config = {&coalescing, DISPLAY_MODE_8, 640, 480};
-    instance = PlatformInit(&config);
-    ASSERT_NE(instance, 0);
-    RegisterRecorderClass(instance);
-    window = MakeWindow(instance, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    ASSERT_NO_FATAL_FAILURE(RestartCoalescing());
     MSG m;
-    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);
-    HeadlessSetClock(0);
     ASSERT_NE(SetTimer(window, 1, 1, nullptr), 0u);
 
     std::vector<DWORD> times;
@@ -213,18 +219,7 @@ TEST_F(Timers, ShortTimerRunsAtTheIdlePeriodWhileThePictureStandsStill) {
 }
 
 TEST_F(Timers, IdleCoalescingLeavesLongerTimersAlone) {
-    static Backend coalescing;
-    coalescing = *HeadlessBackend();
-    coalescing.idleTimerPeriod = 4;
-    PlatformShutdown();
-    PlatformConfig config = {&coalescing, DISPLAY_MODE_8, 640, 480};
-    instance = PlatformInit(&config);
-    ASSERT_NE(instance, 0);
-    RegisterRecorderClass(instance);
-    window = MakeWindow(instance, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
-    MSG m;
-    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);
-    HeadlessSetClock(0);
+    ASSERT_NO_FATAL_FAILURE(RestartCoalescing());
     SetTimer(window, 1, 5, nullptr);
     std::vector<DWORD> times = TimerTimes(30);
     ASSERT_EQ(times.size(), 30u);
