@@ -26,26 +26,26 @@ struct WindowClass {
 };
 
 struct Window {
-    HWND handle;
-    WindowClass* cls;
-    WNDPROC proc;
-    DWORD style;
-    DWORD exStyle;
-    HWND parent;    // the desktop for top-level windows
-    HWND owner;     // top-level windows only
-    HINSTANCE instance;
-    WORD id;        // child windows: the menu argument of the creation
-    RECT rect;      // window rectangle: client coordinates of the parent (screen for top-level)
+    HWND handle = 0;
+    WindowClass* cls = nullptr;
+    WNDPROC proc = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    HWND parent = 0;    // the desktop for top-level windows
+    HWND owner = 0;     // top-level windows only
+    HINSTANCE instance = 0;
+    WORD id = 0;        // child windows: the menu argument of the creation
+    RECT rect = {0, 0, 0, 0}; // window rectangle: client coordinates of the parent (screen for top-level)
     std::string text;
     std::vector<BYTE> extra;
     std::vector<HWND> children; // front (top of the z-order) first
-    int shownOnce;
-    int destroying;
-    int invalid;    // part of the client area needs WM_PAINT
-    int eraseNeeded;
-    RECT invalidRect; // client coordinates
-    int dialogEnded;  // EndDialog was called
-    INT dialogResult;
+    int shownOnce = 0;
+    int destroying = 0;
+    int invalid = 0;    // part of the client area needs WM_PAINT
+    int eraseNeeded = 0;
+    RECT invalidRect = {0, 0, 0, 0}; // client coordinates
+    int dialogEnded = 0;  // EndDialog was called
+    INT dialogResult = 0;
 };
 
 struct TimerRecord {
