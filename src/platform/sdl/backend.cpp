@@ -474,8 +474,12 @@ static void SdlSetGrab(int on) {
 // While a finished image is shown only its colours move, a few times a
 // second at the default rate; waking every millisecond for that costs more
 // CPU than everything else the saver does. So short timers run every
-// IdleTimerPeriod ms while the picture stands still (see the timers).
-enum { IdleTimerPeriod = 4 };
+// IdleTimerPeriod ms while the picture stands still (see the timers). A
+// palette step then comes at most that much after it is due: the default
+// rate's 63 ms steps still come every 64 ms, the fastest rates step every
+// 8 ms instead of every 1 or 2 (the system this saver was made for
+// delivered its timers every 55 ms).
+enum { IdleTimerPeriod = 8 };
 
 static const Backend SdlBackendRecord = {
     "sdl",          SdlOpen,        SdlClose,       SdlTickCount, SdlPollInput,    SdlWait,
