@@ -927,32 +927,45 @@ __attribute__((target("avx2"), noinline)) void WaveRowAvx2(const RowTables& t, c
 // warped row first computes, for every column c of the screen, what a pixel
 // warped to column c would use: P's index (band 0), the band, and the
 // column entry the band chooses, as an unwarped row computes P. Then every
-// pixel reads the record of its warped column and, for bands 1 to 3, the
-// row entry its band chooses, eight pixels at a time with the entries read
-// one by one into the lanes (the processor's gather instruction is slower
-// than that on the machines measured). The warps keep their coordinates on
+// pixel reads the record of its warped column and the pair of row entries
+// of its warped row (filled once per image), and the record tells which of
+// the two its band takes: no index is computed between the two reads. The
+// entries are read one by one into the lanes (the processor's gather
+// instruction is slower than that on the machines measured), sixteen pixels
+// a step, the sums packed into 16-bit lanes for the remainder by 235. The warps keep their coordinates on
 // the screen; the lanes are held to it as well, so that no read can leave
 // its table.
 
 enum { WarpedColumnsMax = 32768 };
-// Per column: the chosen column entry (low 16 bits), the band (bits 16 and
-// 17), P's index when the band keeps P (bits 24 to 31). Kind 6 uses P's
-// index alone.
+// Per column, kinds 7 and 8: the chosen column entry (high 16 bits); in the
+// low 16 bits the shift (0 or 16) that brings the row entry its band takes
+// from the row's pair (see WarpedRowPairs) into the high half (bits 0 to
+// 4), whether the band keeps P (bit 5), and P's index (bits 8 to 15). Kind 6
+// uses P's index alone.
 int32_t WarpedColumnRecords[WarpedColumnsMax + 32];
 BYTE WarpedColumnIndices[WarpedColumnsMax + 32];
+// Per row w of the image, the two row entries that a pixel warped to row w
+// can take: kind 7 rowSums[maxY - w] (low 16 bits, bands 1 and 2) and
+// rowSums[w] (high, band 3); kind 8 rowSums[maxY - w] (low, band 1) and
+// rowSums[(2 w) mod maxY] (high, band 2). Filled once per image; the kind
+// it was filled for, or -1.
+int32_t WarpedRowPairs[WarpedColumnsMax + 32];
+int32_t warpedRowPairsKind = -1;
+
+void FillWarpedRowPairs(int32_t kind)
+{
+    const RenderStateRecord& rs = RenderState;
+    const int32_t maxY = rs.maxY;
+    for (int32_t w = 0; w <= maxY; w++) {
+        const int32_t high = kind == 7 ? rs.rowSums[w] : rs.rowSums[WrapIndex(2 * w, maxY)];
+        WarpedRowPairs[w] = (int32_t)((uint32_t)(uint16_t)rs.rowSums[maxY - w] | ((uint32_t)(uint16_t)high << 16));
+    }
+    warpedRowPairsKind = kind;
+}
 
 AVX2_INLINE __m256i Splat32(int32_t v)
 {
     return _mm256_set1_epi32(v);
-}
-
-// table[index] of each lane, 16-bit entries sign-extended.
-AVX2_INLINE __m256i Gather16(const int16_t* table, __m256i index)
-{
-    alignas(32) int32_t at[8];
-    _mm256_store_si256((__m256i*)(void*)at, index);
-    return _mm256_setr_epi32(table[at[0]], table[at[1]], table[at[2]], table[at[3]], table[at[4]], table[at[5]],
-                             table[at[6]], table[at[7]]);
 }
 
 AVX2_INLINE __m256i Gather32(const int32_t* table, __m256i index)
@@ -961,20 +974,6 @@ AVX2_INLINE __m256i Gather32(const int32_t* table, __m256i index)
     _mm256_store_si256((__m256i*)(void*)at, index);
     return _mm256_setr_epi32(table[at[0]], table[at[1]], table[at[2]], table[at[3]], table[at[4]], table[at[5]],
                              table[at[6]], table[at[7]]);
-}
-
-// The low 16 bits of each lane as a signed number: the 16-bit sum of two
-// entries.
-AVX2_INLINE __m256i Signed16(__m256i v)
-{
-    return _mm256_srai_epi32(_mm256_slli_epi32(v, 16), 16);
-}
-
-// Entry i mod m for 0 <= i <= 2 m, as WrapIndex gives it (2 m gives 0).
-AVX2_INLINE __m256i WrapAvx2(__m256i i, __m256i m)
-{
-    i = _mm256_sub_epi32(i, _mm256_andnot_si256(_mm256_cmpgt_epi32(m, i), m));
-    return _mm256_sub_epi32(i, _mm256_andnot_si256(_mm256_cmpgt_epi32(m, i), m));
 }
 
 // Eight values below 256 stored as bytes.
@@ -1021,21 +1020,27 @@ AVX2_INLINE void WarpedColumns(const RowTables& t, const RowValues& r, const int
                 index[h] = IndexAvx2(_mm256_srl_epi16(f, shiftCount));
                 if constexpr (Kind != 6) {
                     const __m256i band = QuotientAvx2(f, magicLanes, postCount);
-                    __m256i q, chosen;
+                    __m256i q, chosen, low;
                     if constexpr (Kind == 7) {
                         q = _mm256_and_si256(band, Splat16(3));
                         const __m256i odd = _mm256_cmpeq_epi16(_mm256_and_si256(q, Splat16(1)), Splat16(1));
                         chosen = _mm256_blendv_epi8(Load16(t.columns + at), Load16(t.mirrored + at), odd);
+                        // bands 1 and 2 take the pair's low half
+                        const __m256i one = Splat16(1);
+                        const __m256i mirrorRow = _mm256_cmpeq_epi16(
+                            _mm256_and_si256(_mm256_xor_si256(q, _mm256_srli_epi16(q, 1)), one), one);
+                        low = _mm256_and_si256(mirrorRow, Splat16(16));
                     } else {
                         const __m256i third = _mm256_srli_epi16(_mm256_mulhi_epu16(band, Splat16(43691)), 1);
                         q = _mm256_sub_epi16(band, _mm256_mullo_epi16(third, Splat16(3)));
-                        chosen = _mm256_blendv_epi8(Load16(t.doubled + at), Load16(t.mirrored + at),
-                                                    _mm256_cmpeq_epi16(q, Splat16(1)));
+                        const __m256i first = _mm256_cmpeq_epi16(q, Splat16(1));
+                        chosen = _mm256_blendv_epi8(Load16(t.doubled + at), Load16(t.mirrored + at), first);
+                        low = _mm256_and_si256(first, Splat16(16)); // band 1 takes the low half
                     }
-                    // the high halves: the band and the index
-                    const __m256i high = _mm256_or_si256(q, _mm256_slli_epi16(index[h], 8));
-                    const __m256i low4 = _mm256_unpacklo_epi16(chosen, high);  // columns 0-3 and 8-11
-                    const __m256i high4 = _mm256_unpackhi_epi16(chosen, high); // columns 4-7 and 12-15
+                    const __m256i keeps = _mm256_and_si256(_mm256_cmpeq_epi16(q, _mm256_setzero_si256()), Splat16(32));
+                    low = _mm256_or_si256(_mm256_or_si256(low, keeps), _mm256_slli_epi16(index[h], 8));
+                    const __m256i low4 = _mm256_unpacklo_epi16(low, chosen);  // columns 0-3 and 8-11
+                    const __m256i high4 = _mm256_unpackhi_epi16(low, chosen); // columns 4-7 and 12-15
                     _mm256_storeu_si256((__m256i*)(void*)(WarpedColumnRecords + at),
                                         _mm256_permute2x128_si256(low4, high4, 0x20));
                     _mm256_storeu_si256((__m256i*)(void*)(WarpedColumnRecords + at + 8),
@@ -1061,15 +1066,18 @@ AVX2_INLINE void WarpedColumns(const RowTables& t, const RowValues& r, const int
                 const uint16_t band = (uint16_t)((uint16_t)(((uint32_t)f * magic) >> 16) >> post);
                 uint16_t q;
                 int16_t chosen;
+                uint32_t select;
                 if constexpr (Kind == 7) {
                     q = band & 3;
                     chosen = (q & 1) ? mirrored[j] : columns[j];
+                    select = (q == 1 || q == 2) ? 16u : 0u;
                 } else {
                     q = band % 3;
                     chosen = q == 1 ? mirrored[j] : doubled[j];
+                    select = q == 1 ? 16u : 0u;
                 }
                 const uint32_t keep = (uint16_t)(f >> shift) % 235u;
-                records[j] = (int32_t)((uint32_t)(uint16_t)chosen | ((uint32_t)q << 16) | (keep << 24));
+                records[j] = (int32_t)(((uint32_t)(uint16_t)chosen << 16) | select | (q == 0 ? 32u : 0u) | (keep << 8));
             }
         }
     }
@@ -1080,11 +1088,13 @@ __attribute__((target("avx2"), noinline)) void WarpedWaveRowAvx2(const RowTables
                                                                  const int32_t* rowWaves, const DirectRow& direct)
 {
     WarpedColumns<Kind>(t, r, rowWaves);
+    if (Kind != 6 && warpedRowPairsKind != Kind) {
+        FillWarpedRowPairs(Kind);
+    }
     const __m256i zero = _mm256_setzero_si256();
     const __m256i maxX = Splat32(r.maxX);
     const __m256i maxY = Splat32(direct.maxY);
     const __m128i shift = _mm_cvtsi32_si128(r.shift);
-    const int16_t* rows = direct.rows;
     enum { Strip = 512 };
     int32_t xs[Strip], ys[Strip];
     for (int32_t first = 0; first <= r.maxX; first += Strip) {
@@ -1095,6 +1105,37 @@ __attribute__((target("avx2"), noinline)) void WarpedWaveRowAvx2(const RowTables
         WarpRow(r.y, first, count, xs, ys);
         BYTE* out = t.out + first;
         int32_t j = 0;
+        if constexpr (Kind != 6) {
+            // Sixteen pixels a step: the sums of two groups of eight packed
+            // into 16-bit lanes (they are 16-bit sums), the rest as IndexAvx2.
+            const __m128i shift16 = _mm_cvtsi32_si128(r.shift);
+            for (; j + 16 <= count; j += 16) {
+                __m256i sums[2], metas[2];
+                for (int32_t h = 0; h < 2; h++) {
+                    const int32_t at = j + 8 * h;
+                    const __m256i wx = _mm256_min_epi32(
+                        _mm256_max_epi32(_mm256_loadu_si256((const __m256i*)(const void*)(xs + at)), zero), maxX);
+                    const __m256i wy = _mm256_min_epi32(
+                        _mm256_max_epi32(_mm256_loadu_si256((const __m256i*)(const void*)(ys + at)), zero), maxY);
+                    const __m256i record = Gather32(WarpedColumnRecords, wx);
+                    const __m256i pair = Gather32(WarpedRowPairs, wy);
+                    const __m256i row = _mm256_and_si256(
+                        _mm256_sllv_epi32(pair, _mm256_and_si256(record, Splat32(31))), Splat32((int32_t)0xFFFF0000u));
+                    sums[h] = _mm256_srai_epi32(_mm256_add_epi32(record, row), 16);
+                    metas[h] = _mm256_and_si256(record, Splat32(0xFFFF));
+                }
+                // lanes in the order 0-3, 8-11, 4-7, 12-15 of the step
+                const __m256i sum = _mm256_packs_epi32(sums[0], sums[1]);
+                const __m256i meta = _mm256_packus_epi32(metas[0], metas[1]);
+                const __m256i index = IndexAvx2(_mm256_srl_epi16(_mm256_abs_epi16(sum), shift16));
+                const __m256i keep = _mm256_srli_epi16(meta, 8);
+                const __m256i keeps = _mm256_cmpeq_epi16(_mm256_and_si256(meta, Splat16(32)), Splat16(32));
+                const __m256i chosen = _mm256_permute4x64_epi64(_mm256_blendv_epi8(index, keep, keeps), 0xD8);
+                const __m128i bytes =
+                    _mm_packus_epi16(_mm256_castsi256_si128(chosen), _mm256_extracti128_si256(chosen, 1));
+                _mm_storeu_si128((__m128i*)(void*)(out + j), bytes);
+            }
+        }
         for (; j + 8 <= count; j += 8) {
             const __m256i wx =
                 _mm256_min_epi32(_mm256_max_epi32(_mm256_loadu_si256((const __m256i*)(const void*)(xs + j)), zero), maxX);
@@ -1110,26 +1151,18 @@ __attribute__((target("avx2"), noinline)) void WarpedWaveRowAvx2(const RowTables
             const __m256i wy =
                 _mm256_min_epi32(_mm256_max_epi32(_mm256_loadu_si256((const __m256i*)(const void*)(ys + j)), zero), maxY);
             const __m256i record = Gather32(WarpedColumnRecords, wx);
-            const __m256i q = _mm256_and_si256(_mm256_srli_epi32(record, 16), Splat32(3));
-            __m256i rowIndex;
-            if constexpr (Kind == 7) {
-                // bands 1 and 2 take the mirrored row
-                const __m256i one = Splat32(1);
-                const __m256i mirrorRow =
-                    _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_xor_si256(q, _mm256_srli_epi32(q, 1)), one), one);
-                rowIndex = _mm256_blendv_epi8(wy, _mm256_sub_epi32(maxY, wy), mirrorRow);
-            } else {
-                // band 1 the mirrored row, band 2 the doubled one
-                rowIndex = _mm256_blendv_epi8(WrapAvx2(_mm256_add_epi32(wy, wy), maxY), _mm256_sub_epi32(maxY, wy),
-                                              _mm256_cmpeq_epi32(q, Splat32(1)));
-            }
-            const __m256i sum = Signed16(_mm256_add_epi32(record, Gather16(rows, rowIndex)));
+            const __m256i pair = Gather32(WarpedRowPairs, wy);
+            // the band's row entry into the high half, beside the column entry
+            const __m256i row = _mm256_and_si256(_mm256_sllv_epi32(pair, _mm256_and_si256(record, Splat32(31))),
+                                                 Splat32((int32_t)0xFFFF0000u));
+            const __m256i sum = _mm256_srai_epi32(_mm256_add_epi32(record, row), 16);
             const __m256i v = _mm256_srl_epi32(_mm256_abs_epi32(sum), shift);
             // v mod 235 for v <= 32768 (see IndexAvx2), the product below 2^31
             const __m256i quotient = _mm256_srli_epi32(_mm256_mullo_epi32(v, Splat32(35697)), 23);
             const __m256i index = _mm256_sub_epi32(v, _mm256_mullo_epi32(quotient, Splat32(235)));
-            const __m256i keep = _mm256_srli_epi32(record, 24);
-            StoreBytesAvx2(out + j, _mm256_blendv_epi8(index, keep, _mm256_cmpeq_epi32(q, zero)));
+            const __m256i keep = _mm256_and_si256(_mm256_srli_epi32(record, 8), Splat32(255));
+            const __m256i keeps = _mm256_cmpeq_epi32(_mm256_and_si256(record, Splat32(32)), Splat32(32));
+            StoreBytesAvx2(out + j, _mm256_blendv_epi8(index, keep, keeps));
         }
         if (j < count) {
             DirectPixels<Kind>(direct, first + j, first + count - 1, xs + j, ys + j);
@@ -1290,6 +1323,7 @@ void RefreshCaches(int32_t kind)
         rs.wavesBounded = (int16_t)(largestWave <= 16383);
         rs.cachedWaves = 0;
         rs.cachedImage = 1;
+        warpedRowPairsKind = -1;
     }
     const int32_t needed = WavesNeeded(kind);
     if (rs.cachedWaves < needed) {
@@ -1360,7 +1394,8 @@ int WarpedWavesPossible(int32_t kind)
 {
     const RenderStateRecord& rs = RenderState;
     if (!rs.wavesBounded || !ColumnWavesReady(kind) || rs.mirroredColumnSums == 0 ||
-        (kind == 8 && rs.doubledColumnSums == 0) || rs.maxX + 1 > WarpedColumnsMax) {
+        (kind == 8 && rs.doubledColumnSums == 0) || rs.maxX + 1 > WarpedColumnsMax ||
+        rs.maxY + 1 > WarpedColumnsMax) {
         return 0;
     }
     if (kind != 6 && rs.bandWidth < 2) {

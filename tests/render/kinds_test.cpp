@@ -368,6 +368,37 @@ TEST_F(KindsTest, CachesAreRebuiltForEveryImage)
     EXPECT_NE(first, model.Row(0));
 }
 
+// Warped rows of the band wave kinds read their row entries from a per-image
+// table of the rows: a second image of the same kind with other row sums,
+// started as the presentation starts one (row 0 of the 16-pixel pass), must
+// not see the first image's rows. A taller screen than above, so that the
+// warped rows spread over many rows.
+TEST_F(KindsTest, WarpedWaveKindsFollowTheRowsOfEachImage)
+{
+    std::mt19937 rng(5);
+    for (int kind : {7, 8}) {
+        for (int warpKind = 0; warpKind < 4; warpKind++) {
+            Screen(96, 61);
+            WithCaches();
+            Randomise(rng, kind);
+            RenderState.warpEnabled = 1;
+            RenderState.warpKind = (int16_t)warpKind;
+            RenderState.bandWidth = (int16_t)(1 + rng() % 40);
+            RenderState.blockSize = 16;
+            for (int image = 0; image < 2; image++) {
+                if (image == 1) {
+                    for (auto& v : rows)
+                        v = (int16_t)(-v / 2 + 77);
+                }
+                RenderModel model = RenderModel::FromState();
+                for (int y = 0; y <= RenderState.maxY; y++)
+                    ASSERT_EQ(Row(y), model.Row(y)) << "kind " << kind << " warp " << warpKind << " image " << image
+                                                    << " row " << y;
+            }
+        }
+    }
+}
+
 } // namespace
 
 namespace {
