@@ -76,7 +76,9 @@ INT RenderStep()
     return 1;
 }
 
-static void FreeBlock(HLOCAL* block, void* memory)
+// Give a buffer's block back and forget both the block and the buffer.
+template <typename T>
+static void FreeBlock(HLOCAL* block, T*& memory)
 {
     if (*block != 0) {
         if (memory != 0) {
@@ -85,31 +87,23 @@ static void FreeBlock(HLOCAL* block, void* memory)
         LocalFree(*block);
         *block = 0;
     }
+    memory = 0;
 }
 
 INT RenderShutdown()
 {
     RenderStateRecord& rs = RenderState;
     FreeBlock(&rs.columnSumsBlock, rs.columnSums);
-    rs.columnSums = 0;
     FreeBlock(&rs.rowSumsBlock, rs.rowSums);
-    rs.rowSums = 0;
     FreeBlock(&rs.dibHeaderBlock, rs.dibHeader);
-    rs.dibHeader = 0;
     FreeBlock(&rs.rowBufferBlock, rs.rowBuffer);
-    rs.rowBuffer = 0;
     for (int i = 0; i < RenderMaxWaves; i++) {
         FreeBlock(&rs.columnWaveBlocks[i], rs.columnWaves[i]);
-        rs.columnWaves[i] = 0;
     }
     FreeBlock(&rs.doubledColumnBlock, rs.doubledColumnSums);
-    rs.doubledColumnSums = 0;
     FreeBlock(&rs.mirroredColumnBlock, rs.mirroredColumnSums);
-    rs.mirroredColumnSums = 0;
     FreeBlock(&rs.columnTermBlock, rs.columnTerms);
-    rs.columnTerms = 0;
     FreeBlock(&rs.extendedColumnBlock, rs.extendedColumnSums);
-    rs.extendedColumnSums = 0;
     rs.cachedWaves = 0;
     rs.cachedImage = 0;
 

@@ -6,21 +6,7 @@
 
 namespace {
 
-class Input : public PlatformTest {
-protected:
-    void SetUp() override {
-        PlatformTest::SetUp();
-        Recorder() = RecorderState{};
-        RegisterRecorderClass(instance);
-    }
-    void Drain() {
-        MSG m;
-        while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-        }
-    }
-};
+class Input : public RecorderTest {};
 
 struct MouseCase {
     INT x, y;

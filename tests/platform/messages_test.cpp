@@ -8,22 +8,7 @@
 
 namespace {
 
-class Messages_ : public PlatformTest {
-protected:
-    void SetUp() override {
-        PlatformTest::SetUp();
-        Recorder() = RecorderState{};
-        RegisterRecorderClass(instance);
-    }
-    // Fetch without waiting and dispatch everything that is there now.
-    void Drain() {
-        MSG m;
-        while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-        }
-    }
-};
+class Messages_ : public RecorderTest {};
 
 TEST_F(Messages_, FetchOrderIsPostedThenInputThenPaintThenTimer) {
     HWND w = MakeWindow(instance, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);

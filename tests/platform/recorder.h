@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/win16.h"
+#include "support/harness.h"
 
 struct Seen {
     HWND hwnd;
@@ -31,3 +32,21 @@ HWND MakeWindow(HINSTANCE instance, DWORD style, INT x, INT y, INT w, INT h, HWN
 // The messages seen, in order, keeping only those in `wanted` (all when empty).
 std::vector<UINT> Messages(const std::vector<UINT>& wanted = {});
 std::vector<Seen> SeenOf(UINT message);
+
+// A fresh platform with the recorder's class registered and nothing seen.
+class RecorderTest : public PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        Recorder() = RecorderState{};
+        RegisterRecorderClass(instance);
+    }
+    // Fetch without waiting and dispatch everything that is there now.
+    void Drain() {
+        MSG m;
+        while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessage(&m);
+        }
+    }
+};
