@@ -932,9 +932,8 @@ __attribute__((target("avx2"), noinline)) void WaveRowAvx2(const RowTables& t, c
 // the two its band takes: no index is computed between the two reads. The
 // entries are read one by one into the lanes (the processor's gather
 // instruction is slower than that on the machines measured), sixteen pixels
-// a step, the sums packed into 16-bit lanes for the remainder by 235. The warps keep their coordinates on
-// the screen; the lanes are held to it as well, so that no read can leave
-// its table.
+// a step, the sums packed into 16-bit lanes for the remainder by 235. The
+// coordinates come from the warp a whole row at a time.
 
 enum { WarpedColumnsMax = 32768 };
 // Per column, kinds 7 and 8: the chosen column entry (high 16 bits); in the
@@ -966,14 +965,6 @@ void FillWarpedRowPairs(int32_t kind)
 AVX2_INLINE __m256i Splat32(int32_t v)
 {
     return _mm256_set1_epi32(v);
-}
-
-AVX2_INLINE __m256i Gather32(const int32_t* table, __m256i index)
-{
-    alignas(32) int32_t at[8];
-    _mm256_store_si256((__m256i*)(void*)at, index);
-    return _mm256_setr_epi32(table[at[0]], table[at[1]], table[at[2]], table[at[3]], table[at[4]], table[at[5]],
-                             table[at[6]], table[at[7]]);
 }
 
 // Eight values below 256 stored as bytes.
@@ -1083,91 +1074,71 @@ AVX2_INLINE void WarpedColumns(const RowTables& t, const RowValues& r, const int
     }
 }
 
-template <int Kind>
-__attribute__((target("avx2"), noinline)) void WarpedWaveRowAvx2(const RowTables& t, const RowValues& r,
-                                                                 const int32_t* rowWaves, const DirectRow& direct)
+// Eight table entries at the given positions, by plain loads.
+AVX2_INLINE __m256i Entries32(const int32_t* table, const int32_t* at)
 {
+    return _mm256_setr_epi32(table[at[0]], table[at[1]], table[at[2]], table[at[3]], table[at[4]], table[at[5]],
+                             table[at[6]], table[at[7]]);
+}
+
+// A warped row of kind 6, 7 or 8; 0 (nothing drawn) when the warp cannot
+// give the row whole. The warp keeps every coordinate on the screen, so
+// the positions index the column records and the row pairs directly, as
+// the direct way indexes the sums.
+template <int Kind>
+__attribute__((target("avx2"), noinline)) int WarpedWaveRowAvx2(const RowTables& t, const RowValues& r,
+                                                                const int32_t* rowWaves, const DirectRow& direct)
+{
+    const int32_t* xs;
+    const int32_t* ys;
+    if (!WarpWholeRow(r.y, &xs, &ys)) {
+        return 0;
+    }
     WarpedColumns<Kind>(t, r, rowWaves);
     if (Kind != 6 && warpedRowPairsKind != Kind) {
         FillWarpedRowPairs(Kind);
     }
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i maxX = Splat32(r.maxX);
-    const __m256i maxY = Splat32(direct.maxY);
     const __m128i shift = _mm_cvtsi32_si128(r.shift);
-    enum { Strip = 512 };
-    int32_t xs[Strip], ys[Strip];
-    for (int32_t first = 0; first <= r.maxX; first += Strip) {
-        int32_t count = r.maxX + 1 - first;
-        if (count > Strip) {
-            count = Strip;
-        }
-        WarpRow(r.y, first, count, xs, ys);
-        BYTE* out = t.out + first;
-        int32_t j = 0;
-        if constexpr (Kind != 6) {
-            // Sixteen pixels a step: the sums of two groups of eight packed
-            // into 16-bit lanes (they are 16-bit sums), the rest as IndexAvx2.
-            const __m128i shift16 = _mm_cvtsi32_si128(r.shift);
-            for (; j + 16 <= count; j += 16) {
-                __m256i sums[2], metas[2];
-                for (int32_t h = 0; h < 2; h++) {
-                    const int32_t at = j + 8 * h;
-                    const __m256i wx = _mm256_min_epi32(
-                        _mm256_max_epi32(_mm256_loadu_si256((const __m256i*)(const void*)(xs + at)), zero), maxX);
-                    const __m256i wy = _mm256_min_epi32(
-                        _mm256_max_epi32(_mm256_loadu_si256((const __m256i*)(const void*)(ys + at)), zero), maxY);
-                    const __m256i record = Gather32(WarpedColumnRecords, wx);
-                    const __m256i pair = Gather32(WarpedRowPairs, wy);
-                    const __m256i row = _mm256_and_si256(
-                        _mm256_sllv_epi32(pair, _mm256_and_si256(record, Splat32(31))), Splat32((int32_t)0xFFFF0000u));
-                    sums[h] = _mm256_srai_epi32(_mm256_add_epi32(record, row), 16);
-                    metas[h] = _mm256_and_si256(record, Splat32(0xFFFF));
-                }
-                // lanes in the order 0-3, 8-11, 4-7, 12-15 of the step
-                const __m256i sum = _mm256_packs_epi32(sums[0], sums[1]);
-                const __m256i meta = _mm256_packus_epi32(metas[0], metas[1]);
-                const __m256i index = IndexAvx2(_mm256_srl_epi16(_mm256_abs_epi16(sum), shift16));
-                const __m256i keep = _mm256_srli_epi16(meta, 8);
-                const __m256i keeps = _mm256_cmpeq_epi16(_mm256_and_si256(meta, Splat16(32)), Splat16(32));
-                const __m256i chosen = _mm256_permute4x64_epi64(_mm256_blendv_epi8(index, keep, keeps), 0xD8);
-                const __m128i bytes =
-                    _mm_packus_epi16(_mm256_castsi256_si128(chosen), _mm256_extracti128_si256(chosen, 1));
-                _mm_storeu_si128((__m128i*)(void*)(out + j), bytes);
-            }
-        }
+    const int32_t count = r.maxX + 1;
+    BYTE* out = t.out;
+    int32_t j = 0;
+    if constexpr (Kind == 6) {
+        const BYTE* indices = WarpedColumnIndices;
         for (; j + 8 <= count; j += 8) {
-            const __m256i wx =
-                _mm256_min_epi32(_mm256_max_epi32(_mm256_loadu_si256((const __m256i*)(const void*)(xs + j)), zero), maxX);
-            if constexpr (Kind == 6) {
-                alignas(32) int32_t at[8];
-                _mm256_store_si256((__m256i*)(void*)at, wx);
-                const BYTE* indices = WarpedColumnIndices;
-                StoreBytesAvx2(out + j, _mm256_setr_epi32(indices[at[0]], indices[at[1]], indices[at[2]], indices[at[3]],
-                                                          indices[at[4]], indices[at[5]], indices[at[6]],
-                                                          indices[at[7]]));
-                continue;
-            }
-            const __m256i wy =
-                _mm256_min_epi32(_mm256_max_epi32(_mm256_loadu_si256((const __m256i*)(const void*)(ys + j)), zero), maxY);
-            const __m256i record = Gather32(WarpedColumnRecords, wx);
-            const __m256i pair = Gather32(WarpedRowPairs, wy);
-            // the band's row entry into the high half, beside the column entry
-            const __m256i row = _mm256_and_si256(_mm256_sllv_epi32(pair, _mm256_and_si256(record, Splat32(31))),
-                                                 Splat32((int32_t)0xFFFF0000u));
-            const __m256i sum = _mm256_srai_epi32(_mm256_add_epi32(record, row), 16);
-            const __m256i v = _mm256_srl_epi32(_mm256_abs_epi32(sum), shift);
-            // v mod 235 for v <= 32768 (see IndexAvx2), the product below 2^31
-            const __m256i quotient = _mm256_srli_epi32(_mm256_mullo_epi32(v, Splat32(35697)), 23);
-            const __m256i index = _mm256_sub_epi32(v, _mm256_mullo_epi32(quotient, Splat32(235)));
-            const __m256i keep = _mm256_and_si256(_mm256_srli_epi32(record, 8), Splat32(255));
-            const __m256i keeps = _mm256_cmpeq_epi32(_mm256_and_si256(record, Splat32(32)), Splat32(32));
-            StoreBytesAvx2(out + j, _mm256_blendv_epi8(index, keep, keeps));
+            const int32_t* at = xs + j;
+            StoreBytesAvx2(out + j, _mm256_setr_epi32(indices[at[0]], indices[at[1]], indices[at[2]], indices[at[3]],
+                                                      indices[at[4]], indices[at[5]], indices[at[6]], indices[at[7]]));
         }
-        if (j < count) {
-            DirectPixels<Kind>(direct, first + j, first + count - 1, xs + j, ys + j);
+    } else {
+        // Sixteen pixels a step: the sums of two groups of eight packed into
+        // 16-bit lanes (they are 16-bit sums), the rest as IndexAvx2.
+        for (; j + 16 <= count; j += 16) {
+            __m256i sums[2], metas[2];
+            for (int32_t h = 0; h < 2; h++) {
+                const int32_t at = j + 8 * h;
+                const __m256i record = Entries32(WarpedColumnRecords, xs + at);
+                const __m256i pair = Entries32(WarpedRowPairs, ys + at);
+                // the band's row entry into the high half, beside the column entry
+                const __m256i row = _mm256_and_si256(_mm256_sllv_epi32(pair, _mm256_and_si256(record, Splat32(31))),
+                                                     Splat32((int32_t)0xFFFF0000u));
+                sums[h] = _mm256_srai_epi32(_mm256_add_epi32(record, row), 16);
+                metas[h] = _mm256_and_si256(record, Splat32(0xFFFF));
+            }
+            // lanes in the order 0-3, 8-11, 4-7, 12-15 of the step
+            const __m256i sum = _mm256_packs_epi32(sums[0], sums[1]);
+            const __m256i meta = _mm256_packus_epi32(metas[0], metas[1]);
+            const __m256i index = IndexAvx2(_mm256_srl_epi16(_mm256_abs_epi16(sum), shift));
+            const __m256i keep = _mm256_srli_epi16(meta, 8);
+            const __m256i keeps = _mm256_cmpeq_epi16(_mm256_and_si256(meta, Splat16(32)), Splat16(32));
+            const __m256i chosen = _mm256_permute4x64_epi64(_mm256_blendv_epi8(index, keep, keeps), 0xD8);
+            const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(chosen), _mm256_extracti128_si256(chosen, 1));
+            _mm_storeu_si128((__m128i*)(void*)(out + j), bytes);
         }
     }
+    if (j < count) {
+        DirectPixels<Kind>(direct, j, count - 1, xs + j, ys + j);
+    }
+    return 1;
 }
 
 #undef AVX2_INLINE
@@ -1511,12 +1482,15 @@ void ComputeRow()
         for (int32_t i = 0; i < waves; i++) {
             rowWaves[i] = rs.rowWaves[i];
         }
+        int done;
         switch (kind) {
-        case 6: WarpedWaveRowAvx2<6>(t, v, rowWaves, r); break;
-        case 7: WarpedWaveRowAvx2<7>(t, v, rowWaves, r); break;
-        default: WarpedWaveRowAvx2<8>(t, v, rowWaves, r); break;
+        case 6: done = WarpedWaveRowAvx2<6>(t, v, rowWaves, r); break;
+        case 7: done = WarpedWaveRowAvx2<7>(t, v, rowWaves, r); break;
+        default: done = WarpedWaveRowAvx2<8>(t, v, rowWaves, r); break;
         }
-        return;
+        if (done) {
+            return;
+        }
     }
     DirectComputeRow(r, kind);
 }

@@ -87,6 +87,10 @@ void WarpCoordinates(int32_t* x, int32_t* y, int16_t kind);
 // WarpCoordinates with warpKind for the pixels first ... first + count - 1
 // of row y, into xs[0 ... count - 1] and ys[0 ... count - 1].
 void WarpRow(int32_t y, int32_t first, int32_t count, int32_t* xs, int32_t* ys);
+// The same for the whole row y at once, where the AVX2 way can do it: 1
+// with *xs and *ys pointing at entries 0 ... maxX, which stay valid until
+// the next call of WarpRow or WarpWholeRow; 0 (nothing computed) otherwise.
+int WarpWholeRow(int32_t y, const int32_t** xs, const int32_t** ys);
 INT RenderStep();
 INT RenderShutdown();
 

@@ -1,6 +1,7 @@
 // Coordinate warps: a pixel's column and row bent by one of four rules
 // before the image kind reads the wave sums there.
 #include <cstdlib>
+#include <cstring>
 #include <immintrin.h>
 
 #include "palette/palette.h"
@@ -178,10 +179,12 @@ __attribute__((always_inline)) inline void StripLoop(const WarpValues w, int32_t
 // ---- the same with AVX2, four pixels at a time -------------------------
 // Every step is the IEEE double operation of the code above, lane by lane.
 // What does not change from pixel to pixel is computed once: the ripple and
-// the zoom depend on the column only through |x - centreX| (one value per
-// distance, per row), the sine entries of kinds 1 and 2 on the sum only (one
-// table per scale), and the zoom's remainders are taken exactly through the
-// reciprocal of the screen size instead of a division.
+// the zoom depend on the column only through |x - centreX|, so one division
+// serves the two pixels at the same distance left and right of the centre
+// (and a row is computed whole, then handed out a strip at a time); the
+// sine factors SineTable[p] x k are read from a table of doubles; and the
+// zoom's remainders are taken exactly through the reciprocal of the screen
+// size instead of a division.
 
 __attribute__((target("avx2"))) inline __m128i TruncateAvx2(__m256d t)
 {
@@ -202,6 +205,13 @@ __attribute__((target("avx2"))) inline __m128i MagnitudeAvx2(__m256d v)
     return _mm_min_epu32(_mm_abs_epi32(TruncateAvx2(v)), _mm_set1_epi32(2147483647));
 }
 
+// |trunc(v)| for a product whose magnitude is known to stay below 2^31:
+// the conversion itself, without the range check.
+__attribute__((target("avx2"))) inline __m128i SmallMagnitudeAvx2(__m256d v)
+{
+    return _mm_abs_epi32(_mm256_cvttpd_epi32(v));
+}
+
 __attribute__((target("avx2"))) inline __m128i SinePositionAvx2(__m256d t)
 {
     const __m128i n = TruncateAvx2(t);
@@ -210,7 +220,19 @@ __attribute__((target("avx2"))) inline __m128i SinePositionAvx2(__m256d t)
     return _mm_and_si128(_mm_abs_epi32(low), _mm_set1_epi32(2047));
 }
 
+// SineTable[p] x k for every position p, as SineFactor computes it.
+double SineFactors[WaveTableLength];
 
+// The factors of four positions (each 0 ... 2047) by plain loads, which
+// cost less than a gather instruction on the machines measured.
+__attribute__((target("avx2"))) inline __m256d SineFactorsAvx2(__m128i positions)
+{
+    const uint64_t low = (uint64_t)_mm_cvtsi128_si64(positions);
+    const uint64_t high = (uint64_t)_mm_extract_epi64(positions, 1);
+    const __m128d a = _mm_loadh_pd(_mm_load_sd(SineFactors + (uint32_t)low), SineFactors + (low >> 32));
+    const __m128d b = _mm_loadh_pd(_mm_load_sd(SineFactors + (uint32_t)high), SineFactors + (high >> 32));
+    return _mm256_set_m128d(b, a);
+}
 
 // v mod d for 0 <= v < 2^31 and 1 <= d <= 32768, through the double
 // reciprocal: v (1 / d) is within 2^-20 of v / d, which lies at least 1 / d
@@ -224,18 +246,141 @@ __attribute__((target("avx2"))) inline __m128i RemainderByReciprocalAvx2(__m128i
     return _mm_sub_epi32(r, _mm_andnot_si128(_mm_cmpgt_epi32(d, r), d));
 }
 
-// The ripple factor (kind 0) or the zoom (kind 3) of every column of a row.
-// Both depend on the column only through dx squared, so they are computed
-// once per distance |dx| from the centre and spread over the row; the row
-// last computed is kept, since a row is warped a strip at a time.
-enum { WarpMaxColumns = 32768 };
-double DistanceFactors[WarpMaxColumns / 2 + 8];
-int32_t DistancePositions[WarpMaxColumns / 2 + 8];
-// The new row of the row's pixels at each distance: y times the factor
-// depends on the distance alone as well.
-int32_t DistanceRows[WarpMaxColumns / 2 + 8];
+// 1 when every ripple factor, two sine entries times k, stays below 1 in
+// magnitude: then a coordinate below 2^15 times a factor stays below 2^15,
+// and the kinds 0, 1 and 2 need no range check on their products. (It holds
+// for the sine table as it is; the check keeps the shortcut honest.)
+int sineFactorsSmall = 0;
 
-struct RowFactorKey {
+__attribute__((target("avx2"))) inline __m128i RippleAvx2(__m256d coordinate, __m256d factor, int small)
+{
+    const __m256d product = _mm256_mul_pd(coordinate, factor);
+    return small ? SmallMagnitudeAvx2(product) : MagnitudeAvx2(product);
+}
+
+// The warped coordinates of one whole row of the ripple (kind 0) or the
+// zoom (kind 3), four distances d from the centre column at a time: the
+// pixels x = centreX + d, ... (stored in order) and x = centreX - d, ...
+// (stored reversed) share the distance's factor and new row. The last
+// step can reach up to three entries past either end of the row, so xs and
+// ys must have room there (the row arrays below have RowPad entries each
+// side); what lands there is never read.
+enum { WarpMaxColumns = 32768, RowPad = 8 };
+
+// Each of the two loops below runs in two passes over a block: the
+// divisions (and, for the ripples, the sine positions) first, then the
+// table reads and the products. One pass with both would make each step a
+// chain too long for the processor to overlap enough steps of it.
+enum { PassBlock = 256 };
+
+template <int Kind>
+__attribute__((target("avx2"))) void RadialRowAvx2(const WarpValues& w, int32_t y, int32_t* xs, int32_t* ys)
+{
+    const int32_t dy = y - w.centreY;
+    const __m128i dy2 = _mm_set1_epi32(dy * dy);
+    const __m256d scale = _mm256_set1_pd(w.scale);
+    const __m256d turn = _mm256_set1_pd(2048.0);
+    const __m256d wy = _mm256_set1_pd((double)y);
+    const __m256d widthReciprocal = _mm256_set1_pd(1.0 / (double)w.width);
+    const __m256d heightReciprocal = _mm256_set1_pd(1.0 / (double)w.height);
+    const __m128i width = _mm_set1_epi32(w.width);
+    const __m128i height = _mm_set1_epi32(w.height);
+    const __m128i steps = _mm_setr_epi32(0, 1, 2, 3);
+    const int small = sineFactorsSmall;
+    const int32_t cx = w.centreX;
+    const int32_t right = w.width - 1 - cx;
+    const int32_t farthest = right > cx ? right : cx;
+    alignas(32) double quotients[PassBlock];
+    alignas(32) int32_t positions[PassBlock];
+    for (int32_t block = 0; block <= farthest; block += PassBlock) {
+        const int32_t end = farthest + 1 - block < PassBlock ? farthest + 1 - block : PassBlock;
+        for (int32_t i = 0; i < end; i += 4) {
+            const __m128i dx = _mm_add_epi32(_mm_set1_epi32(block + i), steps);
+            // dx^2 + dy^2 below 2^29 for screens up to 32768 pixels across
+            const __m256d quotient =
+                _mm256_div_pd(_mm256_cvtepi32_pd(_mm_add_epi32(_mm_mullo_epi32(dx, dx), dy2)), scale);
+            if constexpr (Kind == 3) {
+                _mm256_store_pd(quotients + i, quotient);
+            } else {
+                _mm_store_si128((__m128i*)(void*)(positions + i), SinePositionAvx2(_mm256_mul_pd(quotient, turn)));
+            }
+        }
+        for (int32_t i = 0; i < end; i += 4) {
+            const int32_t d = block + i;
+            const __m256d toRight = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(cx + d), steps));
+            const __m256d toLeft = _mm256_cvtepi32_pd(_mm_sub_epi32(_mm_set1_epi32(cx - d), steps));
+            __m128i ny, nxRight, nxLeft;
+            if constexpr (Kind == 3) {
+                const __m256d quotient = _mm256_load_pd(quotients + i);
+                ny = RemainderByReciprocalAvx2(MagnitudeAvx2(_mm256_mul_pd(wy, quotient)), heightReciprocal, height);
+                nxRight =
+                    RemainderByReciprocalAvx2(MagnitudeAvx2(_mm256_mul_pd(toRight, quotient)), widthReciprocal, width);
+                nxLeft =
+                    RemainderByReciprocalAvx2(MagnitudeAvx2(_mm256_mul_pd(toLeft, quotient)), widthReciprocal, width);
+            } else {
+                const __m256d factor = SineFactorsAvx2(_mm_load_si128((const __m128i*)(const void*)(positions + i)));
+                ny = RippleAvx2(wy, factor, small);
+                nxRight = RippleAvx2(toRight, factor, small);
+                nxLeft = RippleAvx2(toLeft, factor, small);
+            }
+            const int32_t mirrored = cx - d - 3; // the left pixels' first column
+            _mm_storeu_si128((__m128i*)(void*)(xs + cx + d), nxRight);
+            _mm_storeu_si128((__m128i*)(void*)(ys + cx + d), ny);
+            _mm_storeu_si128((__m128i*)(void*)(xs + mirrored), _mm_shuffle_epi32(nxLeft, _MM_SHUFFLE(0, 1, 2, 3)));
+            _mm_storeu_si128((__m128i*)(void*)(ys + mirrored), _mm_shuffle_epi32(ny, _MM_SHUFFLE(0, 1, 2, 3)));
+        }
+    }
+}
+
+// The sum ripple (kind 1) and the split ripple (kind 2) for the pixels
+// first ... first + count - 1, four at a time; the pixels left over go
+// through WarpPixel.
+template <int Kind>
+__attribute__((target("avx2"))) void SumStripAvx2(const WarpValues& w, int32_t y, int32_t first, int32_t count,
+                                                  int32_t* __restrict xs, int32_t* __restrict ys)
+{
+    const __m256d scale = _mm256_set1_pd(w.scale);
+    const __m256d turn = _mm256_set1_pd(2048.0);
+    const __m256d wy = _mm256_set1_pd((double)y);
+    const __m128i steps = _mm_setr_epi32(0, 1, 2, 3);
+    const int small = sineFactorsSmall;
+    const int32_t rowSum = w.rows[y];
+    const __m128i added = _mm_set1_epi32(Kind == 1 ? rowSum : 0);
+    const __m256d rowFactor = _mm256_set1_pd(Kind == 2 ? SineFactor((double)rowSum / w.scale * 2048.0) : 0.0);
+    const int16_t* columns = w.columns + first;
+    alignas(32) int32_t positions[PassBlock];
+    const int32_t vectors = count & ~3;
+    for (int32_t block = 0; block < vectors; block += PassBlock) {
+        const int32_t end = vectors - block < PassBlock ? vectors - block : PassBlock;
+        for (int32_t i = 0; i < end; i += 4) {
+            const __m128i sums = _mm_add_epi32(
+                _mm_cvtepi16_epi32(_mm_loadl_epi64((const __m128i*)(const void*)(columns + block + i))), added);
+            const __m256d position = _mm256_mul_pd(_mm256_div_pd(_mm256_cvtepi32_pd(sums), scale), turn);
+            _mm_store_si128((__m128i*)(void*)(positions + i), SinePositionAvx2(position));
+        }
+        for (int32_t i = 0; i < end; i += 4) {
+            __m256d factor = SineFactorsAvx2(_mm_load_si128((const __m128i*)(const void*)(positions + i)));
+            if constexpr (Kind == 2) {
+                factor = _mm256_add_pd(rowFactor, factor);
+            }
+            const int32_t at = block + i;
+            const __m256d wx = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(first + at), steps));
+            _mm_storeu_si128((__m128i*)(void*)(xs + at), RippleAvx2(wx, factor, small));
+            _mm_storeu_si128((__m128i*)(void*)(ys + at), RippleAvx2(wy, factor, small));
+        }
+    }
+    for (int32_t i = vectors; i < count; i++) {
+        WarpPixel<Kind>(w, first + i, y, &xs[i], &ys[i]);
+    }
+}
+
+// The last row computed whole: its coordinates, and what they were computed
+// for. Only the ripple and the zoom are kept (they depend on the geometry
+// and the scale alone); the sum kinds are computed for each request.
+int32_t RowXs[WarpMaxColumns + 2 * RowPad];
+int32_t RowYs[WarpMaxColumns + 2 * RowPad];
+
+struct RowKey {
     int32_t valid;
     int32_t kind;
     int32_t y;
@@ -245,47 +390,33 @@ struct RowFactorKey {
     int32_t height;
     double scale;
 };
-RowFactorKey rowFactorKey;
+RowKey rowKey;
 
-__attribute__((target("avx2"))) const double* RowFactorsAvx2(const WarpValues& w, int32_t kind, int32_t y)
+// 1 when the AVX2 way can serve rows of this warp: the processor has AVX2,
+// it is allowed, and the screen fits the row arrays.
+int WholeRowsPossible(const WarpValues& w)
 {
-    RowFactorKey& k = rowFactorKey;
-    if (k.valid && k.kind == kind && k.y == y && k.centreX == w.centreX && k.centreY == w.centreY &&
-        k.width == w.width && k.height == w.height && k.scale == w.scale) {
-        return DistanceFactors;
+    static const int avx2 = __builtin_cpu_supports("avx2");
+    return avx2 && RenderAllowAvx2 && w.width > 0 && w.height > 0 && w.width <= WarpMaxColumns;
+}
+
+// The whole row y into RowXs and RowYs (from entry RowPad on).
+__attribute__((target("avx2"))) void WholeRowAvx2(const WarpValues& w, int32_t kind, int32_t y)
+{
+    RowKey& k = rowKey;
+    if ((kind == 0 || kind == 3) && k.valid && k.kind == kind && k.y == y && k.centreX == w.centreX &&
+        k.centreY == w.centreY && k.width == w.width && k.height == w.height && k.scale == w.scale) {
+        return;
     }
-    const int32_t dy = y - w.centreY;
-    const __m128i dy2 = _mm_set1_epi32(dy * dy);
-    const __m256d scale = _mm256_set1_pd(w.scale);
-    const __m256d turn = _mm256_set1_pd(2048.0);
-    const int32_t right = w.width - 1 - w.centreX;
-    const int32_t farthest = right > w.centreX ? right : w.centreX;
-    for (int32_t d = 0; d <= farthest; d += 4) {
-        const __m128i dx = _mm_add_epi32(_mm_set1_epi32(d), _mm_setr_epi32(0, 1, 2, 3));
-        const __m256d radius = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_mullo_epi32(dx, dx), dy2));
-        const __m256d quotient = _mm256_div_pd(radius, scale);
-        if (kind == 3) {
-            _mm256_storeu_pd(DistanceFactors + d, quotient);
-        } else {
-            _mm_storeu_si128((__m128i*)(void*)(DistancePositions + d), SinePositionAvx2(_mm256_mul_pd(quotient, turn)));
-        }
+    int32_t* xs = RowXs + RowPad;
+    int32_t* ys = RowYs + RowPad;
+    switch (kind) {
+    case 0: RadialRowAvx2<0>(w, y, xs, ys); break;
+    case 1: SumStripAvx2<1>(w, y, 0, w.width, xs, ys); break;
+    case 2: SumStripAvx2<2>(w, y, 0, w.width, xs, ys); break;
+    default: RadialRowAvx2<3>(w, y, xs, ys); break;
     }
-    const int32_t filled = (farthest + 4) & ~3; // the vectors above wrote this many
-    if (kind != 3) {
-        // the sine entries by plain loads, which cost less than gathers here
-        for (int32_t d = 0; d < filled; d++) {
-            DistanceFactors[d] = (double)SineTable[DistancePositions[d]] * (double)SineScale;
-        }
-    }
-    const __m256d wy = _mm256_set1_pd((double)y);
-    const __m256d heightReciprocal = _mm256_set1_pd(1.0 / (double)w.height);
-    const __m128i height = _mm_set1_epi32(w.height);
-    for (int32_t d = 0; d < filled; d += 4) {
-        const __m128i ny = MagnitudeAvx2(_mm256_mul_pd(wy, _mm256_loadu_pd(DistanceFactors + d)));
-        _mm_storeu_si128((__m128i*)(void*)(DistanceRows + d),
-                         kind == 3 ? RemainderByReciprocalAvx2(ny, heightReciprocal, height) : ny);
-    }
-    k.valid = 1;
+    k.valid = kind == 0 || kind == 3;
     k.kind = kind;
     k.y = y;
     k.centreX = w.centreX;
@@ -293,184 +424,22 @@ __attribute__((target("avx2"))) const double* RowFactorsAvx2(const WarpValues& w
     k.width = w.width;
     k.height = w.height;
     k.scale = w.scale;
-    return DistanceFactors;
-}
-
-// The sine entry of every sum s that kinds 1 and 2 look up,
-// SineTable[P(s / S x 2048)], for one scale S: it depends on nothing else,
-// so the entries of an image are computed once, as its rows first need them.
-// Sums of two 16-bit entries lie in -65536 ... 65534.
-enum { SumSineOffset = 65536 };
-int16_t SumSineTable[2 * SumSineOffset];
-struct SumSineKey {
-    int32_t valid;
-    double scale;
-    int32_t lowest;
-    int32_t highest;
-};
-SumSineKey sumSineKey;
-
-// The table, offset so that entry s is the sum s's, holding at least the
-// sums lowest ... highest.
-const int16_t* SumSines(double scale, int32_t lowest, int32_t highest)
-{
-    SumSineKey& k = sumSineKey;
-    if (!k.valid || !(k.scale == scale)) {
-        k.valid = 1;
-        k.scale = scale;
-        k.lowest = lowest;
-        k.highest = lowest - 1; // nothing yet
-    }
-    if (k.highest < k.lowest) {
-        for (int32_t s = lowest; s <= highest; s++) {
-            SumSineTable[s + SumSineOffset] = SineTable[SinePosition((double)s / scale * 2048.0)];
-        }
-        k.lowest = lowest;
-        k.highest = highest;
-    } else {
-        for (int32_t s = lowest; s < k.lowest; s++) {
-            SumSineTable[s + SumSineOffset] = SineTable[SinePosition((double)s / scale * 2048.0)];
-        }
-        for (int32_t s = k.highest + 1; s <= highest; s++) {
-            SumSineTable[s + SumSineOffset] = SineTable[SinePosition((double)s / scale * 2048.0)];
-        }
-        k.lowest = lowest < k.lowest ? lowest : k.lowest;
-        k.highest = highest > k.highest ? highest : k.highest;
-    }
-    return SumSineTable + SumSineOffset;
-}
-
-// |trunc(v)| for a product whose magnitude is known to stay below 2^31:
-// the conversion itself, without the range check.
-__attribute__((target("avx2"))) inline __m128i SmallMagnitudeAvx2(__m256d v)
-{
-    return _mm_abs_epi32(_mm256_cvttpd_epi32(v));
-}
-
-// 1 when every ripple factor, two sine entries times k, stays below 1 in
-// magnitude: then a coordinate below 2^15 times a factor stays below 2^15,
-// and the kinds 0, 1 and 2 need no range check on their products. (It holds
-// for the sine table as it is; the check keeps the shortcut honest.)
-int sineFactorsSmall = 0;
-
-// The factors of columns first + i ... first + i + 3 from the per-distance
-// factors of the row.
-__attribute__((target("avx2"))) inline __m256d DistanceFactorsAvx2(const double* factors, int32_t at)
-{
-    if (at >= 0) {
-        return _mm256_loadu_pd(factors + at);
-    }
-    if (at + 3 <= 0) {
-        return _mm256_permute4x64_pd(_mm256_loadu_pd(factors - at - 3), _MM_SHUFFLE(0, 1, 2, 3));
-    }
-    return _mm256_setr_pd(factors[-at], factors[at + 1 < 0 ? -(at + 1) : at + 1],
-                          factors[at + 2 < 0 ? -(at + 2) : at + 2], factors[at + 3]);
-}
-
-// The same for the new rows, 32-bit entries.
-__attribute__((target("avx2"))) inline __m128i DistanceRowsAvx2(const int32_t* rows, int32_t at)
-{
-    if (at >= 0) {
-        return _mm_loadu_si128((const __m128i*)(const void*)(rows + at));
-    }
-    if (at + 3 <= 0) {
-        return _mm_shuffle_epi32(_mm_loadu_si128((const __m128i*)(const void*)(rows - at - 3)), _MM_SHUFFLE(0, 1, 2, 3));
-    }
-    return _mm_setr_epi32(rows[-at], rows[at + 1 < 0 ? -(at + 1) : at + 1], rows[at + 2 < 0 ? -(at + 2) : at + 2],
-                          rows[at + 3]);
-}
-
-template <int Kind>
-__attribute__((target("avx2"))) inline void WarpStripKindAvx2(const WarpValues& w, int32_t y, int32_t first,
-                                                              int32_t count, int32_t* __restrict xs,
-                                                              int32_t* __restrict ys)
-{
-    const __m256d wy = _mm256_set1_pd((double)y);
-    const int small = sineFactorsSmall;
-    int32_t i = 0;
-    if constexpr (Kind == 0 || Kind == 3) {
-        const double* factors = RowFactorsAvx2(w, Kind, y);
-        const __m256d widthReciprocal = _mm256_set1_pd(1.0 / (double)w.width);
-        const __m128i width = _mm_set1_epi32(w.width);
-        for (; i + 4 <= count; i += 4) {
-            const __m256d wx = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(first + i), _mm_setr_epi32(0, 1, 2, 3)));
-            const __m256d factor = DistanceFactorsAvx2(factors, first + i - w.centreX);
-            const __m128i ny = DistanceRowsAvx2(DistanceRows, first + i - w.centreX);
-            __m128i nx;
-            if constexpr (Kind == 3) {
-                nx = RemainderByReciprocalAvx2(MagnitudeAvx2(_mm256_mul_pd(wx, factor)), widthReciprocal, width);
-            } else if (small) {
-                nx = SmallMagnitudeAvx2(_mm256_mul_pd(wx, factor));
-            } else {
-                nx = MagnitudeAvx2(_mm256_mul_pd(wx, factor));
-            }
-            _mm_storeu_si128((__m128i*)(void*)(xs + i), nx);
-            _mm_storeu_si128((__m128i*)(void*)(ys + i), ny);
-        }
-    } else {
-        // Two passes: the factors from the sine entries of the sums, then the
-        // coordinates four at a time.
-        enum { Strip = 512 };
-        if (count > Strip) {
-            for (int32_t at = 0; at < count; at += Strip) {
-                WarpStripKindAvx2<Kind>(w, y, first + at, count - at < Strip ? count - at : Strip, xs + at, ys + at);
-            }
-            return;
-        }
-        double factors[Strip];
-        const int16_t* columns = w.columns + first;
-        int32_t lowest = 0, highest = 0;
-        for (int32_t j = 0; j < count; j++) {
-            lowest = columns[j] < lowest ? columns[j] : lowest;
-            highest = columns[j] > highest ? columns[j] : highest;
-        }
-        const int32_t rowSum = w.rows[y];
-        const int32_t added = Kind == 1 ? rowSum : 0;
-        const int16_t* sines = SumSines(w.scale, lowest + added, highest + added);
-        const double rowFactor = Kind == 2 ? SineFactorWide((double)rowSum / w.scale * 2048.0) : 0.0;
-        for (int32_t j = 0; j < count; j++) {
-            const double own = (double)sines[columns[j] + added] * (double)SineScale;
-            factors[j] = Kind == 2 ? rowFactor + own : own;
-        }
-        const int32_t vectors = count & ~3;
-        for (; i < vectors; i += 4) {
-            const __m256d wx = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(first + i), _mm_setr_epi32(0, 1, 2, 3)));
-            const __m256d factor = _mm256_loadu_pd(factors + i);
-            __m128i nx, ny;
-            if (small) {
-                ny = SmallMagnitudeAvx2(_mm256_mul_pd(wy, factor));
-                nx = SmallMagnitudeAvx2(_mm256_mul_pd(wx, factor));
-            } else {
-                ny = MagnitudeAvx2(_mm256_mul_pd(wy, factor));
-                nx = MagnitudeAvx2(_mm256_mul_pd(wx, factor));
-            }
-            _mm_storeu_si128((__m128i*)(void*)(xs + i), nx);
-            _mm_storeu_si128((__m128i*)(void*)(ys + i), ny);
-        }
-    }
-    for (; i < count; i++) {
-        WarpPixel<Kind>(w, first + i, y, &xs[i], &ys[i]);
-    }
-}
-
-__attribute__((target("avx2"))) void WarpStripAvx2(const WarpValues& w, int32_t kind, int32_t y, int32_t first,
-                                                   int32_t count, int32_t* xs, int32_t* ys)
-{
-    switch (kind) {
-    case 0: WarpStripKindAvx2<0>(w, y, first, count, xs, ys); break;
-    case 1: WarpStripKindAvx2<1>(w, y, first, count, xs, ys); break;
-    case 2: WarpStripKindAvx2<2>(w, y, first, count, xs, ys); break;
-    default: WarpStripKindAvx2<3>(w, y, first, count, xs, ys); break;
-    }
 }
 
 void WarpStrip(const WarpValues& w, int32_t kind, int32_t y, int32_t first, int32_t count, int32_t* xs, int32_t* ys)
 {
-    static const int avx2 = __builtin_cpu_supports("avx2");
-    // (the factor arrays of the AVX2 way hold a row of up to 32768 columns)
-    if (avx2 && RenderAllowAvx2 && w.width > 0 && w.height > 0 && w.width <= WarpMaxColumns && first >= 0 && count >= 0 &&
-        first + count <= w.width) {
-        WarpStripAvx2(w, kind, y, first, count, xs, ys);
+    if (WholeRowsPossible(w) && first >= 0 && count >= 0 && first + count <= w.width && y >= 0 && y < w.height) {
+        if (kind == 1 || kind == 2) {
+            if (kind == 1) {
+                SumStripAvx2<1>(w, y, first, count, xs, ys);
+            } else {
+                SumStripAvx2<2>(w, y, first, count, xs, ys);
+            }
+            return;
+        }
+        WholeRowAvx2(w, kind, y);
+        memcpy(xs, RowXs + RowPad + first, (size_t)count * sizeof *xs);
+        memcpy(ys, RowYs + RowPad + first, (size_t)count * sizeof *ys);
         return;
     }
     switch (kind) {
@@ -487,6 +456,26 @@ void WarpStrip(const WarpValues& w, int32_t kind, int32_t y, int32_t first, int3
         StripLoop<3>(w, y, first, count, w.columns, xs, ys);
         break;
     }
+}
+
+void PrepareTables()
+{
+    if (sineWideReady) {
+        return;
+    }
+    int32_t largest = 0;
+    for (int i = 0; i < WaveTableLength; i++) {
+        SineWide[i] = SineTable[i];
+        SineFactors[i] = (double)SineTable[i] * (double)SineScale;
+        largest = abs(SineTable[i]) > largest ? abs(SineTable[i]) : largest;
+    }
+    sineFactorsSmall = largest <= 16383; // two factors: below 2 x 16383 x k < 1
+    sineWideReady = 1;
+}
+
+int32_t WarpKindOf(int32_t kind)
+{
+    return kind >= 0 && kind <= 2 ? kind : 3;
 }
 
 } // namespace
@@ -513,18 +502,25 @@ void WarpCoordinates(int32_t* x, int32_t* y, int16_t kind)
 void WarpRow(int32_t y, int32_t first, int32_t count, int32_t* xs, int32_t* ys)
 {
     const WarpValues w = CurrentWarp();
-    if (!sineWideReady) {
-        for (int i = 0; i < WaveTableLength; i++) {
-            SineWide[i] = SineTable[i];
-        }
-        int32_t largest = 0;
-        for (int i = 0; i < WaveTableLength; i++) {
-            largest = abs(SineTable[i]) > largest ? abs(SineTable[i]) : largest;
-        }
-        sineFactorsSmall = largest <= 16383; // two factors: below 2 x 16383 x k < 1
-        sineWideReady = 1;
+    PrepareTables();
+    WarpStrip(w, WarpKindOf(RenderState.warpKind), y, first, count, xs, ys);
+}
+
+int WarpWholeRow(int32_t y, const int32_t** xs, const int32_t** ys)
+{
+    const WarpValues w = CurrentWarp();
+    if (!WholeRowsPossible(w) || y < 0 || y >= w.height) {
+        return 0;
     }
-    int32_t kind = RenderState.warpKind;
-    kind = kind >= 0 && kind <= 2 ? kind : 3;
-    WarpStrip(w, kind, y, first, count, xs, ys);
+    PrepareTables();
+    // Callers index tables with these coordinates unchecked: they lie on the
+    // screen because the ripple factors stay below 1 in magnitude (so
+    // |trunc(x f)| <= x) and the zoom's remainders lie in 0 ... size - 1.
+    if (!sineFactorsSmall) {
+        return 0;
+    }
+    WholeRowAvx2(w, WarpKindOf(RenderState.warpKind), y);
+    *xs = RowXs + RowPad;
+    *ys = RowYs + RowPad;
+    return 1;
 }
