@@ -114,6 +114,33 @@ void BM_WarpRow(benchmark::State& state)
 }
 BENCHMARK(BM_WarpRow)->DenseRange(0, 3);
 
+// The warp of whole rows at once, as the warped rows of kinds 6, 7 and 8
+// ask for them.
+void BM_WarpWholeRow(benchmark::State& state)
+{
+    StartRun(0, 4);
+    const int warpKind = (int)state.range(0);
+    const float scales[4] = {300000.0f, 12000.0f, 20000.0f, 300000.0f};
+    RenderState.warpKind = (int16_t)warpKind;
+    RenderState.warpScale = scales[warpKind];
+    int32_t row = 0;
+    for (auto _ : state) {
+        const int32_t* xs = 0;
+        const int32_t* ys = 0;
+        if (!WarpWholeRow(row, &xs, &ys)) {
+            state.SkipWithError("no whole rows on this machine");
+            break;
+        }
+        benchmark::DoNotOptimize(xs[0]);
+        benchmark::DoNotOptimize(ys[0]);
+        // a new row every time: the ripple and the zoom keep the last one
+        row = row == Height - 1 ? 0 : row + 1;
+    }
+    state.counters["per_pixel"] = benchmark::Counter(PixelsPerRow() * (double)state.iterations(),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_WarpWholeRow)->DenseRange(0, 3);
+
 // A whole unwarped image through the drawing steps: three passes, their
 // output to the display, and the set-up of the next image in the last step.
 void BM_WholeImage(benchmark::State& state)
