@@ -238,14 +238,12 @@ inline int Inside32(double largest)
 // SineTable[p] x k for every position p, as SineFactor computes it.
 double SineFactors[WaveTableLength];
 
-// The factors of four positions (each 0 ... 2047) by plain loads, which
-// cost less than a gather instruction on the machines measured.
-__attribute__((target("avx2"))) inline __m256d SineFactorsAvx2(__m128i positions)
+// The factors of the four positions at p (each 0 ... 2047) by plain loads,
+// which cost less than a gather instruction on the machines measured.
+__attribute__((target("avx2"))) inline __m256d SineFactorsAvx2(const int32_t* p)
 {
-    const uint64_t low = (uint64_t)_mm_cvtsi128_si64(positions);
-    const uint64_t high = (uint64_t)_mm_extract_epi64(positions, 1);
-    const __m128d a = _mm_loadh_pd(_mm_load_sd(SineFactors + (uint32_t)low), SineFactors + (low >> 32));
-    const __m128d b = _mm_loadh_pd(_mm_load_sd(SineFactors + (uint32_t)high), SineFactors + (high >> 32));
+    const __m128d a = _mm_loadh_pd(_mm_load_sd(SineFactors + p[0]), SineFactors + p[1]);
+    const __m128d b = _mm_loadh_pd(_mm_load_sd(SineFactors + p[2]), SineFactors + p[3]);
     return _mm256_set_m128d(b, a);
 }
 
@@ -351,7 +349,7 @@ __attribute__((target("avx2"))) void RadialRowAvx2(const WarpValues& w, int32_t 
                 nxRight = RemainderByReciprocalAvx2(nxRight, widthReciprocal, width);
                 nxLeft = RemainderByReciprocalAvx2(nxLeft, widthReciprocal, width);
             } else {
-                const __m256d factor = SineFactorsAvx2(_mm_load_si128((const __m128i*)(const void*)(positions + i)));
+                const __m256d factor = SineFactorsAvx2(positions + i);
                 ny = RippleAvx2(wy, factor, small);
                 nxRight = RippleAvx2(toRight, factor, small);
                 nxLeft = RippleAvx2(toLeft, factor, small);
@@ -395,7 +393,7 @@ __attribute__((target("avx2"))) void SumStripAvx2(const WarpValues& w, int32_t y
                             insidePositions ? InsideSinePositionAvx2(position) : SinePositionAvx2(position));
         }
         for (int32_t i = 0; i < end; i += 4) {
-            __m256d factor = SineFactorsAvx2(_mm_load_si128((const __m128i*)(const void*)(positions + i)));
+            __m256d factor = SineFactorsAvx2(positions + i);
             if constexpr (Kind == 2) {
                 factor = _mm256_add_pd(rowFactor, factor);
             }
