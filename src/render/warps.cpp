@@ -212,24 +212,21 @@ __attribute__((target("avx2"))) inline __m128i SmallMagnitudeAvx2(__m256d v)
     return _mm_abs_epi32(_mm256_cvttpd_epi32(v));
 }
 
+// P(t) in each lane. Outside the 32-bit range the conversion gives
+// 0x80000000, whose low 16 bits are 0: the position of the 0 that
+// TruncateWide gives there, so no range check is needed.
 __attribute__((target("avx2"))) inline __m128i SinePositionAvx2(__m256d t)
 {
-    const __m128i n = TruncateAvx2(t);
-    const __m128i low = _mm_srai_epi32(_mm_slli_epi32(n, 16), 16);
-    // |low % 2048| with the dividend's sign is |low| mod 2048
-    return _mm_and_si128(_mm_abs_epi32(low), _mm_set1_epi32(2047));
-}
-
-// The same for a t known to lie strictly between -2^31 and 2^31.
-__attribute__((target("avx2"))) inline __m128i InsideSinePositionAvx2(__m256d t)
-{
     const __m128i low = _mm_srai_epi32(_mm_slli_epi32(_mm256_cvttpd_epi32(t), 16), 16);
+    // |low % 2048| with the dividend's sign is |low| mod 2048
     return _mm_and_si128(_mm_abs_epi32(low), _mm_set1_epi32(2047));
 }
 
 // 1 when every value up to `largest` in magnitude truncates inside the
 // 32-bit range, with room for the rounding of the products that reach it
-// (the bound is taken at 2^30, far beyond any rounding).
+// (the bound is taken at 2^30, far beyond any rounding; the products are
+// of coordinates below width + 4 or height + 4 and quotients up to the
+// row's largest, so they stay below the bound).
 inline int Inside32(double largest)
 {
     return largest < 1073741824.0;
@@ -303,11 +300,11 @@ __attribute__((target("avx2"))) void RadialRowAvx2(const WarpValues& w, int32_t 
     const int32_t cx = w.centreX;
     const int32_t right = w.width - 1 - cx;
     const int32_t farthest = right > cx ? right : cx;
-    // The largest quotient of the row, and so the largest position and
-    // product: when they stay inside 32 bits the truncations need no range
+    // The largest quotient of the row (the last step's lanes reach three
+    // distances past the farthest), and so the largest product: when the
+    // products stay inside 32 bits the zoom's truncations need no range
     // check.
-    const double largest = (double)(farthest * farthest + dy * dy) / w.scale;
-    const int insidePositions = Inside32(largest * 2048.0);
+    const double largest = (double)((farthest + 3) * (farthest + 3) + dy * dy) / w.scale;
     const int insideProducts = Inside32(largest * (double)(w.width > w.height ? w.width + 4 : w.height + 4));
     alignas(32) double quotients[PassBlock];
     alignas(32) int32_t positions[PassBlock];
@@ -321,9 +318,7 @@ __attribute__((target("avx2"))) void RadialRowAvx2(const WarpValues& w, int32_t 
             if constexpr (Kind == 3) {
                 _mm256_store_pd(quotients + i, quotient);
             } else {
-                const __m256d t = _mm256_mul_pd(quotient, turn);
-                _mm_store_si128((__m128i*)(void*)(positions + i),
-                                insidePositions ? InsideSinePositionAvx2(t) : SinePositionAvx2(t));
+                _mm_store_si128((__m128i*)(void*)(positions + i), SinePositionAvx2(_mm256_mul_pd(quotient, turn)));
             }
         }
         for (int32_t i = 0; i < end; i += 4) {
@@ -379,8 +374,6 @@ __attribute__((target("avx2"))) void SumStripAvx2(const WarpValues& w, int32_t y
     const __m128i added = _mm_set1_epi32(Kind == 1 ? rowSum : 0);
     const __m256d rowFactor = _mm256_set1_pd(Kind == 2 ? SineFactor((double)rowSum / w.scale * 2048.0) : 0.0);
     const int16_t* columns = w.columns + first;
-    // Sums of two 16-bit entries lie within 2^16 in magnitude.
-    const int insidePositions = Inside32(65536.0 / w.scale * 2048.0);
     alignas(32) int32_t positions[PassBlock];
     const int32_t vectors = count & ~3;
     for (int32_t block = 0; block < vectors; block += PassBlock) {
@@ -389,8 +382,7 @@ __attribute__((target("avx2"))) void SumStripAvx2(const WarpValues& w, int32_t y
             const __m128i sums = _mm_add_epi32(
                 _mm_cvtepi16_epi32(_mm_loadl_epi64((const __m128i*)(const void*)(columns + block + i))), added);
             const __m256d position = _mm256_mul_pd(_mm256_div_pd(_mm256_cvtepi32_pd(sums), scale), turn);
-            _mm_store_si128((__m128i*)(void*)(positions + i),
-                            insidePositions ? InsideSinePositionAvx2(position) : SinePositionAvx2(position));
+            _mm_store_si128((__m128i*)(void*)(positions + i), SinePositionAvx2(position));
         }
         for (int32_t i = 0; i < end; i += 4) {
             __m256d factor = SineFactorsAvx2(positions + i);

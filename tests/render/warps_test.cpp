@@ -208,10 +208,10 @@ TEST_F(WarpsTest, AgreesWithTheModelOnRandomScreens)
 
 namespace {
 
-// Whole rows a strip at a time, as the image kinds ask for them, against the
-// model: one image after another on the same screen (new sums, new scales,
-// the same scale again), sums over the whole 16-bit range in some, and
-// scales small enough that the sine positions pass 32768.
+// Whole rows a strip at a time, as the image kinds ask for them, and at
+// once, against the model: one image after another on the same screen (new
+// sums, new scales, the same scale again), sums over the whole 16-bit range
+// in some, and scales small enough that the sine positions pass 32768.
 TEST_F(WarpsTest, RowsAgreeWithTheModelStripByStrip)
 {
     std::mt19937 rng(11);
@@ -258,6 +258,57 @@ TEST_F(WarpsTest, RowsAgreeWithTheModelStripByStrip)
                         ASSERT_EQ(ys[x - first], ey) << "kind " << kind << " image " << image << " " << x << "," << y;
                     }
                     last = first - 1;
+                }
+                // the whole row at once, where the vector way gives it
+                const int32_t* wholeXs = 0;
+                const int32_t* wholeYs = 0;
+                if (WarpWholeRow(y, &wholeXs, &wholeYs)) {
+                    for (int x = 0; x < size[0]; x++) {
+                        int ex = x, ey = y;
+                        model.Warp(ex, ey);
+                        ASSERT_EQ(wholeXs[x], ex) << "whole row, kind " << kind << " image " << image << " " << x;
+                        ASSERT_EQ(wholeYs[x], ey) << "whole row, kind " << kind << " image " << image << " " << x;
+                    }
+                } else {
+                    EXPECT_TRUE(vector == 0 || !__builtin_cpu_supports("avx2"));
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Scales far below the set-up's take the positions and the zoom's products
+// past the 32-bit range, where a value truncates to 0. The set-up never
+// makes such images, so the model leaves them out; the vector way must
+// still give what the pixel rule gives.
+TEST_F(WarpsTest, ValuesPastThirtyTwoBitsTruncateAlikeEveryWay)
+{
+    std::mt19937 rng(17);
+    Screen(1031, 9);
+    Fill(rng, -16383);
+    const float scales[] = {1e-6f, 0.001f, 0.05f, 0.7f};
+    for (int kind = 0; kind <= 3; kind++) {
+        for (float scale : scales) {
+            RenderState.warpKind = (int16_t)kind;
+            RenderState.warpScale = scale;
+            std::vector<int32_t> xs(1031), ys(1031);
+            for (int y = 0; y < 9; y++) {
+                for (int vector : {1, 0}) {
+                    RenderAllowAvx2 = (int16_t)vector;
+                    WarpRow(y, 0, 1031, xs.data(), ys.data());
+                    for (int x = 0; x < 1031; x++) {
+                        int wx, wy;
+                        Warp(x, y, kind, &wx, &wy);
+                        ASSERT_EQ(xs[x], wx) << "kind " << kind << " scale " << scale << " vector " << vector << " "
+                                             << x << "," << y;
+                        ASSERT_EQ(ys[x], wy) << "kind " << kind << " scale " << scale << " vector " << vector << " "
+                                             << x << "," << y;
+                        ASSERT_TRUE(wx >= 0 && wx <= 1030 && wy >= 0 && wy <= 8) << kind << " " << x << "," << y;
+                    }
                 }
             }
         }
