@@ -1294,6 +1294,10 @@ void RefreshCaches(int32_t kind)
         rs.wavesBounded = (int16_t)(largestWave <= 16383);
         rs.cachedWaves = 0;
         rs.cachedImage = 1;
+        // a number no earlier fill had, even after the record was cleared
+        static uint32_t fills = 0;
+        fills = fills == 0xFFFFFFFFu ? 1 : fills + 1;
+        rs.cacheSerial = fills;
         warpedRowPairsKind = -1;
     }
     const int32_t needed = WavesNeeded(kind);

@@ -71,6 +71,12 @@ struct RenderStateRecord {
     int16_t wavesBounded; // every WaveTable entry lies within -16383 ... 16383
     int16_t cachedWaves; // how many columnWaves entries the cache holds
     int16_t cachedImage; // 1 while the caches hold the current image
+    // The number of the caches' latest fill, new with every fill (never 0,
+    // and never repeated within a run of the process, so clearing the
+    // record cannot bring an old number back): caches kept outside this
+    // record (the warp's per-image column factors) are valid only while
+    // cachedImage is 1 and this is the number they were filled under.
+    uint32_t cacheSerial;
 };
 
 extern RenderStateRecord RenderState;

@@ -358,6 +358,58 @@ __attribute__((target("avx2"))) void RadialRowAvx2(const WarpValues& w, int32_t 
     }
 }
 
+// Kind 2's column factors, SineTable[P(columnSums[x] / S x 2048)] x k: they
+// do not change from row to row, so while the renderer's caches hold the
+// image (cachedImage, cacheSerial) they are computed once per image and
+// scale, at the first warped row that needs them.
+double ColumnFactors[WarpMaxColumns];
+struct ColumnFactorKey {
+    int32_t valid;
+    uint32_t serial;
+    double scale;
+    int32_t width;
+    const int16_t* columns;
+};
+ColumnFactorKey columnFactorKey;
+
+// The column factors of the image, or 0 when the image is not one the
+// caches hold.
+__attribute__((target("avx2"))) const double* ImageColumnFactors(const WarpValues& w)
+{
+    const RenderStateRecord& rs = RenderState;
+    if (!rs.cachedImage || rs.cacheSerial == 0) {
+        return 0;
+    }
+    ColumnFactorKey& k = columnFactorKey;
+    if (k.valid && k.serial == rs.cacheSerial && k.scale == w.scale && k.width == w.width && k.columns == w.columns) {
+        return ColumnFactors;
+    }
+    const __m256d scale = _mm256_set1_pd(w.scale);
+    const __m256d turn = _mm256_set1_pd(2048.0);
+    alignas(32) int32_t positions[PassBlock];
+    const int32_t vectors = w.width & ~3;
+    for (int32_t block = 0; block < vectors; block += PassBlock) {
+        const int32_t end = vectors - block < PassBlock ? vectors - block : PassBlock;
+        for (int32_t i = 0; i < end; i += 4) {
+            const __m128i sums = _mm_cvtepi16_epi32(_mm_loadl_epi64((const __m128i*)(const void*)(w.columns + block + i)));
+            const __m256d position = _mm256_mul_pd(_mm256_div_pd(_mm256_cvtepi32_pd(sums), scale), turn);
+            _mm_store_si128((__m128i*)(void*)(positions + i), SinePositionAvx2(position));
+        }
+        for (int32_t i = 0; i < end; i += 4) {
+            _mm256_storeu_pd(ColumnFactors + block + i, SineFactorsAvx2(positions + i));
+        }
+    }
+    for (int32_t x = vectors; x < w.width; x++) {
+        ColumnFactors[x] = SineFactor((double)w.columns[x] / w.scale * 2048.0);
+    }
+    k.valid = 1;
+    k.serial = rs.cacheSerial;
+    k.scale = w.scale;
+    k.width = w.width;
+    k.columns = w.columns;
+    return ColumnFactors;
+}
+
 // The sum ripple (kind 1) and the split ripple (kind 2) for the pixels
 // first ... first + count - 1, four at a time; the pixels left over go
 // through WarpPixel.
@@ -374,25 +426,36 @@ __attribute__((target("avx2"))) void SumStripAvx2(const WarpValues& w, int32_t y
     const __m128i added = _mm_set1_epi32(Kind == 1 ? rowSum : 0);
     const __m256d rowFactor = _mm256_set1_pd(Kind == 2 ? SineFactor((double)rowSum / w.scale * 2048.0) : 0.0);
     const int16_t* columns = w.columns + first;
-    alignas(32) int32_t positions[PassBlock];
     const int32_t vectors = count & ~3;
-    for (int32_t block = 0; block < vectors; block += PassBlock) {
-        const int32_t end = vectors - block < PassBlock ? vectors - block : PassBlock;
-        for (int32_t i = 0; i < end; i += 4) {
-            const __m128i sums = _mm_add_epi32(
-                _mm_cvtepi16_epi32(_mm_loadl_epi64((const __m128i*)(const void*)(columns + block + i))), added);
-            const __m256d position = _mm256_mul_pd(_mm256_div_pd(_mm256_cvtepi32_pd(sums), scale), turn);
-            _mm_store_si128((__m128i*)(void*)(positions + i), SinePositionAvx2(position));
+    const double* columnFactors = Kind == 2 ? ImageColumnFactors(w) : 0;
+    if (columnFactors != 0) {
+        for (int32_t i = 0; i < vectors; i += 4) {
+            // the row's factor plus the column's, as the pixel rule adds them
+            const __m256d factor = _mm256_add_pd(rowFactor, _mm256_loadu_pd(columnFactors + first + i));
+            const __m256d wx = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(first + i), steps));
+            _mm_storeu_si128((__m128i*)(void*)(xs + i), RippleAvx2(wx, factor, small));
+            _mm_storeu_si128((__m128i*)(void*)(ys + i), RippleAvx2(wy, factor, small));
         }
-        for (int32_t i = 0; i < end; i += 4) {
-            __m256d factor = SineFactorsAvx2(positions + i);
-            if constexpr (Kind == 2) {
-                factor = _mm256_add_pd(rowFactor, factor);
+    } else {
+        alignas(32) int32_t positions[PassBlock];
+        for (int32_t block = 0; block < vectors; block += PassBlock) {
+            const int32_t end = vectors - block < PassBlock ? vectors - block : PassBlock;
+            for (int32_t i = 0; i < end; i += 4) {
+                const __m128i sums = _mm_add_epi32(
+                    _mm_cvtepi16_epi32(_mm_loadl_epi64((const __m128i*)(const void*)(columns + block + i))), added);
+                const __m256d position = _mm256_mul_pd(_mm256_div_pd(_mm256_cvtepi32_pd(sums), scale), turn);
+                _mm_store_si128((__m128i*)(void*)(positions + i), SinePositionAvx2(position));
             }
-            const int32_t at = block + i;
-            const __m256d wx = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(first + at), steps));
-            _mm_storeu_si128((__m128i*)(void*)(xs + at), RippleAvx2(wx, factor, small));
-            _mm_storeu_si128((__m128i*)(void*)(ys + at), RippleAvx2(wy, factor, small));
+            for (int32_t i = 0; i < end; i += 4) {
+                __m256d factor = SineFactorsAvx2(positions + i);
+                if constexpr (Kind == 2) {
+                    factor = _mm256_add_pd(rowFactor, factor);
+                }
+                const int32_t at = block + i;
+                const __m256d wx = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(first + at), steps));
+                _mm_storeu_si128((__m128i*)(void*)(xs + at), RippleAvx2(wx, factor, small));
+                _mm_storeu_si128((__m128i*)(void*)(ys + at), RippleAvx2(wy, factor, small));
+            }
         }
     }
     for (int32_t i = vectors; i < count; i++) {
