@@ -369,11 +369,12 @@ TEST_F(KindsTest, CachesAreRebuiltForEveryImage)
 }
 
 // Warped rows of the band wave kinds read their row entries from a per-image
-// table of the rows: a second image of the same kind with other row sums,
-// started as the presentation starts one (row 0 of the 16-pixel pass), must
-// not see the first image's rows. A taller screen than above, so that the
-// warped rows spread over many rows.
-TEST_F(KindsTest, WarpedWaveKindsFollowTheRowsOfEachImage)
+// table of the rows, and the split ripple its column factors from another:
+// a second image of the same kind and warp scale with other sums, started
+// as the presentation starts one (row 0 of the 16-pixel pass), must not see
+// the first image's. A taller screen than above, so that the warped rows
+// spread over many rows.
+TEST_F(KindsTest, WarpedWaveKindsFollowTheSumsOfEachImage)
 {
     std::mt19937 rng(5);
     for (int kind : {7, 8}) {
@@ -389,6 +390,8 @@ TEST_F(KindsTest, WarpedWaveKindsFollowTheRowsOfEachImage)
                 if (image == 1) {
                     for (auto& v : rows)
                         v = (int16_t)(-v / 2 + 77);
+                    for (auto& v : columns)
+                        v = (int16_t)(v / 3 - 501);
                 }
                 RenderModel model = RenderModel::FromState();
                 for (int y = 0; y <= RenderState.maxY; y++)
