@@ -608,6 +608,24 @@ __attribute__((always_inline)) inline void OnlyWave(uint16_t* __restrict p, cons
     }
 }
 
+// P of the columns first ... first + count - 1 of the row into p, wave by
+// wave from the per-image column wave values (total holds the running sums
+// of several waves).
+__attribute__((always_inline)) inline void WaveTerms(const RowTables& t, const RowValues& r, const int32_t* rowWaves,
+                                                     int32_t first, int32_t count, int32_t* __restrict total,
+                                                     uint16_t* __restrict p)
+{
+    if (r.waveCount == 1) {
+        OnlyWave(p, t.waves[0] + first, (int16_t)rowWaves[0], count);
+        return;
+    }
+    FirstWave(total, t.waves[0] + first, rowWaves[0], count);
+    for (int32_t i = 1; i < r.waveCount; i++) {
+        NextWave(total, t.waves[i] + first, rowWaves[i], count);
+    }
+    WaveAverage(total, p, count, r.waveDivisor);
+}
+
 template <int Kind>
 __attribute__((always_inline)) inline void WaveStripOut(const uint16_t* __restrict p,
                                                         const int16_t* __restrict columns,
@@ -653,15 +671,7 @@ __attribute__((always_inline)) inline void WaveRow(const RowTables& t, const Row
             count = Strip;
         }
         uint16_t p[Strip];
-        if (r.waveCount == 1) {
-            OnlyWave(p, t.waves[0] + first, (int16_t)rowWaves[0], count);
-        } else {
-            FirstWave(total, t.waves[0] + first, rowWaves[0], count);
-            for (int32_t i = 1; i < r.waveCount; i++) {
-                NextWave(total, t.waves[i] + first, rowWaves[i], count);
-            }
-            WaveAverage(total, p, count, r.waveDivisor);
-        }
+        WaveTerms(t, r, rowWaves, first, count, total, p);
         WaveStripOut<Kind>(p, t.columns + first, t.mirrored + first, t.doubled + first, t.out + first, count, r);
     }
 }
@@ -907,15 +917,7 @@ __attribute__((target("avx2"), noinline)) void WaveRowAvx2(const RowTables& t, c
             count = Strip;
         }
         uint16_t p[Strip];
-        if (r.waveCount == 1) {
-            OnlyWave(p, t.waves[0] + first, (int16_t)rowWaves[0], count);
-        } else {
-            FirstWave(total, t.waves[0] + first, rowWaves[0], count);
-            for (int32_t i = 1; i < r.waveCount; i++) {
-                NextWave(total, t.waves[i] + first, rowWaves[i], count);
-            }
-            WaveAverage(total, p, count, r.waveDivisor);
-        }
+        WaveTerms(t, r, rowWaves, first, count, total, p);
         WaveStripOutAvx2<Kind>(l, p, t.columns + first, t.mirrored + first, Kind == 8 ? t.doubled + first : 0,
                                t.out + first, count, r);
     }
@@ -990,15 +992,7 @@ AVX2_INLINE void WarpedColumns(const RowTables& t, const RowValues& r, const int
         if (count > Strip) {
             count = Strip;
         }
-        if (r.waveCount == 1) {
-            OnlyWave(p, t.waves[0] + first, (int16_t)rowWaves[0], count);
-        } else {
-            FirstWave(total, t.waves[0] + first, rowWaves[0], count);
-            for (int32_t i = 1; i < r.waveCount; i++) {
-                NextWave(total, t.waves[i] + first, rowWaves[i], count);
-            }
-            WaveAverage(total, p, count, r.waveDivisor);
-        }
+        WaveTerms(t, r, rowWaves, first, count, total, p);
         int32_t j = 0;
         const __m128i shiftCount = _mm_cvtsi32_si128(shift);
         const __m128i postCount = _mm_cvtsi32_si128(post);

@@ -358,6 +358,21 @@ __attribute__((target("avx2"))) void RadialRowAvx2(const WarpValues& w, int32_t 
     }
 }
 
+// The sine positions P((sums[i] + added) / S x 2048) of the sums at
+// sums[0 ... end - 1] (end a multiple of 4), into positions: the first
+// pass of the sum ripples.
+__attribute__((target("avx2"))) inline void SumPositionsAvx2(const int16_t* sums, __m128i added, __m256d scale,
+                                                            int32_t end, int32_t* positions)
+{
+    const __m256d turn = _mm256_set1_pd(2048.0);
+    for (int32_t i = 0; i < end; i += 4) {
+        const __m128i sum =
+            _mm_add_epi32(_mm_cvtepi16_epi32(_mm_loadl_epi64((const __m128i*)(const void*)(sums + i))), added);
+        const __m256d position = _mm256_mul_pd(_mm256_div_pd(_mm256_cvtepi32_pd(sum), scale), turn);
+        _mm_store_si128((__m128i*)(void*)(positions + i), SinePositionAvx2(position));
+    }
+}
+
 // Kind 2's column factors, SineTable[P(columnSums[x] / S x 2048)] x k: they
 // do not change from row to row, so while the renderer's caches hold the
 // image (cachedImage, cacheSerial) they are computed once per image and
@@ -369,6 +384,7 @@ struct ColumnFactorKey {
     double scale;
     int32_t width;
     const int16_t* columns;
+    bool operator==(const ColumnFactorKey&) const = default;
 };
 ColumnFactorKey columnFactorKey;
 
@@ -380,21 +396,16 @@ __attribute__((target("avx2"))) const double* ImageColumnFactors(const WarpValue
     if (!rs.cachedImage || rs.cacheSerial == 0) {
         return 0;
     }
-    ColumnFactorKey& k = columnFactorKey;
-    if (k.valid && k.serial == rs.cacheSerial && k.scale == w.scale && k.width == w.width && k.columns == w.columns) {
+    const ColumnFactorKey wanted = {1, rs.cacheSerial, w.scale, w.width, w.columns};
+    if (columnFactorKey == wanted) {
         return ColumnFactors;
     }
     const __m256d scale = _mm256_set1_pd(w.scale);
-    const __m256d turn = _mm256_set1_pd(2048.0);
     alignas(32) int32_t positions[PassBlock];
     const int32_t vectors = w.width & ~3;
     for (int32_t block = 0; block < vectors; block += PassBlock) {
         const int32_t end = vectors - block < PassBlock ? vectors - block : PassBlock;
-        for (int32_t i = 0; i < end; i += 4) {
-            const __m128i sums = _mm_cvtepi16_epi32(_mm_loadl_epi64((const __m128i*)(const void*)(w.columns + block + i)));
-            const __m256d position = _mm256_mul_pd(_mm256_div_pd(_mm256_cvtepi32_pd(sums), scale), turn);
-            _mm_store_si128((__m128i*)(void*)(positions + i), SinePositionAvx2(position));
-        }
+        SumPositionsAvx2(w.columns + block, _mm_setzero_si128(), scale, end, positions);
         for (int32_t i = 0; i < end; i += 4) {
             _mm256_storeu_pd(ColumnFactors + block + i, SineFactorsAvx2(positions + i));
         }
@@ -402,11 +413,7 @@ __attribute__((target("avx2"))) const double* ImageColumnFactors(const WarpValue
     for (int32_t x = vectors; x < w.width; x++) {
         ColumnFactors[x] = SineFactor((double)w.columns[x] / w.scale * 2048.0);
     }
-    k.valid = 1;
-    k.serial = rs.cacheSerial;
-    k.scale = w.scale;
-    k.width = w.width;
-    k.columns = w.columns;
+    columnFactorKey = wanted;
     return ColumnFactors;
 }
 
@@ -418,7 +425,6 @@ __attribute__((target("avx2"))) void SumStripAvx2(const WarpValues& w, int32_t y
                                                   int32_t* __restrict xs, int32_t* __restrict ys)
 {
     const __m256d scale = _mm256_set1_pd(w.scale);
-    const __m256d turn = _mm256_set1_pd(2048.0);
     const __m256d wy = _mm256_set1_pd((double)y);
     const __m128i steps = _mm_setr_epi32(0, 1, 2, 3);
     const int small = sineFactorsSmall;
@@ -440,12 +446,7 @@ __attribute__((target("avx2"))) void SumStripAvx2(const WarpValues& w, int32_t y
         alignas(32) int32_t positions[PassBlock];
         for (int32_t block = 0; block < vectors; block += PassBlock) {
             const int32_t end = vectors - block < PassBlock ? vectors - block : PassBlock;
-            for (int32_t i = 0; i < end; i += 4) {
-                const __m128i sums = _mm_add_epi32(
-                    _mm_cvtepi16_epi32(_mm_loadl_epi64((const __m128i*)(const void*)(columns + block + i))), added);
-                const __m256d position = _mm256_mul_pd(_mm256_div_pd(_mm256_cvtepi32_pd(sums), scale), turn);
-                _mm_store_si128((__m128i*)(void*)(positions + i), SinePositionAvx2(position));
-            }
+            SumPositionsAvx2(columns + block, added, scale, end, positions);
             for (int32_t i = 0; i < end; i += 4) {
                 __m256d factor = SineFactorsAvx2(positions + i);
                 if constexpr (Kind == 2) {
@@ -478,6 +479,7 @@ struct RowKey {
     int32_t width;
     int32_t height;
     double scale;
+    bool operator==(const RowKey&) const = default;
 };
 RowKey rowKey;
 
@@ -492,9 +494,9 @@ int WholeRowsPossible(const WarpValues& w)
 // The whole row y into RowXs and RowYs (from entry RowPad on).
 __attribute__((target("avx2"))) void WholeRowAvx2(const WarpValues& w, int32_t kind, int32_t y)
 {
-    RowKey& k = rowKey;
-    if ((kind == 0 || kind == 3) && k.valid && k.kind == kind && k.y == y && k.centreX == w.centreX &&
-        k.centreY == w.centreY && k.width == w.width && k.height == w.height && k.scale == w.scale) {
+    const int kept = kind == 0 || kind == 3;
+    const RowKey wanted = {kept, kind, y, w.centreX, w.centreY, w.width, w.height, w.scale};
+    if (kept && rowKey == wanted) {
         return;
     }
     int32_t* xs = RowXs + RowPad;
@@ -505,30 +507,21 @@ __attribute__((target("avx2"))) void WholeRowAvx2(const WarpValues& w, int32_t k
     case 2: SumStripAvx2<2>(w, y, 0, w.width, xs, ys); break;
     default: RadialRowAvx2<3>(w, y, xs, ys); break;
     }
-    k.valid = kind == 0 || kind == 3;
-    k.kind = kind;
-    k.y = y;
-    k.centreX = w.centreX;
-    k.centreY = w.centreY;
-    k.width = w.width;
-    k.height = w.height;
-    k.scale = w.scale;
+    rowKey = wanted;
 }
 
 void WarpStrip(const WarpValues& w, int32_t kind, int32_t y, int32_t first, int32_t count, int32_t* xs, int32_t* ys)
 {
     if (WholeRowsPossible(w) && first >= 0 && count >= 0 && first + count <= w.width && y >= 0 && y < w.height) {
-        if (kind == 1 || kind == 2) {
-            if (kind == 1) {
-                SumStripAvx2<1>(w, y, first, count, xs, ys);
-            } else {
-                SumStripAvx2<2>(w, y, first, count, xs, ys);
-            }
-            return;
+        if (kind == 1) {
+            SumStripAvx2<1>(w, y, first, count, xs, ys);
+        } else if (kind == 2) {
+            SumStripAvx2<2>(w, y, first, count, xs, ys);
+        } else {
+            WholeRowAvx2(w, kind, y);
+            memcpy(xs, RowXs + RowPad + first, (size_t)count * sizeof *xs);
+            memcpy(ys, RowYs + RowPad + first, (size_t)count * sizeof *ys);
         }
-        WholeRowAvx2(w, kind, y);
-        memcpy(xs, RowXs + RowPad + first, (size_t)count * sizeof *xs);
-        memcpy(ys, RowYs + RowPad + first, (size_t)count * sizeof *ys);
         return;
     }
     switch (kind) {
