@@ -9,6 +9,7 @@
 #include "render_reference.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
+#include "render_run.h"
 #include "support/harness.h"
 
 namespace {
@@ -16,33 +17,13 @@ namespace {
 int finishedCalls = 0;
 void CountFinished() { finishedCalls++; }
 
-class PresentationTest : public PlatformTest {
+class PresentationTest : public RenderRunTest {
 protected:
     void Start(INT width, INT height, int mode, WORD seed)
     {
-        StartPlatform(width, height, mode);
-        RandomSeed(seed);
-        SaverDC = GetDC(0);
-        SaverDCWindow = 0;
-        SaverSettings.ScreenWidth = width;
-        SaverSettings.ScreenHeight = height;
-        SaverSettings.Waves = 4;
-        SaverSettings.Rate = 38;
-        SaverSettings.Type = 21;
-        SaverSettings.Delay = 30;
-        SaverSettings.Tweak = 1000; // no palette renewal during a test
-        SaverSettings.Effect = 4;
-        SaverSettings.Shifted = 1;
-        ClearScreen();
+        StartRun(width, height, mode, seed, 4, 1000); // no palette renewal during a test
         ImageSetup();
         ASSERT_TRUE(RenderReady());
-    }
-    void TearDown() override
-    {
-        if (RenderState.started)
-            RenderShutdown();
-        RenderImageFinishedHook = 0;
-        PlatformTest::TearDown();
     }
     // Steps until the current image is finished; the block size of each step.
     std::vector<int> DrawImage()

@@ -10,6 +10,7 @@
 #include "settings/settings.h"
 #include "platform/display.h"
 #include "shell/shell.h"
+#include "render_run.h"
 #include "support/harness.h"
 
 namespace {
@@ -29,32 +30,9 @@ struct Generator {
     }
 };
 
-class SetupTest : public PlatformTest {
+class SetupTest : public RenderRunTest {
 protected:
-    void Start(INT width, INT height, int mode, WORD seed)
-    {
-        if (width != 640 || height != 480 || mode != DISPLAY_MODE_8)
-            StartPlatform(width, height, mode);
-        RandomSeed(seed);
-        SaverDC = GetDC(0);
-        SaverDCWindow = 0;
-        SaverSettings.ScreenWidth = width;
-        SaverSettings.ScreenHeight = height;
-        SaverSettings.Waves = 2;
-        SaverSettings.Rate = 38;
-        SaverSettings.Type = 21;
-        SaverSettings.Delay = 30;
-        SaverSettings.Tweak = 20;
-        SaverSettings.Effect = 4;
-        SaverSettings.Shifted = 1;
-        ClearScreen();
-    }
-    void TearDown() override
-    {
-        if (RenderState.started)
-            RenderShutdown();
-        PlatformTest::TearDown();
-    }
+    void Start(INT width, INT height, int mode, WORD seed) { StartRun(width, height, mode, seed, 2, 20); }
 
     // The sum of entry n of a table, from the wave table and the divisors.
     static int ExpectedSum(int n, int phase, const float* divisors, int waves, int kind)
