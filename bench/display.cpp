@@ -16,10 +16,10 @@ const INT kWidth = 1920, kHeight = 1080;
 struct Screen {
     HDC dc = 0;
     HPALETTE palette = 0;
-    std::vector<BYTE> header;   // bitmap header and 235 palette indices
+    std::vector<BYTE> header; // bitmap header and 235 palette indices
     std::vector<BYTE> row;
     std::vector<PALETTEENTRY> colours;
-    int noisy = -1;  // what the screen shows: -1 nothing yet, 0 smooth bands, 1 noise
+    int noisy = -1; // what the screen shows: -1 nothing yet, 0 smooth bands, 1 noise
 };
 
 BITMAPINFO* Header(Screen& s) { return reinterpret_cast<BITMAPINFO*>(s.header.data()); }

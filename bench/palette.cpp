@@ -13,17 +13,14 @@ struct Engine {
     HDC dc = 0;
     PaletteState* state = 0;
 
-    Engine()
-    {
+    Engine() {
         PlatformConfig config = {0, DISPLAY_MODE_8, 640, 480};
-        if (!PlatformInit(&config))
-            return;
+        if (!PlatformInit(&config)) return;
         HeadlessSetClock(1000);
         dc = GetDC(0);
         RandomSeed(1);
         state = PaletteCreate(dc);
-        if (!state)
-            return;
+        if (!state) return;
         PaletteChooseMode(state, 2, 1);
         PaletteSetSpread(state, 7);
         PaletteSetFade(state, 0.84f, 0.15f);
@@ -31,29 +28,23 @@ struct Engine {
         state->nextRenewal = 0xFFFFFFFFu; // never due: steps without renewal
         state->randomEvents = 0;
     }
-    ~Engine()
-    {
-        if (state)
-            PaletteDestroy(state);
-        if (dc)
-            ReleaseDC(0, dc);
+    ~Engine() {
+        if (state) PaletteDestroy(state);
+        if (dc) ReleaseDC(0, dc);
         PlatformShutdown();
     }
 };
 
 // The first 16-bit seed whose first draw modulo 5 is 1: the staircase.
-WORD StaircaseSeed()
-{
+WORD StaircaseSeed() {
     for (DWORD seed = 0; seed < 65536; seed++) {
         RandomSeed((WORD)seed);
-        if (RandomDraw() % 5 == 1)
-            return (WORD)seed;
+        if (RandomDraw() % 5 == 1) return (WORD)seed;
     }
     return 0;
 }
 
-void BM_StepDrift(benchmark::State& bench)
-{
+void BM_StepDrift(benchmark::State& bench) {
     Engine engine;
     if (!engine.state) {
         bench.SkipWithError("no palette engine");
@@ -68,8 +59,7 @@ void BM_StepDrift(benchmark::State& bench)
 }
 BENCHMARK(BM_StepDrift);
 
-void BM_StepRotate(benchmark::State& bench)
-{
+void BM_StepRotate(benchmark::State& bench) {
     Engine engine;
     if (!engine.state) {
         bench.SkipWithError("no palette engine");
@@ -84,8 +74,7 @@ void BM_StepRotate(benchmark::State& bench)
 }
 BENCHMARK(BM_StepRotate);
 
-void BM_StepCrossFade(benchmark::State& bench)
-{
+void BM_StepCrossFade(benchmark::State& bench) {
     Engine engine;
     if (!engine.state) {
         bench.SkipWithError("no palette engine");
@@ -103,8 +92,7 @@ void BM_StepCrossFade(benchmark::State& bench)
 BENCHMARK(BM_StepCrossFade);
 
 // A due tick through the renderer's entry point, drift and upload included.
-void BM_TickDrift(benchmark::State& bench)
-{
+void BM_TickDrift(benchmark::State& bench) {
     Engine engine;
     if (!engine.state) {
         bench.SkipWithError("no palette engine");
@@ -118,8 +106,7 @@ void BM_TickDrift(benchmark::State& bench)
 }
 BENCHMARK(BM_TickDrift);
 
-void BM_GenerateStaircase(benchmark::State& bench)
-{
+void BM_GenerateStaircase(benchmark::State& bench) {
     Engine engine;
     if (!engine.state) {
         bench.SkipWithError("no palette engine");

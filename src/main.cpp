@@ -25,9 +25,7 @@ static int IsSaverCommand(const std::string& text) {
            strcasecmp(text.c_str(), "s") == 0;
 }
 
-static void NoDisplay(const char* reason) {
-    fprintf(stderr, "moiray: no display (%s)\n%s\n", reason, RenderPointer);
-}
+static void NoDisplay(const char* reason) { fprintf(stderr, "moiray: no display (%s)\n%s\n", reason, RenderPointer); }
 
 int main(int argc, char** argv) {
     // The text after the program's name, its words joined by single blanks.

@@ -7,33 +7,24 @@
 #include "platform/kernel/random.h"
 
 // A stored time is due once the tick count is strictly past it (unsigned).
-static int TickPast(uint32_t stored)
-{
-    return GetTickCount() > stored;
-}
+static int TickPast(uint32_t stored) { return GetTickCount() > stored; }
 
-void PaletteShiftChannel(PaletteState* state, int16_t channel)
-{
+void PaletteShiftChannel(PaletteState* state, int16_t channel) {
     BYTE* values = state->channels[channel];
     int32_t d = state->drift[channel];
     if (d > 0) {
-        if (d > PaletteEntries)
-            d = PaletteEntries;
+        if (d > PaletteEntries) d = PaletteEntries;
         memmove(values, values + d, (size_t)(PaletteEntries - d));
-        for (int32_t e = PaletteEntries - d; e < PaletteEntries; e++)
-            PaletteChannelSample(state, channel, (int16_t)e);
+        for (int32_t e = PaletteEntries - d; e < PaletteEntries; e++) PaletteChannelSample(state, channel, (int16_t)e);
     } else if (d < 0) {
         int32_t m = -d;
-        if (m > PaletteEntries)
-            m = PaletteEntries;
+        if (m > PaletteEntries) m = PaletteEntries;
         memmove(values + m, values, (size_t)(PaletteEntries - m));
-        for (int32_t e = m - 1; e >= 0; e--)
-            PaletteChannelSample(state, channel, (int16_t)e);
+        for (int32_t e = m - 1; e >= 0; e--) PaletteChannelSample(state, channel, (int16_t)e);
     }
 }
 
-void PaletteStep(PaletteState* state)
-{
+void PaletteStep(PaletteState* state) {
     if (TickPast(state->nextRenewal)) {
         memcpy(state->fadeFrom, state->channels, sizeof state->channels);
         PaletteChooseMode(state, -1, state->shifted);
@@ -44,8 +35,7 @@ void PaletteStep(PaletteState* state)
         state->fadeStep = (uint32_t)(RandomDraw() % 8 + 8);
     }
 
-    if (!state->canAnimate)
-        return;
+    if (!state->canAnimate) return;
     // Re-read each time it is still 1: a display that cannot animate gets
     // this one update and upload, and none after it.
     state->canAnimate = (GetDeviceCaps(state->deviceContext, RASTERCAPS) & RC_PALETTE) ? 1 : 0;
@@ -57,8 +47,7 @@ void PaletteStep(PaletteState* state)
                 state->channels[c][e] =
                     (BYTE)((state->fadeFrom[c][e] * (255u - position) + state->fadeTo[c][e] * position) >> 8);
         state->fadePosition = position + state->fadeStep;
-        if (state->fadePosition > 255)
-            state->crossFading = 0;
+        if (state->fadePosition > 255) state->crossFading = 0;
     } else if (state->rotating) {
         for (int c = 0; c < 3; c++) {
             BYTE* values = state->channels[c];
@@ -67,8 +56,7 @@ void PaletteStep(PaletteState* state)
             values[PaletteEntries - 1] = first;
         }
     } else {
-        for (int c = 0; c < 3; c++)
-            PaletteShiftChannel(state, (int16_t)c);
+        for (int c = 0; c < 3; c++) PaletteShiftChannel(state, (int16_t)c);
     }
 
     PALETTEENTRY* entries = state->logPalette->palPalEntry;
@@ -81,19 +69,15 @@ void PaletteStep(PaletteState* state)
     AnimatePalette(paletteHandle, 0, PaletteEntries, entries);
 }
 
-void PaletteTick(PaletteState* state, int32_t interval)
-{
-    if (!TickPast(state->nextStep))
-        return;
+void PaletteTick(PaletteState* state, int32_t interval) {
+    if (!TickPast(state->nextStep)) return;
     PaletteStep(state);
     if (state->randomEvents) {
         int32_t event = RandomDraw() % 1000;
         if (event == 0) {
-            for (int c = 0; c < 3; c++)
-                state->drift[c] = -state->drift[c];
+            for (int c = 0; c < 3; c++) state->drift[c] = -state->drift[c];
         } else if (event == 1) {
-            for (int c = 0; c < 3; c++)
-                state->sampleIndex[c] = RandomDraw() % 2048;
+            for (int c = 0; c < 3; c++) state->sampleIndex[c] = RandomDraw() % 2048;
         }
     }
     state->nextStep = GetTickCount() + (uint32_t)interval;

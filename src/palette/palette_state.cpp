@@ -9,9 +9,9 @@ HPALETTE previousPalette = 0;
 int16_t currentEffect = 4;
 
 // Single-precision constants, used widened to double.
-static const float FadeScale = 3.051944077014923e-05f; // nearest float to 1/32766
+static const float FadeScale = 3.051944077014923e-05f;  // nearest float to 1/32766
 static const float RampScale = 3.0518509447574615e-05f; // nearest float to 1/32767
-static const float RampFloor = 0.0010000000474974513f; // nearest float to 0.001
+static const float RampFloor = 0.0010000000474974513f;  // nearest float to 0.001
 
 // The logical palette block: version, count, then the entries.
 static const UINT LogPaletteBytes = (UINT)(offsetof(LOGPALETTE, palPalEntry) + PaletteEntries * sizeof(PALETTEENTRY));
@@ -21,29 +21,23 @@ static const UINT LogPaletteBytes = (UINT)(offsetof(LOGPALETTE, palPalEntry) + P
 // at every generation, so the product stays positive in any real run; should
 // a palette duration long enough to wrap it ever occur, the remainder is
 // taken back into the table rather than reading before its start.
-static int32_t TableIndex(int32_t a, int32_t b, int32_t c)
-{
+static int32_t TableIndex(int32_t a, int32_t b, int32_t c) {
     int32_t value = (int32_t)((uint32_t)a * (uint32_t)b + (uint32_t)c);
     int32_t index = value % WaveTableLength;
-    if (index < 0)
-        index += WaveTableLength;
+    if (index < 0) index += WaveTableLength;
     return index;
 }
 
-static void FreeBlock(HLOCAL block)
-{
-    if (!block)
-        return;
+static void FreeBlock(HLOCAL block) {
+    if (!block) return;
     LocalUnlock(block);
     LocalFree(block);
 }
 
 // Take a zero-filled block and lock it; 0 (and nothing kept) when either fails.
-static void* TakeBlock(UINT bytes, HLOCAL* block)
-{
+static void* TakeBlock(UINT bytes, HLOCAL* block) {
     *block = LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT, bytes);
-    if (!*block)
-        return 0;
+    if (!*block) return 0;
     void* memory = LocalLock(*block);
     if (!memory) {
         LocalFree(*block);
@@ -57,17 +51,14 @@ static void* TakeBlock(UINT bytes, HLOCAL* block)
 // cannot be had the engine is not created: everything this call took is given
 // back (a wave table it allocated is freed again, nothing stays selected) and
 // the result is 0, so the caller cannot go on with a missing record.
-PaletteState* PaletteCreate(HDC dc)
-{
-    if (!dc)
-        return 0;
+PaletteState* PaletteCreate(HDC dc) {
+    if (!dc) return 0;
 
     int ownTable = 0;
     if (!WaveTable) {
         HLOCAL block;
         int16_t* table = (int16_t*)TakeBlock(WaveTableLength * sizeof(int16_t), &block);
-        if (!table)
-            return 0;
+        if (!table) return 0;
         WaveTable = table;
         waveTableBlock = block;
         ownTable = 1;
@@ -91,8 +82,7 @@ PaletteState* PaletteCreate(HDC dc)
     state->logPalette = logPalette;
 
     PALETTEENTRY* entries = logPalette->palPalEntry;
-    for (int e = 0; e < PaletteEntries; e++)
-        entries[e].peFlags = PC_RESERVED;
+    for (int e = 0; e < PaletteEntries; e++) entries[e].peFlags = PC_RESERVED;
     logPalette->palNumEntries = PaletteEntries;
     logPalette->palVersion = 0x300;
 
@@ -116,8 +106,7 @@ PaletteState* PaletteCreate(HDC dc)
     HPALETTE palette = CreatePalette(logPalette);
     HPALETTE previous = palette ? SelectPalette(dc, palette, FALSE) : 0;
     if (!previous) {
-        if (palette)
-            DeleteObject(palette);
+        if (palette) DeleteObject(palette);
         FreeBlock(logBlock);
         FreeBlock(stateBlock);
         if (ownTable) {
@@ -133,15 +122,13 @@ PaletteState* PaletteCreate(HDC dc)
     return state;
 }
 
-INT PaletteDestroy(PaletteState* state)
-{
+INT PaletteDestroy(PaletteState* state) {
     if (waveTableBlock) {
         FreeBlock(waveTableBlock);
         waveTableBlock = 0;
     }
     WaveTable = 0;
-    if (!state)
-        return 1;
+    if (!state) return 1;
 
     UnrealizeObject(previousPalette);
     SelectPalette(state->deviceContext, previousPalette, FALSE);
@@ -157,10 +144,8 @@ INT PaletteDestroy(PaletteState* state)
     return 1;
 }
 
-void PaletteChooseMode(PaletteState* state, int16_t effect, int16_t shifted)
-{
-    if (effect != -1)
-        currentEffect = effect;
+void PaletteChooseMode(PaletteState* state, int16_t effect, int16_t shifted) {
+    if (effect != -1) currentEffect = effect;
     state->applyRamp = 0;
     state->applyFade = 0;
     state->coarseWaves = (int16_t)(RandomDraw() % 2);
@@ -178,10 +163,8 @@ void PaletteChooseMode(PaletteState* state, int16_t effect, int16_t shifted)
         state->coarseWaves = 1;
         break;
     default: // "Random": ramp or fade, never both
-        if (RandomDraw() % 6 == 1)
-            state->applyRamp = 1;
-        if (!state->applyRamp && RandomDraw() % 6 == 1)
-            state->applyFade = 1;
+        if (RandomDraw() % 6 == 1) state->applyRamp = 1;
+        if (!state->applyRamp && RandomDraw() % 6 == 1) state->applyFade = 1;
         break;
     }
     state->shifted = shifted;
@@ -196,31 +179,26 @@ void PaletteChooseMode(PaletteState* state, int16_t effect, int16_t shifted)
     }
 }
 
-void PaletteSetSpread(PaletteState* state, int16_t spread)
-{
+void PaletteSetSpread(PaletteState* state, int16_t spread) {
     state->spread = spread; // the renderer passes 2 .. 7
 }
 
-void PaletteSetFade(PaletteState* state, float rampBase, float rampSpan)
-{
+void PaletteSetFade(PaletteState* state, float rampBase, float rampSpan) {
     state->rampBase = rampBase;
     state->rampSpan = rampSpan;
 }
 
-void PaletteChannelSample(PaletteState* state, int16_t channel, int16_t entry)
-{
+void PaletteChannelSample(PaletteState* state, int16_t channel, int16_t entry) {
     int32_t index = state->sampleIndex[channel];
     int32_t i = TableIndex(index, state->frequency[channel], state->phase[channel]);
     int32_t sample = WaveTable[i];
-    if (sample < 0)
-        sample = -sample;
+    if (sample < 0) sample = -sample;
     uint32_t s = (uint32_t)sample >> 6;
     state->channels[channel][entry] = (BYTE)s;
     if (state->applyFade) {
         int32_t j = TableIndex(state->envelopeFrequency, index, 0);
         int32_t envelope = SineTable[j];
-        if (envelope < 0)
-            envelope = -envelope;
+        if (envelope < 0) envelope = -envelope;
         double g = (double)envelope * (double)FadeScale;
         state->channels[channel][entry] = (BYTE)(int32_t)((double)s * g);
     }
@@ -229,15 +207,13 @@ void PaletteChannelSample(PaletteState* state, int16_t channel, int16_t entry)
 
 // The brightness sawtooth: full at entry 0, decaying by d per entry, back to
 // full at the first entry where the factor has fallen to 0.001 or below.
-static void PaletteRamp(PaletteState* state)
-{
+static void PaletteRamp(PaletteState* state) {
     int32_t r = RandomDraw();
     float d = (float)((double)r * (double)RampScale * (double)state->rampSpan + (double)state->rampBase);
     double v = 1.0;
     for (int e = 0; e < PaletteEntries; e++) {
         if (v > (double)RampFloor) {
-            for (int c = 0; c < 3; c++)
-                state->channels[c][e] = (BYTE)(int32_t)((double)state->channels[c][e] * v);
+            for (int c = 0; c < 3; c++) state->channels[c][e] = (BYTE)(int32_t)((double)state->channels[c][e] * v);
         } else {
             v = 1.0;
         }
@@ -245,11 +221,9 @@ static void PaletteRamp(PaletteState* state)
     }
 }
 
-void PaletteGenerate(PaletteState* state)
-{
+void PaletteGenerate(PaletteState* state) {
     state->nextRenewal = GetTickCount() + (uint32_t)state->renewalInterval;
-    if (state->imageInProgress == 0)
-        WaveTableGenerate(state->coarseWaves);
+    if (state->imageInProgress == 0) WaveTableGenerate(state->coarseWaves);
     // A record whose spread was never set (0) would divide by zero here;
     // such a spread counts as 1, the smallest the engine accepts.
     int32_t spread = state->spread >= 1 ? state->spread : 1;
@@ -260,8 +234,7 @@ void PaletteGenerate(PaletteState* state)
     }
     state->envelopeFrequency = (int16_t)(RandomDraw() % 15 + 5);
     for (int e = 0; e < PaletteEntries; e++)
-        for (int c = 0; c < 3; c++)
-            PaletteChannelSample(state, (int16_t)c, (int16_t)e);
+        for (int c = 0; c < 3; c++) PaletteChannelSample(state, (int16_t)c, (int16_t)e);
     if (state->applyRamp) {
         PaletteRamp(state);
         state->rotating = 1;

@@ -9,8 +9,7 @@ HLOCAL waveTableBlock = 0;
 // One pass of the three-point average over entries 1 .. 2046, in place and
 // ascending, so entry j-1 already holds its new value when entry j is
 // computed. The ends are never touched.
-static void WaveTableSmooth(int16_t* table)
-{
+static void WaveTableSmooth(int16_t* table) {
     int32_t previous = table[0];
     int32_t current = table[1];
     for (int j = 1; j <= WaveTableLength - 2; j++) {
@@ -38,15 +37,13 @@ struct SmoothPipeline {
 
 // One position n of the pipeline while it fills or drains: some passes have
 // not started or are already done.
-static void SmoothEdge(SmoothPipeline* p, int16_t* table, int n)
-{
+static void SmoothEdge(SmoothPipeline* p, int16_t* table, int n) {
     const int length = WaveTableLength;
     const int32_t end = table[length - 1]; // no pass changes it
     int32_t input = n < length ? table[n] : end;
     for (int k = 0; k < SmoothGroup; k++) {
-        int m = n - k; // the entry pass k receives now
-        if (m < 1)
-            return; // this pass and the later ones have not started
+        int m = n - k;     // the entry pass k receives now
+        if (m < 1) return; // this pass and the later ones have not started
         if (m == 1) {
             p->current[k] = input; // the first input; nothing to produce yet
             return;
@@ -58,14 +55,12 @@ static void SmoothEdge(SmoothPipeline* p, int16_t* table, int n)
         int32_t value = (p->previous[k] + p->current[k] + input) / 3;
         p->previous[k] = value;
         p->current[k] = input;
-        if (k == SmoothGroup - 1)
-            table[m - 1] = (int16_t)value;
+        if (k == SmoothGroup - 1) table[m - 1] = (int16_t)value;
         input = value;
     }
 }
 
-static void WaveTableSmoothGroup(int16_t* table)
-{
+static void WaveTableSmoothGroup(int16_t* table) {
     const int length = WaveTableLength;
     SmoothPipeline p;
     for (int k = 0; k < SmoothGroup; k++) {
@@ -73,11 +68,9 @@ static void WaveTableSmoothGroup(int16_t* table)
         p.current[k] = 0;
     }
     int n = 1;
-    for (; n <= SmoothGroup; n++)
-        SmoothEdge(&p, table, n);
+    for (; n <= SmoothGroup; n++) SmoothEdge(&p, table, n);
     // Every pass busy: pass k at entry n - k, 2 <= n - k <= length - 1.
-    int32_t previous0 = p.previous[0], previous1 = p.previous[1], previous2 = p.previous[2],
-            previous3 = p.previous[3];
+    int32_t previous0 = p.previous[0], previous1 = p.previous[1], previous2 = p.previous[2], previous3 = p.previous[3];
     int32_t current0 = p.current[0], current1 = p.current[1], current2 = p.current[2], current3 = p.current[3];
     static_assert(SmoothGroup == 4, "the busy loop runs four passes");
     for (; n <= length - 1; n++) {
@@ -104,20 +97,15 @@ static void WaveTableSmoothGroup(int16_t* table)
     p.current[1] = current1;
     p.current[2] = current2;
     p.current[3] = current3;
-    for (; n <= length - 1 + SmoothGroup - 1; n++)
-        SmoothEdge(&p, table, n);
+    for (; n <= length - 1 + SmoothGroup - 1; n++) SmoothEdge(&p, table, n);
 }
 
-static void WaveTableSmoothPasses(int16_t* table, int32_t passes)
-{
-    for (; passes >= SmoothGroup; passes -= SmoothGroup)
-        WaveTableSmoothGroup(table);
-    for (; passes > 0; passes--)
-        WaveTableSmooth(table);
+static void WaveTableSmoothPasses(int16_t* table, int32_t passes) {
+    for (; passes >= SmoothGroup; passes -= SmoothGroup) WaveTableSmoothGroup(table);
+    for (; passes > 0; passes--) WaveTableSmooth(table);
 }
 
-static void WaveTableTriangle(int16_t* table)
-{
+static void WaveTableTriangle(int16_t* table) {
     int32_t value = 0;
     int32_t step = 31;
     for (int i = 0; i < WaveTableLength; i++) {
@@ -133,8 +121,7 @@ static void WaveTableTriangle(int16_t* table)
     }
 }
 
-static void WaveTableStaircase(int16_t* table)
-{
+static void WaveTableStaircase(int16_t* table) {
     int32_t level = 0;
     for (int i = 0; i < WaveTableLength; i++) {
         if (i % 60 == 0) {
@@ -148,8 +135,7 @@ static void WaveTableStaircase(int16_t* table)
     WaveTableSmoothPasses(table, 110);
 }
 
-static void WaveTableBumps(int16_t* table)
-{
+static void WaveTableBumps(int16_t* table) {
     int32_t bumps = RandomDraw() % 85 + 32;
     int32_t passes = RandomDraw() % 48 + 48;
     for (int32_t b = 0; b < bumps; b++) {
@@ -162,11 +148,9 @@ static void WaveTableBumps(int16_t* table)
     WaveTableSmoothPasses(table, passes);
 }
 
-void WaveTableGenerate(int16_t coarse)
-{
+void WaveTableGenerate(int16_t coarse) {
     int16_t* table = WaveTable;
-    if (!table)
-        return; // no table before PaletteCreate: nothing to rebuild
+    if (!table) return; // no table before PaletteCreate: nothing to rebuild
     int variant = RandomDraw() % 5;
     if (variant == 1) {
         WaveTableStaircase(table);
@@ -175,8 +159,6 @@ void WaveTableGenerate(int16_t coarse)
     if (variant == 0)
         WaveTableTriangle(table);
     else
-        for (int i = 0; i < WaveTableLength; i++)
-            table[i] = SineTable[i];
-    if (coarse)
-        WaveTableBumps(table);
+        for (int i = 0; i < WaveTableLength; i++) table[i] = SineTable[i];
+    if (coarse) WaveTableBumps(table);
 }

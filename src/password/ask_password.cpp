@@ -9,9 +9,8 @@
 INT AskPassword(HWND window) {
     // Read at every call, so that a change made by the setup dialog counts at
     // the next close attempt.
-    UINT protectedFlag = GetPrivateProfileInt(SaverStrings.sectionName, SaverStrings.pwProtectedKey, 0,
-                                              SaverStrings.fileName);
-    if (protectedFlag == 0)
-        return 1;
+    UINT protectedFlag =
+        GetPrivateProfileInt(SaverStrings.sectionName, SaverStrings.pwProtectedKey, 0, SaverStrings.fileName);
+    if (protectedFlag == 0) return 1;
     return 0;
 }

@@ -7,14 +7,14 @@
 
 enum InputKind {
     INPUT_NONE = 0,
-    INPUT_MOUSEMOVE,   // x, y: new absolute screen position of the pointer
-    INPUT_BUTTONDOWN,  // button: 0 left, 1 middle, 2 right; x, y as above
+    INPUT_MOUSEMOVE,  // x, y: new absolute screen position of the pointer
+    INPUT_BUTTONDOWN, // button: 0 left, 1 middle, 2 right; x, y as above
     INPUT_BUTTONUP,
-    INPUT_KEYDOWN,     // vk: virtual-key code; scan: hardware scan code (0 if unknown)
+    INPUT_KEYDOWN, // vk: virtual-key code; scan: hardware scan code (0 if unknown)
     INPUT_KEYUP,
-    INPUT_ACTIVATE,    // the program's window gained the focus of the windowing system
-    INPUT_DEACTIVATE,  // ... lost it
-    INPUT_CLOSE,       // the user or a signal asked the program to close (sdl: SIGTERM, SIGINT)
+    INPUT_ACTIVATE,   // the program's window gained the focus of the windowing system
+    INPUT_DEACTIVATE, // ... lost it
+    INPUT_CLOSE,      // the user or a signal asked the program to close (sdl: SIGTERM, SIGINT)
 };
 
 struct InputEvent {

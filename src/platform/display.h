@@ -11,15 +11,15 @@
 struct Display {
     INT width;
     INT height;
-    int mode;                     // 4, 8 or 24
-    BYTE* indices;                // width * height, modes 4 and 8 (0 in mode 24)
-    uint32_t* rgb;                // width * height XRGB, mode 24 (0 otherwise)
-    uint32_t systemPalette[256];  // XRGB (0x00RRGGBB) of each system entry
+    int mode;                    // 4, 8 or 24
+    BYTE* indices;               // width * height, modes 4 and 8 (0 in mode 24)
+    uint32_t* rgb;               // width * height XRGB, mode 24 (0 otherwise)
+    uint32_t systemPalette[256]; // XRGB (0x00RRGGBB) of each system entry
     // changes since the last DisplayTakeChanges
-    INT dirtyTop;                 // first changed row
-    INT dirtyBottom;              // one past the last changed row; top >= bottom: none
+    INT dirtyTop;    // first changed row
+    INT dirtyBottom; // one past the last changed row; top >= bottom: none
     int paletteChanged;
-    uint32_t rowChanges;          // counts the drawing calls that changed rows (wraps)
+    uint32_t rowChanges; // counts the drawing calls that changed rows (wraps)
 };
 
 // Created by PlatformInit, destroyed by PlatformShutdown. mode is 4, 8 or 24

@@ -45,7 +45,7 @@ typedef uint16_t HMENU;
 #define FALSE 0
 #endif
 
-#define LOWORD(l) ((WORD)((DWORD)(l) & 0xFFFF))
+#define LOWORD(l) ((WORD)(((DWORD)(l)) & 0xFFFF))
 #define HIWORD(l) ((WORD)(((DWORD)(l) >> 16) & 0xFFFF))
 #define MAKELONG(lo, hi) ((LONG)(((DWORD)(WORD)(lo)) | (((DWORD)(WORD)(hi)) << 16)))
 #define MAKELPARAM(lo, hi) ((LPARAM)MAKELONG(lo, hi))
@@ -308,10 +308,24 @@ enum : UINT {
 };
 
 // GetWindowWord / GetWindowLong offsets
-enum : INT { GWL_WNDPROC = -4, GWW_HINSTANCE = -6, GWW_HWNDPARENT = -8, GWW_ID = -12, GWL_STYLE = -16, GWL_EXSTYLE = -20 };
+enum : INT {
+    GWL_WNDPROC = -4,
+    GWW_HINSTANCE = -6,
+    GWW_HWNDPARENT = -8,
+    GWW_ID = -12,
+    GWL_STYLE = -16,
+    GWL_EXSTYLE = -20
+};
 
 // ShowWindow commands
-enum : INT { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_SHOWMAXIMIZED = 3, SW_SHOWNOACTIVATE = 4, SW_SHOW = 5 };
+enum : INT {
+    SW_HIDE = 0,
+    SW_SHOWNORMAL = 1,
+    SW_SHOWMINIMIZED = 2,
+    SW_SHOWMAXIMIZED = 3,
+    SW_SHOWNOACTIVATE = 4,
+    SW_SHOW = 5
+};
 
 // SetWindowPos
 enum : HWND { HWND_TOP = 0, HWND_BOTTOM = 1, HWND_TOPMOST = 0xFFFF, HWND_NOTOPMOST = 0xFFFE };
@@ -326,7 +340,15 @@ enum : UINT {
 };
 
 // system metrics
-enum : INT { SM_CXSCREEN = 0, SM_CYSCREEN = 1, SM_CXICON = 11, SM_CYICON = 12, SM_CXCURSOR = 13, SM_CYCURSOR = 14, SM_PENWINDOWS = 41 };
+enum : INT {
+    SM_CXSCREEN = 0,
+    SM_CYSCREEN = 1,
+    SM_CXICON = 11,
+    SM_CYICON = 12,
+    SM_CXCURSOR = 13,
+    SM_CYCURSOR = 14,
+    SM_PENWINDOWS = 41
+};
 
 // PeekMessage
 enum : UINT { PM_NOREMOVE = 0x0000, PM_REMOVE = 0x0001, PM_NOYIELD = 0x0002 };
@@ -340,7 +362,15 @@ enum : UINT { LMEM_FIXED = 0x0000, LMEM_MOVEABLE = 0x0002, LMEM_ZEROINIT = 0x004
 #define LPTR (LMEM_FIXED | LMEM_ZEROINIT)
 
 // processor flags
-enum : DWORD { WF_PMODE = 0x0001, WF_CPU286 = 0x0002, WF_CPU386 = 0x0004, WF_CPU486 = 0x0008, WF_STANDARD = 0x0010, WF_ENHANCED = 0x0020, WF_80x87 = 0x0400 };
+enum : DWORD {
+    WF_PMODE = 0x0001,
+    WF_CPU286 = 0x0002,
+    WF_CPU386 = 0x0004,
+    WF_CPU486 = 0x0008,
+    WF_STANDARD = 0x0010,
+    WF_ENHANCED = 0x0020,
+    WF_80x87 = 0x0400
+};
 
 // ---- GDI ------------------------------------------------------------------
 // GetDeviceCaps indices

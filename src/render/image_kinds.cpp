@@ -40,23 +40,16 @@
 
 namespace {
 
-inline int32_t Magnitude(int32_t v)
-{
-    return v < 0 ? -v : v;
-}
+inline int32_t Magnitude(int32_t v) { return v < 0 ? -v : v; }
 
 // a + b as a signed 16-bit sum.
-inline int32_t Sum16(int32_t a, int32_t b)
-{
-    return (int16_t)(uint16_t)(a + b);
-}
+inline int32_t Sum16(int32_t a, int32_t b) { return (int16_t)(uint16_t)(a + b); }
 
 // t reduced modulo `mod`, the remainder of kinds 8 and 14. A screen one
 // pixel wide or high gives a modulus of 0: then the index is 0. A negative
 // remainder (impossible with the set-up's non-negative sums) is brought
 // into the table.
-inline int32_t WrapIndex(int32_t t, int32_t mod)
-{
+inline int32_t WrapIndex(int32_t t, int32_t mod) {
     if (mod <= 0) {
         return 0;
     }
@@ -71,17 +64,11 @@ inline int32_t WrapIndex(int32_t t, int32_t mod)
 // 32-bit integers is close enough (error below |a / b| * 2^-53 < 1 / b) that
 // its truncation is the integer quotient, and it costs a fraction of an
 // integer division.
-inline int32_t Quotient(int32_t a, int32_t b)
-{
-    return (int32_t)((double)a / (double)b);
-}
+inline int32_t Quotient(int32_t a, int32_t b) { return (int32_t)((double)a / (double)b); }
 
 // Divisors as the set-up makes them are at least 1; a record filled some
 // other way with 0 or less is read as 1 so that nothing divides by zero.
-inline int32_t SafeDivisor(int32_t d)
-{
-    return d < 1 ? 1 : d;
-}
+inline int32_t SafeDivisor(int32_t d) { return d < 1 ? 1 : d; }
 
 // ---- the direct way: one pixel at a time --------------------------------
 
@@ -100,24 +87,19 @@ struct DirectRow {
 
 // W(wx / columnDivisors[i]), from the image's column wave table when there
 // is one (the same value, without the division).
-inline int32_t ColumnWave(const DirectRow& r, int32_t i, int32_t wx)
-{
+inline int32_t ColumnWave(const DirectRow& r, int32_t i, int32_t wx) {
     if (r.columnWaves != 0) {
         return r.columnWaves[i][wx];
     }
     return RenderWaveAt((double)wx / (double)RenderState.columnDivisors[i]);
 }
 
-inline int32_t SumAt(const DirectRow& r, int32_t a, int32_t b)
-{
-    return Sum16(r.rows[b], r.columns[a]);
-}
+inline int32_t SumAt(const DirectRow& r, int32_t a, int32_t b) { return Sum16(r.rows[b], r.columns[a]); }
 
 // The mirror choice for band q; q = 0 (or anything else) keeps `keep`.
 // Without branches: the band of a warped pixel follows no pattern that a
 // branch predictor could learn.
-inline int32_t MirrorChoice(const DirectRow& r, int32_t q, int32_t keep, int32_t wx, int32_t wy, int magnitudes)
-{
+inline int32_t MirrorChoice(const DirectRow& r, int32_t q, int32_t keep, int32_t wx, int32_t wy, int magnitudes) {
     const int32_t one = q == 1, two = q == 2, three = q == 3;
     const int32_t row = (one | two) ? r.maxY - wy : wy;
     const int32_t column = (one | three) ? r.maxX - wx : wx;
@@ -128,13 +110,9 @@ inline int32_t MirrorChoice(const DirectRow& r, int32_t q, int32_t keep, int32_t
     return (one | two | three) ? v : keep;
 }
 
-int32_t ColumnTerm(int32_t wx)
-{
-    return RenderTruncate((double)wx * (double)RenderState.columnScale) % 235;
-}
+int32_t ColumnTerm(int32_t wx) { return RenderTruncate((double)wx * (double)RenderState.columnScale) % 235; }
 
-int32_t WaveSumP(const DirectRow& r, int32_t wx)
-{
+int32_t WaveSumP(const DirectRow& r, int32_t wx) {
     int32_t total = 0;
     for (int32_t i = 0; i < r.waves; i++) {
         total += Magnitude(Sum16(ColumnWave(r, i, wx), RenderState.rowWaves[i]));
@@ -142,41 +120,30 @@ int32_t WaveSumP(const DirectRow& r, int32_t wx)
     return Quotient(total, r.waves);
 }
 
-int32_t Toggle()
-{
+int32_t Toggle() {
     int32_t before = RenderState.alternate;
     RenderState.alternate = (int16_t)(1 - RenderState.alternate);
     return before;
 }
 
 __attribute__((always_inline)) inline int32_t PixelValue(const DirectRow& r, int32_t kind, int32_t x, int32_t wx,
-                                                          int32_t wy)
-{
+                                                         int32_t wy) {
     const int32_t y = r.y;
     const int32_t mx = r.maxX - wx;
     const int32_t my = r.maxY - wy;
     int32_t shift = RenderState.shift;
     int32_t f;
     switch (kind) {
-    case 0:
-        return SumAt(r, wx, wy) >> shift;
-    case 1:
-        f = SumAt(r, wx, wy);
-        return MirrorChoice(r, Quotient(f, r.bandWidth) % 4, f, wx, wy, 0) >> shift;
-    case 2:
-        return ((SumAt(r, wx, wy) >> shift) % 20) + Quotient(ColumnTerm(wx) ^ r.rowTerm, r.xorDivisor);
-    case 3:
-        return Magnitude(SumAt(r, wx, wy)) >> shift;
+    case 0: return SumAt(r, wx, wy) >> shift;
+    case 1: f = SumAt(r, wx, wy); return MirrorChoice(r, Quotient(f, r.bandWidth) % 4, f, wx, wy, 0) >> shift;
+    case 2: return ((SumAt(r, wx, wy) >> shift) % 20) + Quotient(ColumnTerm(wx) ^ r.rowTerm, r.xorDivisor);
+    case 3: return Magnitude(SumAt(r, wx, wy)) >> shift;
     case 4:
         f = Magnitude(SumAt(r, wx, wy));
         return MirrorChoice(r, Quotient(f, r.bandWidth) % 4, f, wx, wy, 1) >> shift;
-    case 5:
-        return ((Magnitude(SumAt(r, wx, wy)) >> shift) % 20) + Quotient(ColumnTerm(wx) ^ r.rowTerm, r.xorDivisor);
-    case 6:
-        return WaveSumP(r, wx) >> shift;
-    case 7:
-        f = WaveSumP(r, wx);
-        return MirrorChoice(r, Quotient(f, r.bandWidth) % 4, f, wx, wy, 1) >> shift;
+    case 5: return ((Magnitude(SumAt(r, wx, wy)) >> shift) % 20) + Quotient(ColumnTerm(wx) ^ r.rowTerm, r.xorDivisor);
+    case 6: return WaveSumP(r, wx) >> shift;
+    case 7: f = WaveSumP(r, wx); return MirrorChoice(r, Quotient(f, r.bandWidth) % 4, f, wx, wy, 1) >> shift;
     case 8: {
         f = WaveSumP(r, wx);
         const int32_t q = Quotient(f, r.bandWidth) % 3;
@@ -190,15 +157,10 @@ __attribute__((always_inline)) inline int32_t PixelValue(const DirectRow& r, int
         f = SumAt(r, wx, wy);
         return MirrorChoice(r, (x + y) % 4, f, wx, wy, 0) >> shift;
     }
-    case 10:
-        f = Toggle() ? Magnitude(SumAt(r, wx, wy)) : Magnitude(SumAt(r, mx, my));
-        return f >> shift;
-    case 11:
-        return (Magnitude(SumAt(r, wx, wy)) >> shift) & (Magnitude(SumAt(r, mx, my)) >> shift);
-    case 12:
-        return (Magnitude(SumAt(r, wx, wy)) >> shift) + ((Magnitude(SumAt(r, mx, my)) >> shift) & 15);
-    case 13:
-        return (Magnitude(SumAt(r, wx, wy)) + Magnitude(SumAt(r, mx, my))) >> (shift + 1);
+    case 10: f = Toggle() ? Magnitude(SumAt(r, wx, wy)) : Magnitude(SumAt(r, mx, my)); return f >> shift;
+    case 11: return (Magnitude(SumAt(r, wx, wy)) >> shift) & (Magnitude(SumAt(r, mx, my)) >> shift);
+    case 12: return (Magnitude(SumAt(r, wx, wy)) >> shift) + ((Magnitude(SumAt(r, mx, my)) >> shift) & 15);
+    case 13: return (Magnitude(SumAt(r, wx, wy)) + Magnitude(SumAt(r, mx, my))) >> (shift + 1);
     case 14: {
         int32_t m = SumAt(r, wx, wy) >> (shift + 6);
         int32_t k = (int16_t)(uint16_t)(m * 100);
@@ -214,8 +176,7 @@ __attribute__((always_inline)) inline int32_t PixelValue(const DirectRow& r, int
             f = Sum16(RenderWaveAt((double)wy / (double)RenderState.rowDivisors[1]), ColumnWave(r, 1, wx));
         }
         return Magnitude(f) >> (shift + 1);
-    case 17:
-        return Toggle() ? SumAt(r, wx, wy) >> shift : ColumnTerm(wx) ^ r.rowTerm;
+    case 17: return Toggle() ? SumAt(r, wx, wy) >> shift : ColumnTerm(wx) ^ r.rowTerm;
     case 18:
         if (Toggle()) {
             f = Magnitude(SumAt(r, wx, wy));
@@ -245,8 +206,7 @@ __attribute__((always_inline)) inline int32_t PixelValue(const DirectRow& r, int
 // One kind's pixels from right to left, with the kind fixed at compile time
 // so that the rule's switch disappears from the loop.
 template <int Kind>
-void DirectPixels(const DirectRow& r, int32_t first, int32_t last, const int32_t* xs, const int32_t* ys)
-{
+void DirectPixels(const DirectRow& r, int32_t first, int32_t last, const int32_t* xs, const int32_t* ys) {
     BYTE* out = RenderState.rowBuffer;
     for (int32_t x = last; x >= first; x--) {
         const int32_t wx = xs ? xs[x - first] : x;
@@ -256,8 +216,7 @@ void DirectPixels(const DirectRow& r, int32_t first, int32_t last, const int32_t
 }
 
 void DirectPixelsOfKind(const DirectRow& r, int32_t kind, int32_t first, int32_t last, const int32_t* xs,
-                        const int32_t* ys)
-{
+                        const int32_t* ys) {
     switch (kind) {
     case 0: DirectPixels<0>(r, first, last, xs, ys); break;
     case 1: DirectPixels<1>(r, first, last, xs, ys); break;
@@ -283,8 +242,7 @@ void DirectPixelsOfKind(const DirectRow& r, int32_t kind, int32_t first, int32_t
     }
 }
 
-void DirectComputeRow(const DirectRow& r, int32_t kind)
-{
+void DirectComputeRow(const DirectRow& r, int32_t kind) {
     if (!RenderState.warpEnabled) {
         DirectPixelsOfKind(r, kind, 0, r.maxX, 0, 0);
         return;
@@ -338,8 +296,7 @@ struct RowTables {
 // q 1 and 3 the mirrored column; any other q keeps `keep`. Written with
 // bitwise conditions so that the row loops stay free of branches.
 inline int32_t FastMirror(int32_t q, int32_t keep, int32_t rowHere, int32_t rowMirror, int32_t here, int32_t mirrored,
-                          int magnitudes)
-{
+                          int magnitudes) {
     const int32_t one = q == 1, two = q == 2, three = q == 3;
     int32_t row = (one | two) ? rowMirror : rowHere;
     int32_t column = (one | three) ? mirrored : here;
@@ -350,34 +307,25 @@ inline int32_t FastMirror(int32_t q, int32_t keep, int32_t rowHere, int32_t rowM
     return (one | two | three) ? v : keep;
 }
 
-inline int32_t Band(int32_t f, float width)
-{
-    return (int32_t)((float)f / width) % 4;
-}
+inline int32_t Band(int32_t f, float width) { return (int32_t)((float)f / width) % 4; }
 
 // (colTerm XOR rowTerm) / xorDivisor for a term of 0 ... 255: with the
 // multiplier M = 65536 / d + 1, (t M) >> 16 exceeds t / d by less than
 // t / 65536 < 1 / d for d < 256 (and stays below 1 for larger d), which
 // never reaches the next integer; so it is the truncated quotient itself.
-inline int32_t XorQuotient(int32_t term, int32_t magic)
-{
-    return (term * magic) >> 16;
-}
+inline int32_t XorQuotient(int32_t term, int32_t magic) { return (term * magic) >> 16; }
 
-inline BYTE Index(int32_t v)
-{
+inline BYTE Index(int32_t v) {
     // Every kind's value lies in 0 ... 32782 (16-bit sums, shifts of at
     // least 0), so the remainder can be taken on 16 bits.
     return (BYTE)((uint16_t)v % 235u);
 }
 
 template <int Kind>
-__attribute__((always_inline)) inline void RowLoop(const int16_t* __restrict columns,
-                                                   const int16_t* __restrict mirroredColumns,
-                                                   const int16_t* __restrict wave0, const int16_t* __restrict wave1,
-                                                   const BYTE* __restrict terms, BYTE* __restrict out,
-                                                   const RowValues r, int32_t first = 0)
-{
+__attribute__((always_inline)) inline void
+RowLoop(const int16_t* __restrict columns, const int16_t* __restrict mirroredColumns, const int16_t* __restrict wave0,
+        const int16_t* __restrict wave1, const BYTE* __restrict terms, BYTE* __restrict out, const RowValues r,
+        int32_t first = 0) {
     const int32_t maxX = r.maxX;
     const int32_t shift = r.shift;
     for (int32_t x = first; x <= maxX; x++) {
@@ -436,35 +384,26 @@ __attribute__((always_inline)) inline void RowLoop(const int16_t* __restrict col
 
 // 16-bit lanes for the kinds whose values all fit in 16 bits: twice the
 // pixels per vector instruction of the loop above, with the same results.
-inline int16_t Add16(int16_t a, int16_t b)
-{
-    return (int16_t)(uint16_t)((uint16_t)a + (uint16_t)b);
-}
+inline int16_t Add16(int16_t a, int16_t b) { return (int16_t)(uint16_t)((uint16_t)a + (uint16_t)b); }
 
-inline uint16_t Abs16(int16_t v)
-{
-    return v < 0 ? (uint16_t)(-(int32_t)v) : (uint16_t)v;
-}
+inline uint16_t Abs16(int16_t v) { return v < 0 ? (uint16_t)(-(int32_t)v) : (uint16_t)v; }
 
 // The band (f / bandWidth) mod 4 for 0 <= f < 2^15 and a band width d of
 // at least 2: with l = ceil(log2 d) and m = ceil(2^(15 + l) / d) (below
 // 2^16), (f m) >> (15 + l) is f / d truncated for every f below 2^15,
 // because m d exceeds 2^(15 + l) by less than 2^l.
-inline uint16_t Band16(uint16_t f, uint16_t magic, int32_t post)
-{
+inline uint16_t Band16(uint16_t f, uint16_t magic, int32_t post) {
     return (uint16_t)((uint16_t)(((uint32_t)f * magic) >> 16) >> post) & 3;
 }
 
-inline int16_t Mirror16(uint16_t q, int16_t rowHere, int16_t rowMirror, int16_t here, int16_t mirrored)
-{
+inline int16_t Mirror16(uint16_t q, int16_t rowHere, int16_t rowMirror, int16_t here, int16_t mirrored) {
     const int16_t row = ((q == 1) | (q == 2)) ? rowMirror : rowHere;
     const int16_t column = ((q == 1) | (q == 3)) ? mirrored : here;
     return Add16(row, column);
 }
 
 // `a` when `take` (0 or 1), else `b`, as a mask.
-inline uint16_t PickU(uint16_t take, uint16_t a, uint16_t b)
-{
+inline uint16_t PickU(uint16_t take, uint16_t a, uint16_t b) {
     const uint16_t mask = (uint16_t)(0u - take);
     return (uint16_t)((a & mask) | (b & (uint16_t)~mask));
 }
@@ -472,8 +411,7 @@ inline uint16_t PickU(uint16_t take, uint16_t a, uint16_t b)
 template <int Kind>
 __attribute__((always_inline)) inline void RowLoop16(const int16_t* __restrict columns,
                                                      const int16_t* __restrict mirroredColumns, BYTE* __restrict out,
-                                                     const RowValues r, int32_t first = 0)
-{
+                                                     const RowValues r, int32_t first = 0) {
     const int32_t maxX = r.maxX;
     const int32_t shift = r.shift;
     const int16_t rowHere = (int16_t)r.rowHere;
@@ -524,7 +462,7 @@ __attribute__((always_inline)) inline void RowLoop16(const int16_t* __restrict c
         } else {
             const uint16_t a = (uint16_t)(Abs16(s) >> shift);
             const uint16_t b = (uint16_t)(Abs16(sm) >> shift);
-            const uint16_t c1 = (uint16_t)(Abs16(Add16(rowMirror, here)) >> shift);  // S(wx, my)
+            const uint16_t c1 = (uint16_t)(Abs16(Add16(rowMirror, here)) >> shift);   // S(wx, my)
             const uint16_t c0 = (uint16_t)(Abs16(Add16(rowHere, mirrored)) >> shift); // S(mx, wy)
             const uint16_t c = PickU(alt, c1, c0);
             v = (uint16_t)(PickU(alt, a, b) + (PickU(alt, b, c) & 7) + (PickU(alt, c, a) & 7));
@@ -535,8 +473,7 @@ __attribute__((always_inline)) inline void RowLoop16(const int16_t* __restrict c
 
 // chosen when `take`, else `other`, as a mask: a chain of comparisons with
 // one value would otherwise become a jump table.
-inline int16_t Pick(int take, int16_t chosen, int16_t other)
-{
+inline int16_t Pick(int take, int16_t chosen, int16_t other) {
     const int16_t mask = (int16_t)-take;
     return (int16_t)((chosen & mask) | (other & ~mask));
 }
@@ -546,8 +483,7 @@ inline int16_t Pick(int take, int16_t chosen, int16_t other)
 // eight candidates, each read from a table in column order.
 __attribute__((always_inline)) inline void RowLoop14(const int16_t* __restrict columns,
                                                      const int16_t* __restrict extended, BYTE* __restrict out,
-                                                     const RowValues r, int32_t first = 0)
-{
+                                                     const RowValues r, int32_t first = 0) {
     const int32_t maxX = r.maxX;
     const int32_t shift = r.shift;
     const int16_t c0 = (int16_t)r.candidates[0], c1 = (int16_t)r.candidates[1];
@@ -573,16 +509,14 @@ __attribute__((always_inline)) inline void RowLoop14(const int16_t* __restrict c
 }
 
 __attribute__((always_inline)) inline void FirstWave(int32_t* __restrict total, const int16_t* __restrict wave,
-                                                     int32_t rowWave, int32_t count)
-{
+                                                     int32_t rowWave, int32_t count) {
     for (int32_t j = 0; j < count; j++) {
         total[j] = Magnitude(Sum16(wave[j], rowWave));
     }
 }
 
 __attribute__((always_inline)) inline void NextWave(int32_t* __restrict total, const int16_t* __restrict wave,
-                                                    int32_t rowWave, int32_t count)
-{
+                                                    int32_t rowWave, int32_t count) {
     for (int32_t j = 0; j < count; j++) {
         total[j] += Magnitude(Sum16(wave[j], rowWave));
     }
@@ -591,8 +525,7 @@ __attribute__((always_inline)) inline void NextWave(int32_t* __restrict total, c
 // P = total / waveCount for a strip, into 16 bits: with the wave table
 // within -16383 ... 16383 every term is at most 32766, and so is P.
 __attribute__((always_inline)) inline void WaveAverage(const int32_t* __restrict total, uint16_t* __restrict p,
-                                                       int32_t count, float waveDivisor)
-{
+                                                       int32_t count, float waveDivisor) {
     for (int32_t j = 0; j < count; j++) {
         // total < 31 * 32768 < 2^24: the single-precision quotient is exact.
         p[j] = (uint16_t)(int32_t)((float)total[j] / waveDivisor);
@@ -601,8 +534,7 @@ __attribute__((always_inline)) inline void WaveAverage(const int32_t* __restrict
 
 // A single wave: P is the term itself.
 __attribute__((always_inline)) inline void OnlyWave(uint16_t* __restrict p, const int16_t* __restrict wave,
-                                                    int16_t rowWave, int32_t count)
-{
+                                                    int16_t rowWave, int32_t count) {
     for (int32_t j = 0; j < count; j++) {
         p[j] = Abs16(Add16(wave[j], rowWave));
     }
@@ -613,8 +545,7 @@ __attribute__((always_inline)) inline void OnlyWave(uint16_t* __restrict p, cons
 // of several waves).
 __attribute__((always_inline)) inline void WaveTerms(const RowTables& t, const RowValues& r, const int32_t* rowWaves,
                                                      int32_t first, int32_t count, int32_t* __restrict total,
-                                                     uint16_t* __restrict p)
-{
+                                                     uint16_t* __restrict p) {
     if (r.waveCount == 1) {
         OnlyWave(p, t.waves[0] + first, (int16_t)rowWaves[0], count);
         return;
@@ -627,12 +558,9 @@ __attribute__((always_inline)) inline void WaveTerms(const RowTables& t, const R
 }
 
 template <int Kind>
-__attribute__((always_inline)) inline void WaveStripOut(const uint16_t* __restrict p,
-                                                        const int16_t* __restrict columns,
-                                                        const int16_t* __restrict mirroredColumns,
-                                                        const int16_t* __restrict doubled, BYTE* __restrict out,
-                                                        int32_t count, const RowValues r)
-{
+__attribute__((always_inline)) inline void
+WaveStripOut(const uint16_t* __restrict p, const int16_t* __restrict columns, const int16_t* __restrict mirroredColumns,
+             const int16_t* __restrict doubled, BYTE* __restrict out, int32_t count, const RowValues r) {
     const int32_t shift = r.shift;
     const int16_t rowHere = (int16_t)r.rowHere;
     const int16_t rowMirror = (int16_t)r.rowMirror;
@@ -661,8 +589,7 @@ __attribute__((always_inline)) inline void WaveStripOut(const uint16_t* __restri
 // Kinds 6, 7 and 8: the wave term P summed wave by wave over a strip of
 // columns, from the per-image column wave values.
 template <int Kind>
-__attribute__((always_inline)) inline void WaveRow(const RowTables& t, const RowValues& r, const int32_t* rowWaves)
-{
+__attribute__((always_inline)) inline void WaveRow(const RowTables& t, const RowValues& r, const int32_t* rowWaves) {
     enum { Strip = 512 };
     int32_t total[Strip];
     for (int32_t first = 0; first <= r.maxX; first += Strip) {
@@ -684,46 +611,37 @@ __attribute__((always_inline)) inline void WaveRow(const RowTables& t, const Row
 
 #define AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
-AVX2_INLINE __m256i Splat16(int32_t v)
-{
-    return _mm256_set1_epi16((short)v);
-}
+AVX2_INLINE __m256i Splat16(int32_t v) { return _mm256_set1_epi16((short)v); }
 
-AVX2_INLINE __m256i Load16(const int16_t* p)
-{
-    return _mm256_loadu_si256((const __m256i*)(const void*)p);
-}
+AVX2_INLINE __m256i Load16(const int16_t* p) { return _mm256_loadu_si256((const __m256i*)(const void*)p); }
 
 // v mod 235 in each lane, for 0 <= v <= 44858: with m = 35697 =
 // ceil(2^23 / 235), (v m) >> 23 is v / 235 truncated, because m 235 exceeds
 // 2^23 by 187, and for v = 235 k + r the excess v 187 / 2^23 stays below 1
 // while r <= 234. Every kind's value is at most 32782.
-AVX2_INLINE __m256i IndexAvx2(__m256i v)
-{
+AVX2_INLINE __m256i IndexAvx2(__m256i v) {
     const __m256i q = _mm256_srli_epi16(_mm256_mulhi_epu16(v, Splat16(35697)), 7);
     return _mm256_sub_epi16(v, _mm256_mullo_epi16(q, Splat16(235)));
 }
 
 // 32 indices below 235 from two vectors of 16, in column order.
-AVX2_INLINE void StoreAvx2(BYTE* out, __m256i low, __m256i high)
-{
+AVX2_INLINE void StoreAvx2(BYTE* out, __m256i low, __m256i high) {
     const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
     _mm256_storeu_si256((__m256i*)(void*)out, packed);
 }
 
 // Band16 in each lane: the quotient's high product, shifted by `post`.
-AVX2_INLINE __m256i QuotientAvx2(__m256i f, __m256i magic, __m128i post)
-{
+AVX2_INLINE __m256i QuotientAvx2(__m256i f, __m256i magic, __m128i post) {
     return _mm256_srl_epi16(_mm256_mulhi_epu16(f, magic), post);
 }
 
 // Mirror16 in each lane for bands 0 ... 3: bands 1 and 2 take the mirrored
 // row, bands 1 and 3 the mirrored column.
-AVX2_INLINE __m256i MirrorAvx2(__m256i q, __m256i rowHere, __m256i rowMirror, __m256i here, __m256i mirrored)
-{
+AVX2_INLINE __m256i MirrorAvx2(__m256i q, __m256i rowHere, __m256i rowMirror, __m256i here, __m256i mirrored) {
     const __m256i one = Splat16(1);
     const __m256i mirrorColumn = _mm256_cmpeq_epi16(_mm256_and_si256(q, one), one);
-    const __m256i mirrorRow = _mm256_cmpeq_epi16(_mm256_and_si256(_mm256_xor_si256(q, _mm256_srli_epi16(q, 1)), one), one);
+    const __m256i mirrorRow =
+        _mm256_cmpeq_epi16(_mm256_and_si256(_mm256_xor_si256(q, _mm256_srli_epi16(q, 1)), one), one);
     const __m256i row = _mm256_blendv_epi8(rowHere, rowMirror, mirrorRow);
     const __m256i column = _mm256_blendv_epi8(here, mirrored, mirrorColumn);
     return _mm256_add_epi16(row, column);
@@ -739,15 +657,12 @@ struct LanesAvx2 {
 // v mod 20 for a 16-bit v: v / 20 = (v >> 2) / 5, and with 52429 =
 // ceil(2^18 / 5), whose fivefold exceeds 2^18 by 1, (u 52429) >> 18 is u / 5
 // for every u below 2^18.
-AVX2_INLINE __m256i Remainder20Avx2(__m256i v)
-{
+AVX2_INLINE __m256i Remainder20Avx2(__m256i v) {
     const __m256i q = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_srli_epi16(v, 2), Splat16(52429)), 2);
     return _mm256_sub_epi16(v, _mm256_mullo_epi16(q, Splat16(20)));
 }
 
-template <int Kind>
-AVX2_INLINE __m256i PixelsAvx2(const LanesAvx2& l, __m256i here, __m256i mirrored, __m256i terms)
-{
+template <int Kind> AVX2_INLINE __m256i PixelsAvx2(const LanesAvx2& l, __m256i here, __m256i mirrored, __m256i terms) {
     const __m256i s = _mm256_add_epi16(l.rowHere, here);
     if constexpr (Kind == 2 || Kind == 5 || Kind == 17) {
         // colTerm XOR rowTerm, 0 ... 255
@@ -788,8 +703,7 @@ AVX2_INLINE __m256i PixelsAvx2(const LanesAvx2& l, __m256i here, __m256i mirrore
     }
 }
 
-LanesAvx2 __attribute__((target("avx2"))) LanesOf(const RowValues& r)
-{
+LanesAvx2 __attribute__((target("avx2"))) LanesOf(const RowValues& r) {
     LanesAvx2 l;
     l.rowHere = Splat16(r.rowHere);
     l.rowMirror = Splat16(r.rowMirror);
@@ -804,15 +718,13 @@ LanesAvx2 __attribute__((target("avx2"))) LanesOf(const RowValues& r)
     // at a multiple of 32: `alternate` there is (start XOR (maxX & 1)) XOR (j & 1).
     const short even = (short)((r.start ^ r.maxX) & 1);
     const short odd = (short)(even ^ 1);
-    const __m256i parity = _mm256_setr_epi16(even, odd, even, odd, even, odd, even, odd, even, odd, even, odd, even,
-                                             odd, even, odd);
+    const __m256i parity =
+        _mm256_setr_epi16(even, odd, even, odd, even, odd, even, odd, even, odd, even, odd, even, odd, even, odd);
     l.alt = _mm256_cmpeq_epi16(parity, Splat16(1));
     return l;
 }
 
-template <int Kind>
-__attribute__((target("avx2"), noinline)) void RowAvx2(const RowTables& t, const RowValues& r)
-{
+template <int Kind> __attribute__((target("avx2"), noinline)) void RowAvx2(const RowTables& t, const RowValues& r) {
     const LanesAvx2 l = LanesOf(r);
     int32_t x = 0;
     for (; x + 32 <= r.maxX + 1; x += 32) {
@@ -832,8 +744,7 @@ __attribute__((target("avx2"), noinline)) void RowAvx2(const RowTables& t, const
     }
 }
 
-AVX2_INLINE __m256i Candidates14(const RowValues& r, const int16_t* extended, __m256i m)
-{
+AVX2_INLINE __m256i Candidates14(const RowValues& r, const int16_t* extended, __m256i m) {
     __m256i chosen = _mm256_add_epi16(Splat16(r.candidates[0]), Load16(extended));
     for (int32_t c = 1; c < 8; c++) {
         const __m256i value = _mm256_add_epi16(Splat16(r.candidates[c]), Load16(extended + 100 * c));
@@ -842,8 +753,7 @@ AVX2_INLINE __m256i Candidates14(const RowValues& r, const int16_t* extended, __
     return chosen;
 }
 
-__attribute__((target("avx2"), noinline)) void Row14Avx2(const RowTables& t, const RowValues& r)
-{
+__attribute__((target("avx2"), noinline)) void Row14Avx2(const RowTables& t, const RowValues& r) {
     const __m256i rowHere = Splat16(r.rowHere);
     const __m128i shift = _mm_cvtsi32_si128(r.shift);
     const __m128i choiceShift = _mm_cvtsi32_si128(r.shift + 6);
@@ -863,8 +773,7 @@ __attribute__((target("avx2"), noinline)) void Row14Avx2(const RowTables& t, con
 // WaveStripOut of kinds 7 and 8 for a strip that starts at a column of the
 // row that is a multiple of 32 (the strips are 512 wide).
 template <int Kind>
-AVX2_INLINE __m256i WavePixelsAvx2(const LanesAvx2& l, __m256i f, __m256i here, __m256i mirrored, __m256i doubled)
-{
+AVX2_INLINE __m256i WavePixelsAvx2(const LanesAvx2& l, __m256i f, __m256i here, __m256i mirrored, __m256i doubled) {
     if constexpr (Kind == 7) {
         const __m256i q = _mm256_and_si256(QuotientAvx2(f, l.magic, l.post), Splat16(3));
         const __m256i mirror = _mm256_abs_epi16(MirrorAvx2(q, l.rowHere, l.rowMirror, here, mirrored));
@@ -887,8 +796,7 @@ AVX2_INLINE __m256i WavePixelsAvx2(const LanesAvx2& l, __m256i f, __m256i here, 
 template <int Kind>
 AVX2_INLINE void WaveStripOutAvx2(const LanesAvx2& l, const uint16_t* __restrict p, const int16_t* __restrict columns,
                                   const int16_t* __restrict mirroredColumns, const int16_t* __restrict doubled,
-                                  BYTE* __restrict out, int32_t count, const RowValues& r)
-{
+                                  BYTE* __restrict out, int32_t count, const RowValues& r) {
     int32_t j = 0;
     for (; j + 32 <= count; j += 32) {
         __m256i v[2];
@@ -906,8 +814,7 @@ AVX2_INLINE void WaveStripOutAvx2(const LanesAvx2& l, const uint16_t* __restrict
 
 template <int Kind>
 __attribute__((target("avx2"), noinline)) void WaveRowAvx2(const RowTables& t, const RowValues& r,
-                                                           const int32_t* rowWaves)
-{
+                                                           const int32_t* rowWaves) {
     const LanesAvx2 l = LanesOf(r);
     enum { Strip = 512 };
     int32_t total[Strip];
@@ -953,8 +860,7 @@ BYTE WarpedColumnIndices[WarpedColumnsMax + 32];
 int32_t WarpedRowPairs[WarpedColumnsMax + 32];
 int32_t warpedRowPairsKind = -1;
 
-void FillWarpedRowPairs(int32_t kind)
-{
+void FillWarpedRowPairs(int32_t kind) {
     const RenderStateRecord& rs = RenderState;
     const int32_t maxY = rs.maxY;
     for (int32_t w = 0; w <= maxY; w++) {
@@ -964,23 +870,17 @@ void FillWarpedRowPairs(int32_t kind)
     warpedRowPairsKind = kind;
 }
 
-AVX2_INLINE __m256i Splat32(int32_t v)
-{
-    return _mm256_set1_epi32(v);
-}
+AVX2_INLINE __m256i Splat32(int32_t v) { return _mm256_set1_epi32(v); }
 
 // Eight values below 256 stored as bytes.
-AVX2_INLINE void StoreBytesAvx2(BYTE* out, __m256i v)
-{
+AVX2_INLINE void StoreBytesAvx2(BYTE* out, __m256i v) {
     const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
     _mm_storel_epi64((__m128i*)(void*)out, _mm_packus_epi16(words, words));
 }
 
 // The column records of the row: P from the column wave tables as an
 // unwarped row computes it, then the band and the entries it chooses.
-template <int Kind>
-AVX2_INLINE void WarpedColumns(const RowTables& t, const RowValues& r, const int32_t* rowWaves)
-{
+template <int Kind> AVX2_INLINE void WarpedColumns(const RowTables& t, const RowValues& r, const int32_t* rowWaves) {
     enum { Strip = 512 };
     int32_t total[Strip];
     uint16_t p[Strip];
@@ -1069,8 +969,7 @@ AVX2_INLINE void WarpedColumns(const RowTables& t, const RowValues& r, const int
 }
 
 // Eight table entries at the given positions, by plain loads.
-AVX2_INLINE __m256i Entries32(const int32_t* table, const int32_t* at)
-{
+AVX2_INLINE __m256i Entries32(const int32_t* table, const int32_t* at) {
     return _mm256_setr_epi32(table[at[0]], table[at[1]], table[at[2]], table[at[3]], table[at[4]], table[at[5]],
                              table[at[6]], table[at[7]]);
 }
@@ -1081,8 +980,7 @@ AVX2_INLINE __m256i Entries32(const int32_t* table, const int32_t* at)
 // the direct way indexes the sums.
 template <int Kind>
 __attribute__((target("avx2"), noinline)) int WarpedWaveRowAvx2(const RowTables& t, const RowValues& r,
-                                                                const int32_t* rowWaves, const DirectRow& direct)
-{
+                                                                const int32_t* rowWaves, const DirectRow& direct) {
     const int32_t* xs;
     const int32_t* ys;
     if (!WarpWholeRow(r.y, &xs, &ys)) {
@@ -1139,8 +1037,7 @@ __attribute__((target("avx2"), noinline)) int WarpedWaveRowAvx2(const RowTables&
 
 // Whether this processor runs the AVX2 loops (asked once), and they are
 // allowed.
-int HasAvx2()
-{
+int HasAvx2() {
     static const int avx2 = __builtin_cpu_supports("avx2");
     return avx2 && RenderAllowAvx2;
 }
@@ -1148,14 +1045,14 @@ int HasAvx2()
 // One function per kind, each with its own AVX2 copy: compiled apart, every
 // loop keeps the narrowest lanes its own values allow (inside one big
 // function the compiler widened some of them).
-#define ROW_FUNCTION(name, body)                                                                                   \
-    __attribute__((target_clones("avx2", "default"), noinline)) void name(const RowTables& t, const RowValues& r, \
-                                                                          const int32_t* rowWaves)               \
-    {                                                                                                              \
-        (void)rowWaves;                                                                                            \
-        body;                                                                                                      \
+#define ROW_FUNCTION(name, body)                                                                                       \
+    __attribute__((target_clones("avx2", "default"), noinline)) void name(const RowTables& t, const RowValues& r,      \
+                                                                          const int32_t* rowWaves) {                   \
+        (void)rowWaves;                                                                                                \
+        body;                                                                                                          \
     }
-#define TABLE_ROW(kind) ROW_FUNCTION(Row##kind, RowLoop<kind>(t.columns, t.mirrored, t.waves[0], t.waves[1], t.terms, t.out, r))
+#define TABLE_ROW(kind)                                                                                                \
+    ROW_FUNCTION(Row##kind, RowLoop<kind>(t.columns, t.mirrored, t.waves[0], t.waves[1], t.terms, t.out, r))
 #define TABLE_ROW16(kind) ROW_FUNCTION(Row##kind, RowLoop16<kind>(t.columns, t.mirrored, t.out, r))
 #define WAVE_ROW(kind) ROW_FUNCTION(Row##kind, WaveRow<kind>(t, r, rowWaves))
 
@@ -1186,8 +1083,7 @@ TABLE_ROW(20)
 #undef TABLE_ROW
 #undef ROW_FUNCTION
 
-void FastComputeRow(const RowTables& t, const RowValues& r, const int32_t* rowWaves, int32_t kind)
-{
+void FastComputeRow(const RowTables& t, const RowValues& r, const int32_t* rowWaves, int32_t kind) {
     typedef void (*RowFunction)(const RowTables&, const RowValues&, const int32_t*);
     static const RowFunction rows[21] = {Row0,  Row1,  Row2,  Row3,  Row4,  Row5,  Row6,  Row7,  Row8,  Row9, Row10,
                                          Row11, Row12, Row13, Row14, Row15, Row16, Row17, Row18, Row19, Row20};
@@ -1209,15 +1105,11 @@ void FastComputeRow(const RowTables& t, const RowValues& r, const int32_t* rowWa
     rows[kind >= 0 && kind <= 20 ? kind : 20](t, r, rowWaves);
 }
 
-int UsesColumnWaves(int32_t kind)
-{
-    return (kind >= 6 && kind <= 8) || kind == 16 || kind == 20;
-}
+int UsesColumnWaves(int32_t kind) { return (kind >= 6 && kind <= 8) || kind == 16 || kind == 20; }
 
 // The number of column wave tables a kind reads: kinds 16 and 20 read the
 // first two waves whatever the wave count.
-int32_t WavesNeeded(int32_t kind)
-{
+int32_t WavesNeeded(int32_t kind) {
     if (!UsesColumnWaves(kind)) {
         return 0;
     }
@@ -1225,8 +1117,7 @@ int32_t WavesNeeded(int32_t kind)
 }
 
 // Whether the column wave tables of the kind are filled for this image.
-int ColumnWavesReady(int32_t kind)
-{
+int ColumnWavesReady(int32_t kind) {
     const RenderStateRecord& rs = RenderState;
     const int32_t needed = WavesNeeded(kind);
     if (needed == 0 || rs.cachedWaves < needed) {
@@ -1243,8 +1134,7 @@ int ColumnWavesReady(int32_t kind)
 // Fill the per-image caches for the current image. They hold values that
 // depend on WaveTable, the divisors, the column scale and columnSums only,
 // so one fill serves every row of the image.
-void RefreshCaches(int32_t kind)
-{
+void RefreshCaches(int32_t kind) {
     RenderStateRecord& rs = RenderState;
     const int32_t maxX = rs.maxX;
     if (rs.cachedImage == 0 || (rs.currentRow == 0 && rs.blockSize == 16)) {
@@ -1313,8 +1203,7 @@ void RefreshCaches(int32_t kind)
 // Whether an unwarped row of the kind can run its row loop: every cache it
 // reads is there, and the image's sums lie where the loop's narrower
 // arithmetic gives exactly the results of the rules.
-int FastRowPossible(int32_t kind)
-{
+int FastRowPossible(int32_t kind) {
     const RenderStateRecord& rs = RenderState;
     if (rs.mirroredColumnSums == 0 || (kind == 8 && rs.doubledColumnSums == 0)) {
         return 0;
@@ -1344,8 +1233,7 @@ int FastRowPossible(int32_t kind)
 }
 
 // The multiplier and the shift of Band16 for a band width.
-void BandMultiplier(int32_t bandWidth, RowValues* r)
-{
+void BandMultiplier(int32_t bandWidth, RowValues* r) {
     const int32_t d = SafeDivisor(bandWidth);
     int32_t l = 0;
     while ((1 << l) < d) {
@@ -1359,12 +1247,10 @@ void BandMultiplier(int32_t bandWidth, RowValues* r)
 // wave tables are there, the waves lie where P stays below 2^15, the band
 // width is one that the band multiplier divides by, and (kind 8) the
 // remainders have a modulus.
-int WarpedWavesPossible(int32_t kind)
-{
+int WarpedWavesPossible(int32_t kind) {
     const RenderStateRecord& rs = RenderState;
     if (!rs.wavesBounded || !ColumnWavesReady(kind) || rs.mirroredColumnSums == 0 ||
-        (kind == 8 && rs.doubledColumnSums == 0) || rs.maxX + 1 > WarpedColumnsMax ||
-        rs.maxY + 1 > WarpedColumnsMax) {
+        (kind == 8 && rs.doubledColumnSums == 0) || rs.maxX + 1 > WarpedColumnsMax || rs.maxY + 1 > WarpedColumnsMax) {
         return 0;
     }
     if (kind != 6 && rs.bandWidth < 2) {
@@ -1377,8 +1263,7 @@ int WarpedWavesPossible(int32_t kind)
 
 int16_t RenderAllowAvx2 = 1;
 
-void ComputeRow()
-{
+void ComputeRow() {
     RenderStateRecord& rs = RenderState;
     const int32_t kind = rs.imageKind;
     if (kind < 0 || kind > 20) {

@@ -21,8 +21,7 @@ static const float CoarseBase = 0.6f;
 static const float RampBase = 0.84f;
 static const float RampSpan = 0.15f;
 
-int32_t RenderTruncate(double t)
-{
+int32_t RenderTruncate(double t) {
     // A NaN fails both comparisons and gives 0 as well.
     if (!(t > -2147483649.0 && t < 2147483648.0)) {
         return 0;
@@ -30,22 +29,19 @@ int32_t RenderTruncate(double t)
     return (int32_t)t;
 }
 
-int16_t RenderWaveAt(double t)
-{
+int16_t RenderWaveAt(double t) {
     // For t >= 0 (every caller's case) the mask is the remainder by 2048;
     // for a negative t it still stays inside the table.
     return WaveTable[RenderTruncate(t) & (WaveTableLength - 1)];
 }
 
 // A unit draw scaled and offset, at double precision, rounded to single.
-static float UnitDraw(float scale, float offset)
-{
+static float UnitDraw(float scale, float offset) {
     double u = (double)RandomDraw() * (double)UnitScale;
     return (float)(u * (double)scale + (double)offset);
 }
 
-static void* AllocateBlock(HLOCAL* block, long bytes)
-{
+static void* AllocateBlock(HLOCAL* block, long bytes) {
     *block = 0;
     if (bytes <= 0 || bytes > 0xFFFF) {
         return 0;
@@ -62,15 +58,11 @@ static void* AllocateBlock(HLOCAL* block, long bytes)
     return memory;
 }
 
-void ClearScreen()
-{
-    PatBlt(SaverDC, 0, 0, SaverSettings.ScreenWidth, SaverSettings.ScreenHeight, BLACKNESS);
-}
+void ClearScreen() { PatBlt(SaverDC, 0, 0, SaverSettings.ScreenWidth, SaverSettings.ScreenHeight, BLACKNESS); }
 
 // The caches are an optimisation of the image kinds: a block that cannot be
 // had is left out and those rows are computed directly, with the same result.
-static void AllocateCaches()
-{
+static void AllocateCaches() {
     long columns = (long)RenderState.maxX + 2;
     for (int i = 0; i < RenderMaxWaves; i++) {
         RenderState.columnWaves[i] = (int16_t*)AllocateBlock(&RenderState.columnWaveBlocks[i], columns * 2);
@@ -87,8 +79,7 @@ static void AllocateCaches()
     RenderState.cachedImage = 0;
 }
 
-INT AllocateBuffers()
-{
+INT AllocateBuffers() {
     RenderState.palette = PaletteCreate(SaverDC);
     RenderState.maxX = (int16_t)(SaverSettings.ScreenWidth - 1);
     RenderState.maxY = (int16_t)(SaverSettings.ScreenHeight - 1);
@@ -132,8 +123,7 @@ INT AllocateBuffers()
 // Whether the set-up and the drawing have everything they need. After a
 // failed AllocateBuffers they do not: then the saver draws nothing at all,
 // and RenderShutdown frees whatever was obtained.
-int RenderReady()
-{
+int RenderReady() {
     return RenderState.palette != 0 && RenderState.columnSums != 0 && RenderState.rowSums != 0 &&
            RenderState.rowBuffer != 0 && RenderState.dibHeader != 0 && WaveTable != 0;
 }
@@ -142,8 +132,7 @@ int RenderReady()
 // wave value at (n + phase) / divisor, signed for kinds 3 to 8 and as
 // magnitudes for every other kind.
 static void ComputeSums(int16_t* sums, int32_t last, int16_t phase, const float* divisors, int32_t waves,
-                        int signedWaves)
-{
+                        int signedWaves) {
     for (int32_t n = 0; n <= last; n++) {
         double t = (double)(n + phase);
         int32_t sum = 0;
@@ -155,8 +144,7 @@ static void ComputeSums(int16_t* sums, int32_t last, int16_t phase, const float*
     }
 }
 
-void ImageSetup()
-{
+void ImageSetup() {
     int firstImage = RenderState.started == 0;
     if (firstImage) {
         if (AllocateBuffers() == 0) {
@@ -211,15 +199,9 @@ void ImageSetup()
         RenderState.warpEnabled = 0;
     }
     switch (RenderState.warpKind) {
-    case 1:
-        RenderState.warpScale = UnitDraw(25000.0f, 4000.0f);
-        break;
-    case 2:
-        RenderState.warpScale = UnitDraw(40000.0f, 1000.0f);
-        break;
-    default:
-        RenderState.warpScale = UnitDraw(1000000.0f, 50000.0f);
-        break;
+    case 1: RenderState.warpScale = UnitDraw(25000.0f, 4000.0f); break;
+    case 2: RenderState.warpScale = UnitDraw(40000.0f, 1000.0f); break;
+    default: RenderState.warpScale = UnitDraw(1000000.0f, 50000.0f); break;
     }
     RenderState.bandWidth = (int16_t)(RandomDraw() % 12000 + 1);
     RenderState.xorDivisor = (int16_t)(RandomDraw() % 12 + 1);

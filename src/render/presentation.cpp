@@ -5,13 +5,9 @@
 #include "settings/settings.h"
 #include "shell/shell.h"
 
-static const BITMAPINFO* RowHeader()
-{
-    return (const BITMAPINFO*)(const void*)RenderState.dibHeader;
-}
+static const BITMAPINFO* RowHeader() { return (const BITMAPINFO*)(const void*)RenderState.dibHeader; }
 
-static void OutputRow()
-{
+static void OutputRow() {
     RenderStateRecord& rs = RenderState;
     const INT row = (INT)rs.currentRow;
     const INT block = rs.blockSize;
@@ -41,8 +37,7 @@ static void OutputRow()
                   DIB_PAL_COLORS, SRCCOPY);
 }
 
-INT RenderStep()
-{
+INT RenderStep() {
     RenderStateRecord& rs = RenderState;
     // After a failed AllocateBuffers nothing exists to draw with.
     if (rs.started == 0 || !RenderReady()) {
@@ -77,9 +72,7 @@ INT RenderStep()
 }
 
 // Give a buffer's block back and forget both the block and the buffer.
-template <typename T>
-static void FreeBlock(HLOCAL* block, T*& memory)
-{
+template <typename T> static void FreeBlock(HLOCAL* block, T*& memory) {
     if (*block != 0) {
         if (memory != 0) {
             LocalUnlock(*block);
@@ -90,8 +83,7 @@ static void FreeBlock(HLOCAL* block, T*& memory)
     memory = 0;
 }
 
-INT RenderShutdown()
-{
+INT RenderShutdown() {
     RenderStateRecord& rs = RenderState;
     FreeBlock(&rs.columnSumsBlock, rs.columnSums);
     FreeBlock(&rs.rowSumsBlock, rs.rowSums);

@@ -66,11 +66,11 @@ struct RenderStateRecord {
     BYTE* columnTerms;
     HLOCAL extendedColumnBlock;
     int16_t* extendedColumnSums;
-    int16_t sumsInRange; // every sum of the image is 0 or more, and no two overflow
-    int16_t sumsBounded; // no two sums of the image overflow, whatever their signs
+    int16_t sumsInRange;  // every sum of the image is 0 or more, and no two overflow
+    int16_t sumsBounded;  // no two sums of the image overflow, whatever their signs
     int16_t wavesBounded; // every WaveTable entry lies within -16383 ... 16383
-    int16_t cachedWaves; // how many columnWaves entries the cache holds
-    int16_t cachedImage; // 1 while the caches hold the current image
+    int16_t cachedWaves;  // how many columnWaves entries the cache holds
+    int16_t cachedImage;  // 1 while the caches hold the current image
     // The number of the caches' latest fill, new with every fill (never 0,
     // and never repeated within a run of the process, so clearing the
     // record cannot bring an old number back): caches kept outside this

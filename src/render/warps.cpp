@@ -15,31 +15,23 @@ namespace {
 const float SineScale = 3.051944077014923e-05f;
 
 // t truncated to 32 bits as RenderTruncate does, here inline.
-inline int32_t Truncate(double t)
-{
-    return (t > -2147483649.0 && t < 2147483648.0) ? (int32_t)t : 0;
-}
+inline int32_t Truncate(double t) { return (t > -2147483649.0 && t < 2147483648.0) ? (int32_t)t : 0; }
 
 // The sine position of t: t truncated to 32 bits, its low 16 bits read as a
 // signed number, the remainder by 2048 with the dividend's sign, and the
 // magnitude of that.
-inline int32_t SinePosition(double t)
-{
+inline int32_t SinePosition(double t) {
     int16_t low = (int16_t)(uint16_t)(Truncate(t) & 0xFFFF);
     int32_t rest = low % 2048;
     return rest < 0 ? -rest : rest;
 }
 
-inline double SineFactor(double t)
-{
-    return (double)SineTable[SinePosition(t)] * (double)SineScale;
-}
+inline double SineFactor(double t) { return (double)SineTable[SinePosition(t)] * (double)SineScale; }
 
 // |trunc(v)| on the full 32-bit value. The magnitude of -2^31 does not fit
 // in 32 bits; it is held at 2^31 - 1 (only a scale of the wrong sign could
 // produce it), so that no remainder below can turn negative.
-inline int32_t TruncatedMagnitude(double v)
-{
+inline int32_t TruncatedMagnitude(double v) {
     int64_t n = Truncate(v);
     n = n < 0 ? -n : n;
     return (int32_t)(n > 2147483647 ? 2147483647 : n);
@@ -50,14 +42,13 @@ struct WarpValues {
     double scale;
     int32_t centreX;
     int32_t centreY;
-    int32_t width;  // the screen size the buffers were made for
+    int32_t width; // the screen size the buffers were made for
     int32_t height;
     const int16_t* rows;
     const int16_t* columns;
 };
 
-WarpValues CurrentWarp()
-{
+WarpValues CurrentWarp() {
     WarpValues w;
     w.scale = (double)RenderState.warpScale;
     w.centreX = RenderState.maxX >> 1;
@@ -70,9 +61,7 @@ WarpValues CurrentWarp()
 }
 
 // One pixel; kind 0, 1, 2, or 3 for every other value.
-template <int Kind>
-inline void WarpPixel(const WarpValues& w, int32_t x, int32_t y, int32_t* outX, int32_t* outY)
-{
+template <int Kind> inline void WarpPixel(const WarpValues& w, int32_t x, int32_t y, int32_t* outX, int32_t* outY) {
     const double wx = (double)x;
     const double wy = (double)y;
     double factor;
@@ -114,30 +103,26 @@ inline void WarpPixel(const WarpValues& w, int32_t x, int32_t y, int32_t* outX, 
 int32_t SineWide[WaveTableLength];
 int sineWideReady = 0;
 
-inline int32_t TruncateWide(double t)
-{
+inline int32_t TruncateWide(double t) {
     double c = t >= -2147483648.0 ? t : -2147483648.0; // a NaN becomes the bound
     c = c <= 2147483647.0 ? c : 2147483647.0;
     const int32_t n = (int32_t)c;
     return ((t > -2147483649.0) & (t < 2147483648.0)) ? n : 0;
 }
 
-inline int32_t MagnitudeWide(double v)
-{
+inline int32_t MagnitudeWide(double v) {
     const int32_t n = TruncateWide(v);
     const uint32_t m = n < 0 ? 0u - (uint32_t)n : (uint32_t)n;
     return (int32_t)(m > 2147483647u ? 2147483647u : m);
 }
 
-inline double SineFactorWide(double t)
-{
+inline double SineFactorWide(double t) {
     const int16_t low = (int16_t)(uint16_t)(TruncateWide(t) & 0xFFFF);
     const int32_t rest = low % 2048;
     return (double)SineWide[rest < 0 ? -rest : rest] * (double)SineScale;
 }
 
-inline int32_t RemainderWide(int32_t n, int32_t d)
-{
+inline int32_t RemainderWide(int32_t n, int32_t d) {
     const int32_t q = (int32_t)((double)n / (double)d);
     return n - q * d;
 }
@@ -145,8 +130,7 @@ inline int32_t RemainderWide(int32_t n, int32_t d)
 template <int Kind>
 __attribute__((always_inline)) inline void StripLoop(const WarpValues w, int32_t y, int32_t first, int32_t count,
                                                      const int16_t* __restrict columns, int32_t* __restrict xs,
-                                                     int32_t* __restrict ys)
-{
+                                                     int32_t* __restrict ys) {
     const double wy = (double)y;
     const int32_t dy = y - w.centreY;
     const int32_t dy2 = dy * dy;
@@ -186,8 +170,7 @@ __attribute__((always_inline)) inline void StripLoop(const WarpValues w, int32_t
 // zoom's remainders are taken exactly through the reciprocal of the screen
 // size instead of a division.
 
-__attribute__((target("avx2"))) inline __m128i TruncateAvx2(__m256d t)
-{
+__attribute__((target("avx2"))) inline __m128i TruncateAvx2(__m256d t) {
     const __m256d low = _mm256_set1_pd(-2147483649.0);
     const __m256d high = _mm256_set1_pd(2147483648.0);
     const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(t, low, _CMP_GT_OQ), _mm256_cmp_pd(t, high, _CMP_LT_OQ));
@@ -200,23 +183,20 @@ __attribute__((target("avx2"))) inline __m128i TruncateAvx2(__m256d t)
     return _mm_and_si128(_mm256_cvttpd_epi32(t), packed);
 }
 
-__attribute__((target("avx2"))) inline __m128i MagnitudeAvx2(__m256d v)
-{
+__attribute__((target("avx2"))) inline __m128i MagnitudeAvx2(__m256d v) {
     return _mm_min_epu32(_mm_abs_epi32(TruncateAvx2(v)), _mm_set1_epi32(2147483647));
 }
 
 // |trunc(v)| for a product whose magnitude is known to stay below 2^31:
 // the conversion itself, without the range check.
-__attribute__((target("avx2"))) inline __m128i SmallMagnitudeAvx2(__m256d v)
-{
+__attribute__((target("avx2"))) inline __m128i SmallMagnitudeAvx2(__m256d v) {
     return _mm_abs_epi32(_mm256_cvttpd_epi32(v));
 }
 
 // P(t) in each lane. Outside the 32-bit range the conversion gives
 // 0x80000000, whose low 16 bits are 0: the position of the 0 that
 // TruncateWide gives there, so no range check is needed.
-__attribute__((target("avx2"))) inline __m128i SinePositionAvx2(__m256d t)
-{
+__attribute__((target("avx2"))) inline __m128i SinePositionAvx2(__m256d t) {
     const __m128i low = _mm_srai_epi32(_mm_slli_epi32(_mm256_cvttpd_epi32(t), 16), 16);
     // |low % 2048| with the dividend's sign is |low| mod 2048
     return _mm_and_si128(_mm_abs_epi32(low), _mm_set1_epi32(2047));
@@ -227,18 +207,14 @@ __attribute__((target("avx2"))) inline __m128i SinePositionAvx2(__m256d t)
 // (the bound is taken at 2^30, far beyond any rounding; the products are
 // of coordinates below width + 4 or height + 4 and quotients up to the
 // row's largest, so they stay below the bound).
-inline int Inside32(double largest)
-{
-    return largest < 1073741824.0;
-}
+inline int Inside32(double largest) { return largest < 1073741824.0; }
 
 // SineTable[p] x k for every position p, as SineFactor computes it.
 double SineFactors[WaveTableLength];
 
 // The factors of the four positions at p (each 0 ... 2047) by plain loads,
 // which cost less than a gather instruction on the machines measured.
-__attribute__((target("avx2"))) inline __m256d SineFactorsAvx2(const int32_t* p)
-{
+__attribute__((target("avx2"))) inline __m256d SineFactorsAvx2(const int32_t* p) {
     const __m128d a = _mm_loadh_pd(_mm_load_sd(SineFactors + p[0]), SineFactors + p[1]);
     const __m128d b = _mm_loadh_pd(_mm_load_sd(SineFactors + p[2]), SineFactors + p[3]);
     return _mm256_set_m128d(b, a);
@@ -249,8 +225,7 @@ __attribute__((target("avx2"))) inline __m256d SineFactorsAvx2(const int32_t* p)
 // >= 2^-15 below the next integer unless it is one; so the truncated
 // product is the integer quotient or, when d divides v, one less, and one
 // subtraction of d puts the remainder right.
-__attribute__((target("avx2"))) inline __m128i RemainderByReciprocalAvx2(__m128i v, __m256d reciprocal, __m128i d)
-{
+__attribute__((target("avx2"))) inline __m128i RemainderByReciprocalAvx2(__m128i v, __m256d reciprocal, __m128i d) {
     const __m128i q = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(v), reciprocal));
     const __m128i r = _mm_sub_epi32(v, _mm_mullo_epi32(q, d));
     return _mm_sub_epi32(r, _mm_andnot_si128(_mm_cmpgt_epi32(d, r), d));
@@ -262,8 +237,7 @@ __attribute__((target("avx2"))) inline __m128i RemainderByReciprocalAvx2(__m128i
 // for the sine table as it is; the check keeps the shortcut honest.)
 int sineFactorsSmall = 0;
 
-__attribute__((target("avx2"))) inline __m128i RippleAvx2(__m256d coordinate, __m256d factor, int small)
-{
+__attribute__((target("avx2"))) inline __m128i RippleAvx2(__m256d coordinate, __m256d factor, int small) {
     const __m256d product = _mm256_mul_pd(coordinate, factor);
     return small ? SmallMagnitudeAvx2(product) : MagnitudeAvx2(product);
 }
@@ -284,8 +258,7 @@ enum { WarpMaxColumns = 32768, RowPad = 8 };
 enum { PassBlock = 256 };
 
 template <int Kind>
-__attribute__((target("avx2"))) void RadialRowAvx2(const WarpValues& w, int32_t y, int32_t* xs, int32_t* ys)
-{
+__attribute__((target("avx2"))) void RadialRowAvx2(const WarpValues& w, int32_t y, int32_t* xs, int32_t* ys) {
     const int32_t dy = y - w.centreY;
     const __m128i dy2 = _mm_set1_epi32(dy * dy);
     const __m256d scale = _mm256_set1_pd(w.scale);
@@ -362,8 +335,7 @@ __attribute__((target("avx2"))) void RadialRowAvx2(const WarpValues& w, int32_t 
 // sums[0 ... end - 1] (end a multiple of 4), into positions: the first
 // pass of the sum ripples.
 __attribute__((target("avx2"))) inline void SumPositionsAvx2(const int16_t* sums, __m128i added, __m256d scale,
-                                                            int32_t end, int32_t* positions)
-{
+                                                             int32_t end, int32_t* positions) {
     const __m256d turn = _mm256_set1_pd(2048.0);
     for (int32_t i = 0; i < end; i += 4) {
         const __m128i sum =
@@ -390,8 +362,7 @@ ColumnFactorKey columnFactorKey;
 
 // The column factors of the image, or 0 when the image is not one the
 // caches hold.
-__attribute__((target("avx2"))) const double* ImageColumnFactors(const WarpValues& w)
-{
+__attribute__((target("avx2"))) const double* ImageColumnFactors(const WarpValues& w) {
     const RenderStateRecord& rs = RenderState;
     if (!rs.cachedImage || rs.cacheSerial == 0) {
         return 0;
@@ -422,8 +393,7 @@ __attribute__((target("avx2"))) const double* ImageColumnFactors(const WarpValue
 // through WarpPixel.
 template <int Kind>
 __attribute__((target("avx2"))) void SumStripAvx2(const WarpValues& w, int32_t y, int32_t first, int32_t count,
-                                                  int32_t* __restrict xs, int32_t* __restrict ys)
-{
+                                                  int32_t* __restrict xs, int32_t* __restrict ys) {
     const __m256d scale = _mm256_set1_pd(w.scale);
     const __m256d wy = _mm256_set1_pd((double)y);
     const __m128i steps = _mm_setr_epi32(0, 1, 2, 3);
@@ -485,15 +455,13 @@ RowKey rowKey;
 
 // 1 when the AVX2 way can serve rows of this warp: the processor has AVX2,
 // it is allowed, and the screen fits the row arrays.
-int WholeRowsPossible(const WarpValues& w)
-{
+int WholeRowsPossible(const WarpValues& w) {
     static const int avx2 = __builtin_cpu_supports("avx2");
     return avx2 && RenderAllowAvx2 && w.width > 0 && w.height > 0 && w.width <= WarpMaxColumns;
 }
 
 // The whole row y into RowXs and RowYs (from entry RowPad on).
-__attribute__((target("avx2"))) void WholeRowAvx2(const WarpValues& w, int32_t kind, int32_t y)
-{
+__attribute__((target("avx2"))) void WholeRowAvx2(const WarpValues& w, int32_t kind, int32_t y) {
     const int kept = kind == 0 || kind == 3;
     const RowKey wanted = {kept, kind, y, w.centreX, w.centreY, w.width, w.height, w.scale};
     if (kept && rowKey == wanted) {
@@ -510,8 +478,7 @@ __attribute__((target("avx2"))) void WholeRowAvx2(const WarpValues& w, int32_t k
     rowKey = wanted;
 }
 
-void WarpStrip(const WarpValues& w, int32_t kind, int32_t y, int32_t first, int32_t count, int32_t* xs, int32_t* ys)
-{
+void WarpStrip(const WarpValues& w, int32_t kind, int32_t y, int32_t first, int32_t count, int32_t* xs, int32_t* ys) {
     if (WholeRowsPossible(w) && first >= 0 && count >= 0 && first + count <= w.width && y >= 0 && y < w.height) {
         if (kind == 1) {
             SumStripAvx2<1>(w, y, first, count, xs, ys);
@@ -525,23 +492,14 @@ void WarpStrip(const WarpValues& w, int32_t kind, int32_t y, int32_t first, int3
         return;
     }
     switch (kind) {
-    case 0:
-        StripLoop<0>(w, y, first, count, w.columns, xs, ys);
-        break;
-    case 1:
-        StripLoop<1>(w, y, first, count, w.columns, xs, ys);
-        break;
-    case 2:
-        StripLoop<2>(w, y, first, count, w.columns, xs, ys);
-        break;
-    default:
-        StripLoop<3>(w, y, first, count, w.columns, xs, ys);
-        break;
+    case 0: StripLoop<0>(w, y, first, count, w.columns, xs, ys); break;
+    case 1: StripLoop<1>(w, y, first, count, w.columns, xs, ys); break;
+    case 2: StripLoop<2>(w, y, first, count, w.columns, xs, ys); break;
+    default: StripLoop<3>(w, y, first, count, w.columns, xs, ys); break;
     }
 }
 
-void PrepareTables()
-{
+void PrepareTables() {
     if (sineWideReady) {
         return;
     }
@@ -555,41 +513,27 @@ void PrepareTables()
     sineWideReady = 1;
 }
 
-int32_t WarpKindOf(int32_t kind)
-{
-    return kind >= 0 && kind <= 2 ? kind : 3;
-}
+int32_t WarpKindOf(int32_t kind) { return kind >= 0 && kind <= 2 ? kind : 3; }
 
 } // namespace
 
-void WarpCoordinates(int32_t* x, int32_t* y, int16_t kind)
-{
+void WarpCoordinates(int32_t* x, int32_t* y, int16_t kind) {
     const WarpValues w = CurrentWarp();
     switch (kind) {
-    case 0:
-        WarpPixel<0>(w, *x, *y, x, y);
-        break;
-    case 1:
-        WarpPixel<1>(w, *x, *y, x, y);
-        break;
-    case 2:
-        WarpPixel<2>(w, *x, *y, x, y);
-        break;
-    default:
-        WarpPixel<3>(w, *x, *y, x, y);
-        break;
+    case 0: WarpPixel<0>(w, *x, *y, x, y); break;
+    case 1: WarpPixel<1>(w, *x, *y, x, y); break;
+    case 2: WarpPixel<2>(w, *x, *y, x, y); break;
+    default: WarpPixel<3>(w, *x, *y, x, y); break;
     }
 }
 
-void WarpRow(int32_t y, int32_t first, int32_t count, int32_t* xs, int32_t* ys)
-{
+void WarpRow(int32_t y, int32_t first, int32_t count, int32_t* xs, int32_t* ys) {
     const WarpValues w = CurrentWarp();
     PrepareTables();
     WarpStrip(w, WarpKindOf(RenderState.warpKind), y, first, count, xs, ys);
 }
 
-int WarpWholeRow(int32_t y, const int32_t** xs, const int32_t** ys)
-{
+int WarpWholeRow(int32_t y, const int32_t** xs, const int32_t** ys) {
     const WarpValues w = CurrentWarp();
     if (!WholeRowsPossible(w) || y < 0 || y >= w.height) {
         return 0;

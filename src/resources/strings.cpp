@@ -10,7 +10,8 @@ static const StringResource SaverStringTable[] = {
     {IDS_PWKEY, "Password"},
     {IDS_MISMATCH, "The values for New Password and Retype New Password do not match.\n\nTry again."},
     {IDS_CHANGECAPTION, "Change Password"},
-    {IDS_WRONGOLD, "The value for Old Password is not correct.\n\nCheck your screen-saver password, and then try again."},
+    {IDS_WRONGOLD,
+     "The value for Old Password is not correct.\n\nCheck your screen-saver password, and then try again."},
     {IDS_SECTION, "Screen Saver.Moiray"},
     {IDS_NOHELPMEMORY,
      "Not enough memory to start Help.\n\nQuit one or more applications to increase available memory, and then try "

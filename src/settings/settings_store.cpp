@@ -24,10 +24,8 @@ static void LoadSaverString(UINT id, char* field, INT capacity) {
 // rule), so "0" waves become 2 and "5000" seconds of image duration 1000.
 static INT ReadSetting(LPCSTR key, INT defaultValue, INT low, INT high) {
     INT value = (INT)GetPrivateProfileInt(SaverStrings.sectionName, key, defaultValue, SaverStrings.fileName);
-    if (value < low)
-        return low;
-    if (value > high)
-        return high;
+    if (value < low) return low;
+    if (value > high) return high;
     return value;
 }
 

@@ -10,15 +10,11 @@ enum : WPARAM { SetupOk = 1, SetupCancel = 2 };
 
 BOOL SCREENSAVERCONFIGUREDIALOG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_INITDIALOG:
-        LoadSettings();
-        return 1;
+    case WM_INITDIALOG: LoadSettings(); return 1;
     case WM_COMMAND:
         switch (wParam) {
         case SetupOk:
-        case SetupCancel:
-            EndDialog(dialog, wParam);
-            return 1;
+        case SetupCancel: EndDialog(dialog, wParam); return 1;
         }
         return 0;
     }

@@ -20,11 +20,9 @@ static CommandMode ChooseMode(LPCSTR commandLine) {
     static const char* const setupForms[] = {"/c", "-c", "c"};
     LPCSTR text = commandLine ? commandLine : "";
     for (const char* form : saverForms)
-        if (lstrcmpi(text, form) == 0)
-            return ModeSaver;
+        if (lstrcmpi(text, form) == 0) return ModeSaver;
     for (const char* form : setupForms)
-        if (lstrcmpi(text, form) == 0)
-            return ModeSetupOwned;
+        if (lstrcmpi(text, form) == 0) return ModeSetupOwned;
     return ModeSetupUnowned;
 }
 
@@ -35,8 +33,7 @@ INT SaverMain(HINSTANCE instance, HINSTANCE previous, LPCSTR commandLine, INT sh
     HINSTANCE penModule = (HINSTANCE)GetSystemMetrics(SM_PENWINDOWS);
     if (penModule != 0) {
         RegisterPen = reinterpret_cast<PenRegisterProc>(GetProcAddress(penModule, "RegisterPenApp"));
-        if (RegisterPen != 0)
-            RegisterPen(1, 1);
+        if (RegisterPen != 0) RegisterPen(1, 1);
     }
 
     HelpHookInstall(instance);
@@ -53,23 +50,17 @@ INT SaverMain(HINSTANCE instance, HINSTANCE previous, LPCSTR commandLine, INT sh
             exitCode = (INT)msg.wParam;
         }
         break;
-    case ModeSetupOwned:
-        exitCode = RunSetupDialog(instance, 1);
-        break;
-    case ModeSetupUnowned:
-        exitCode = RunSetupDialog(instance, 0);
-        break;
+    case ModeSetupOwned: exitCode = RunSetupDialog(instance, 1); break;
+    case ModeSetupUnowned: exitCode = RunSetupDialog(instance, 0); break;
     }
 
-    if (RegisterPen != 0)
-        RegisterPen(1, 0);
+    if (RegisterPen != 0) RegisterPen(1, 0);
     HelpHookRemove();
     return exitCode;
 }
 
 INT CreateSaverWindow(HINSTANCE instance, HINSTANCE previous) {
-    if (previous != 0)
-        return 0; // one saver window at a time
+    if (previous != 0) return 0; // one saver window at a time
 
     WNDCLASS wc = {};
     wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_SAVEBITS;
@@ -82,8 +73,7 @@ INT CreateSaverWindow(HINSTANCE instance, HINSTANCE previous) {
     wc.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
     wc.lpszMenuName = 0;
     wc.lpszClassName = SaverClassName;
-    if (!RegisterClass(&wc))
-        return 0;
+    if (!RegisterClass(&wc)) return 0;
 
     // Input can close the window before its first erase-background has loaded
     // the settings, and the close attempt asks for the password when
@@ -103,8 +93,7 @@ INT CreateSaverWindow(HINSTANCE instance, HINSTANCE previous) {
 
 INT RunSetupDialog(HINSTANCE instance, INT owned) {
     FARPROC proc = MakeProcInstance(reinterpret_cast<FARPROC>(&SCREENSAVERCONFIGUREDIALOG), instance);
-    if (proc == 0)
-        return 0;
+    if (proc == 0) return 0;
     HWND owner = owned ? GetActiveWindow() : 0;
     // The dialog's own result is not used: setup ends with 1 for OK and
     // Cancel alike.

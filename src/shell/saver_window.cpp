@@ -71,8 +71,7 @@ static void StartEngine(HWND window) {
 
 static void StopEngine(HWND window) {
     if (EngineStarted) {
-        if (DrawTimer != 0)
-            KillTimer(window, DrawTimer);
+        if (DrawTimer != 0) KillTimer(window, DrawTimer);
         RenderShutdown();
         DrawTimer = 0;
         EngineStarted = 0;
@@ -86,40 +85,32 @@ static void StopEngine(HWND window) {
 LRESULT SCREENSAVERPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
-        if (CursorInCorner())
-            return -1;
+        if (CursorInCorner()) return -1;
         return DefaultSaverProc(window, message, wParam, lParam);
     case WM_ERASEBKGND:
-        if (!EngineStarted)
-            StartEngine(window);
+        if (!EngineStarted) StartEngine(window);
         return 0;
     case WM_TIMER:
         if (EngineStarted)
-            for (int step = 0; step < StepsPerTimer; step++)
-                RenderStep();
+            for (int step = 0; step < StepsPerTimer; step++) RenderStep();
         return 0;
-    case WM_DESTROY:
-        StopEngine(window);
-        return DefaultSaverProc(window, message, wParam, lParam);
+    case WM_DESTROY: StopEngine(window); return DefaultSaverProc(window, message, wParam, lParam);
     case WM_NCDESTROY:
-        if (window == SaverWindow)
-            SaverWindow = 0;
+        if (window == SaverWindow) SaverWindow = 0;
         return DefaultSaverProc(window, message, wParam, lParam);
     }
     return DefaultSaverProc(window, message, wParam, lParam);
 }
 
 static LRESULT CloseAttempt(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (ClosePending)
-        return 0; // a check is running or the close is posted: swallowed
+    if (ClosePending) return 0; // a check is running or the close is posted: swallowed
     ClosePending = 1;
     if (AskPassword(SaverWindow)) {
         PostMessage(window, WM_CLOSE, 0, 0);
     } else {
         ClosePending = 0;
         SetFocus(window);
-        if (message == WM_MOUSEMOVE)
-            MouseReferenceSet = 0;
+        if (message == WM_MOUSEMOVE) MouseReferenceSet = 0;
     }
     return DefWindowProc(window, message, wParam, lParam);
 }
@@ -136,13 +127,10 @@ static LRESULT MovementTest(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     }
     INT dx = (INT)(cursor.x - MouseReference.x);
     INT dy = (INT)(cursor.y - MouseReference.y);
-    if (dx < 0)
-        dx = (INT)-dx;
-    if (dy < 0)
-        dy = (INT)-dy;
+    if (dx < 0) dx = (INT)-dx;
+    if (dy < 0) dy = (INT)-dy;
     INT distance = (INT)(dx + dy);
-    if (distance > MoveThreshold)
-        return CloseAttempt(window, message, wParam, lParam);
+    if (distance > MoveThreshold) return CloseAttempt(window, message, wParam, lParam);
     return DefWindowProc(window, message, wParam, lParam);
 }
 
@@ -154,42 +142,30 @@ static void CursorNudge() {
     SetCursorPos((INT)(cursor.x + 1), (INT)(cursor.y + 1));
     GetCursorPos(&moved);
     INT x = (INT)(cursor.x + 1);
-    if (moved.x != (INT)(cursor.x + 1) && moved.y != (INT)(cursor.y + 1))
-        x = (INT)(cursor.x - 1);
+    if (moved.x != (INT)(cursor.x + 1) && moved.y != (INT)(cursor.y + 1)) x = (INT)(cursor.x - 1);
     SetCursorPos(x, (INT)(cursor.y - 1));
 }
 
 LRESULT DefaultSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        break;
+    case WM_DESTROY: PostQuitMessage(0); break;
     case WM_ACTIVATE:
     case WM_ACTIVATEAPP:
-        if (wParam == 0)
-            return MovementTest(window, message, wParam, lParam);
+        if (wParam == 0) return MovementTest(window, message, wParam, lParam);
         break;
-    case WM_SETCURSOR:
-        SetCursor(0);
-        break;
+    case WM_SETCURSOR: SetCursor(0); break;
     case WM_NCACTIVATE:
-        if (wParam == 0 && !ClosePending)
-            return 0; // the window refuses to become inactive
+        if (wParam == 0 && !ClosePending) return 0; // the window refuses to become inactive
         break;
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-        return CloseAttempt(window, message, wParam, lParam);
+    case WM_SYSKEYDOWN: return CloseAttempt(window, message, wParam, lParam);
     case WM_SYSCOMMAND:
-        if (wParam == SC_SCREENSAVE || wParam == SC_CLOSE)
-            return 0;
+        if (wParam == SC_SCREENSAVE || wParam == SC_CLOSE) return 0;
         break;
-    case WM_MOUSEMOVE:
-        return MovementTest(window, message, wParam, lParam);
+    case WM_MOUSEMOVE: return MovementTest(window, message, wParam, lParam);
     case WM_LBUTTONDOWN:
     case WM_MBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-        CursorNudge();
-        return CloseAttempt(window, message, wParam, lParam);
+    case WM_RBUTTONDOWN: CursorNudge(); return CloseAttempt(window, message, wParam, lParam);
     }
     return DefWindowProc(window, message, wParam, lParam);
 }

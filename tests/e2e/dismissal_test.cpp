@@ -33,8 +33,8 @@ TEST_P(Corner, CursorInTheCornerKeepsTheSaverFromStarting) {
 }
 
 const CornerCase CornerCases[] = {
-    {609, 479, 1}, // x = width - 31
-    {639, 449, 1}, // y = height - 31
+    {609, 479, 1},                // x = width - 31
+    {639, 449, 1},                // y = height - 31
     {609, 449, 1}, {610, 450, 0}, // x = width - 30, y = height - 30
     {639, 479, 0}, {620, 460, 0}, {0, 0, 1}, {320, 240, 1}, {639, 0, 1}, {0, 479, 1},
 };
@@ -68,12 +68,10 @@ TEST_P(Movement, ClosesBeyondThreePixelsFromTheReference) {
     const MoveCase& c = GetParam();
     HeadlessSetCursor(100, 100);
     HeadlessMouseMove(20, 100, 100);
-    for (size_t i = 0; i < c.moves.size(); i++)
-        HeadlessMouseMove((DWORD)(40 + 20 * i), c.moves[i].x, c.moves[i].y);
+    for (size_t i = 0; i < c.moves.size(); i++) HeadlessMouseMove((DWORD)(40 + 20 * i), c.moves[i].x, c.moves[i].y);
     DWORD last = (DWORD)(40 + 20 * c.moves.size());
     int aliveBeforeClose = -1;
-    if (c.closesAt > 0)
-        At((DWORD)(30 + 20 * c.closesAt), [&] { aliveBeforeClose = SaverRunning(); });
+    if (c.closesAt > 0) At((DWORD)(30 + 20 * c.closesAt), [&] { aliveBeforeClose = SaverRunning(); });
     EXPECT_EQ(Run("/s", last + 50), 0);
     if (c.closesAt < 0) {
         EXPECT_EQ(forcedEnd, 1) << c.what;
@@ -126,9 +124,9 @@ TEST_P(Press, ClosesAtOnce) {
 }
 
 const PressCase PressCases[] = {
-    {"space", 1, VK_SPACE},        {"escape", 1, VK_ESCAPE}, {"letter A", 1, 'A'},
-    {"F1", 1, VK_F1},              {"shift", 1, VK_SHIFT},   {"alt", 1, VK_MENU},
-    {"left button", 0, 0},         {"middle button", 0, 1},  {"right button", 0, 2},
+    {"space", 1, VK_SPACE}, {"escape", 1, VK_ESCAPE}, {"letter A", 1, 'A'},
+    {"F1", 1, VK_F1},       {"shift", 1, VK_SHIFT},   {"alt", 1, VK_MENU},
+    {"left button", 0, 0},  {"middle button", 0, 1},  {"right button", 0, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Presses, Press, ::testing::ValuesIn(PressCases));
@@ -299,8 +297,7 @@ namespace {
 // the later ones through: the nudge then goes one pixel left and up.
 int WarpCalls;
 int RefusingWarp(INT x, INT y) {
-    if (WarpCalls++ == 0)
-        return 0;
+    if (WarpCalls++ == 0) return 0;
     return HeadlessBackend()->warpCursor(x, y);
 }
 

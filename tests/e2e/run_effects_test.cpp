@@ -68,8 +68,7 @@ TEST_F(SaverRun, TearDownLeavesTheScreenBlackAndThePaletteRestored) {
         drawn = !ScreenAllBlack();
         std::vector<uint32_t> now = SystemPalette();
         for (int i = 10; i <= 244; i++)
-            if (now[i] != before[i])
-                animated = 1;
+            if (now[i] != before[i]) animated = 1;
     });
     HeadlessKey(200, VK_SPACE, 1);
     EXPECT_EQ(Run("/s"), 0);
@@ -78,8 +77,7 @@ TEST_F(SaverRun, TearDownLeavesTheScreenBlackAndThePaletteRestored) {
     EXPECT_EQ(animated, 1) << "the palette never changed while the saver ran";
     EXPECT_TRUE(ScreenAllBlack());
     std::vector<uint32_t> after = SystemPalette();
-    for (int i = 10; i <= 244; i++)
-        EXPECT_EQ(after[i], before[i]) << "system palette entry " << i;
+    for (int i = 10; i <= 244; i++) EXPECT_EQ(after[i], before[i]) << "system palette entry " << i;
 }
 
 } // namespace

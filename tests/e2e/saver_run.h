@@ -42,8 +42,7 @@ protected:
         Display* d = DisplayGet();
         for (INT y = 0; y < d->height; y++)
             for (INT x = 0; x < d->width; x++)
-                if ((DisplayPixel(x, y) & 0xFFFFFF) != 0)
-                    return 0;
+                if ((DisplayPixel(x, y) & 0xFFFFFF) != 0) return 0;
         return 1;
     }
 

@@ -52,8 +52,8 @@ TEST_P(ConvertSizes, WholeFrameMatchesThePalette) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ConvertSizes,
-                         ::testing::Values(Size{640, 480, 0}, Size{640, 480, 1}, Size{1023, 517, 0},
-                                           Size{1023, 517, 1}, Size{37, 9, 0}, Size{5, 3, 1}));
+                         ::testing::Values(Size{640, 480, 0}, Size{640, 480, 1}, Size{1023, 517, 0}, Size{1023, 517, 1},
+                                           Size{37, 9, 0}, Size{5, 3, 1}));
 
 TEST_F(GdiTest, ConvertingSomeRowsTouchesOnlyThoseRowsAndThePitch) {
     UseSaverPalette();

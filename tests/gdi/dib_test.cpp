@@ -145,7 +145,9 @@ TEST_F(GdiTest, StretchedBlocksOnA640PixelScreenByHand) {
     std::vector<BYTE> row(644);
     for (int j = 0; j < 40; j++) row[j] = (BYTE)(j + 1);
     StretchDIBits(dc, 0, 0, 639, 16, 0, 0, 39, 1, row.data(), h.get(), DIB_PAL_COLORS, SRCCOPY);
-    const struct { int x, sample; } cases[] = {{0, 0}, {16, 0}, {17, 1}, {32, 1}, {33, 2}, {622, 37}, {623, 38}, {638, 38}};
+    const struct {
+        int x, sample;
+    } cases[] = {{0, 0}, {16, 0}, {17, 1}, {32, 1}, {33, 2}, {622, 37}, {623, 38}, {638, 38}};
     for (auto c : cases) EXPECT_EQ(DisplayPixel(c.x, 15), Xrgb(EntryColour(c.sample + 1))) << c.x;
 }
 
@@ -243,11 +245,11 @@ TEST_F(GdiTest, RgbColourTablesTakeTheNearestColourThatDoesNotMove) {
     SelectPalette(dc, p, FALSE);
     RealizePalette(dc);
     DibHeader h = MakeDibHeader(5, 1, 5, DIB_RGB_COLORS);
-    const BYTE quads[20] = {5, 5, 250, 0,      // blue, green, red: nearly red
-                            0, 0, 0, 0,        // black
-                            90, 200, 60, 0,    // exactly the fixed entry
+    const BYTE quads[20] = {5,   5,   250, 0,  // blue, green, red: nearly red
+                            0,   0,   0,   0,  // black
+                            90,  200, 60,  0,  // exactly the fixed entry
                             240, 250, 250, 0,  // nearly cream (255, 251, 240)
-                            37, 155, 100, 0};  // the animated entry's colour: dark yellow is nearest of the rest
+                            37,  155, 100, 0}; // the animated entry's colour: dark yellow is nearest of the rest
     memcpy(h.rgbTable(), quads, 20);
     BYTE row[5] = {0, 1, 2, 3, 4};
     SetDIBitsToDevice(dc, 0, 0, 5, 1, 0, 0, 0, 1, row, h.get(), DIB_RGB_COLORS);

@@ -33,8 +33,11 @@ TEST_F(GdiTest, PaletteIndexBrushesFillWithTheLogicalEntry) {
 
 TEST_F(GdiTest, PlainColourBrushesTakeTheNearestStaticColour) {
     UseSaverPalette();
-    const struct { COLORREF colour; uint32_t shown; } cases[] = {
-        {RGB(255, 0, 0), 0xFF0000}, {RGB(250, 10, 10), 0xFF0000}, {RGB(0, 0, 130), 0x000080},
+    const struct {
+        COLORREF colour;
+        uint32_t shown;
+    } cases[] = {
+        {RGB(255, 0, 0), 0xFF0000},     {RGB(250, 10, 10), 0xFF0000}, {RGB(0, 0, 130), 0x000080},
         {RGB(192, 192, 192), 0xC0C0C0}, {RGB(3, 3, 3), 0x000000},
     };
     for (auto c : cases) {
@@ -71,8 +74,14 @@ TEST_F(GdiTest, BlacknessWhitenessAndPatternCopy) {
 }
 
 TEST_F(GdiTest, StockBrushColours) {
-    const struct { int stock; uint32_t shown; } cases[] = {
-        {WHITE_BRUSH, 0xFFFFFF}, {LTGRAY_BRUSH, 0xC0C0C0}, {GRAY_BRUSH, 0x808080}, {BLACK_BRUSH, 0x000000},
+    const struct {
+        int stock;
+        uint32_t shown;
+    } cases[] = {
+        {WHITE_BRUSH, 0xFFFFFF},
+        {LTGRAY_BRUSH, 0xC0C0C0},
+        {GRAY_BRUSH, 0x808080},
+        {BLACK_BRUSH, 0x000000},
     };
     for (auto c : cases) {
         RECT r = {0, 0, 3, 3};
@@ -87,13 +96,16 @@ TEST_F(GdiTest, StockBrushColours) {
 
 TEST_F(GdiTest, RectanglesPastTheEdgesAreClippedNotWrapped) {
     PatBlt(dc, 0, 0, 640, 480, WHITENESS);
-    const struct { RECT r; int pixels; } cases[] = {
-        {{637, 477, 740, 580}, 9},       // past the right and bottom edges
-        {{-5, -5, 2, 3}, 6},             // past the left and top edges
-        {{630, 10, 32767, 11}, 10},      // far past the right edge
+    const struct {
+        RECT r;
+        int pixels;
+    } cases[] = {
+        {{637, 477, 740, 580}, 9},  // past the right and bottom edges
+        {{-5, -5, 2, 3}, 6},        // past the left and top edges
+        {{630, 10, 32767, 11}, 10}, // far past the right edge
         {{-32768, 470, 32767, 32767}, 640 * 10},
-        {{700, 0, 800, 10}, 0},          // wholly off the screen
-        {{10, 10, 5, 20}, 0},            // empty
+        {{700, 0, 800, 10}, 0}, // wholly off the screen
+        {{10, 10, 5, 20}, 0},   // empty
     };
     for (auto c : cases) {
         PatBlt(dc, 0, 0, 640, 480, WHITENESS);

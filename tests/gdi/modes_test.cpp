@@ -18,9 +18,9 @@ TEST_F(GdiTest, SixteenColourDeviceReportsAVga) {
 TEST_F(GdiTest, SixteenColourDeviceDrawsTheNearestVgaColour) {
     Restart(640, 480, DISPLAY_MODE_4);
     LogPaletteBlock b = MakeLogPalette(4, PC_RESERVED);
-    b.entries()[0] = {200, 10, 10, PC_RESERVED};  // red is nearer than dark red
-    b.entries()[1] = {100, 0, 0, PC_RESERVED};    // dark red
-    b.entries()[2] = {20, 20, 20, PC_RESERVED};   // black
+    b.entries()[0] = {200, 10, 10, PC_RESERVED};   // red is nearer than dark red
+    b.entries()[1] = {100, 0, 0, PC_RESERVED};     // dark red
+    b.entries()[2] = {20, 20, 20, PC_RESERVED};    // black
     b.entries()[3] = {170, 170, 170, PC_RESERVED}; // light grey (192) beats dark grey (128)
     HPALETTE p = CreatePalette(b.get());
     SelectPalette(dc, p, FALSE);

@@ -78,8 +78,8 @@ TEST_F(WindowDCTest, AWindowPartlyOffTheScreenIsClippedToIt) {
 
 TEST_F(WindowDCTest, ChildrenAreClippedToTheirParent) {
     HWND parent = Popup(100, 100, 200, 100);
-    HWND child = CreateWindow("GdiTestWindow", "", WS_CHILD | WS_VISIBLE, 150, 60, 100, 100, parent, 0, instance,
-                              nullptr);
+    HWND child =
+        CreateWindow("GdiTestWindow", "", WS_CHILD | WS_VISIBLE, 150, 60, 100, 100, parent, 0, instance, nullptr);
     ASSERT_NE(child, 0);
     FillAll(child);
     RECT box;

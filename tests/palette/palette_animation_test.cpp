@@ -15,18 +15,15 @@ namespace {
 
 class PaletteAnimation : public PlatformTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PlatformTest::SetUp();
         Start();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         Stop();
         PlatformTest::TearDown();
     }
-    void Start()
-    {
+    void Start() {
         HeadlessSetClock(1000);
         dc = GetDC(0);
         ASSERT_NE(dc, 0);
@@ -38,35 +35,27 @@ protected:
         PaletteGenerate(state);
         state->nextRenewal = 0xFFFFFFFFu; // never due unless a test says so
     }
-    void Stop()
-    {
-        if (state)
-            PaletteDestroy(state);
+    void Stop() {
+        if (state) PaletteDestroy(state);
         state = 0;
-        if (dc)
-            ReleaseDC(0, dc);
+        if (dc) ReleaseDC(0, dc);
         dc = 0;
     }
-    void Restart(int mode)
-    {
+    void Restart(int mode) {
         Stop();
         StartPlatform(640, 480, mode);
         Start();
     }
     // Run one step at `now` through the tick.
-    void StepAt(DWORD now)
-    {
+    void StepAt(DWORD now) {
         HeadlessSetClock(now);
         state->nextStep = now - 1;
         PaletteTick(state, 10);
     }
-    void Fill(int c, int (*value)(int e))
-    {
-        for (int e = 0; e < PaletteEntries; e++)
-            state->channels[c][e] = (BYTE)value(e);
+    void Fill(int c, int (*value)(int e)) {
+        for (int e = 0; e < PaletteEntries; e++) state->channels[c][e] = (BYTE)value(e);
     }
-    void ExpectUploaded()
-    {
+    void ExpectUploaded() {
         PALETTEENTRY entries[PaletteEntries];
         ASSERT_EQ(GetPaletteEntries(paletteHandle, 0, PaletteEntries, entries), 235u);
         for (int e = 0; e < PaletteEntries; e++) {
@@ -91,10 +80,10 @@ struct DueCase {
     int due;
 };
 
-TEST_F(PaletteAnimation, TickRunsOnlyOnceTheCountIsPastTheStoredTime)
-{
+TEST_F(PaletteAnimation, TickRunsOnlyOnceTheCountIsPastTheStoredTime) {
     const DueCase cases[] = {
-        {100, 100, 0}, {101, 100, 1}, {99, 100, 0}, {5, 0xFFFFFFF0u, 0}, {0xFFFFFFFFu, 0xFFFFFFFEu, 1}, {0, 0xFFFFFFFFu, 0},
+        {100, 100, 0},       {101, 100, 1}, {99, 100, 0}, {5, 0xFFFFFFF0u, 0}, {0xFFFFFFFFu, 0xFFFFFFFEu, 1},
+        {0, 0xFFFFFFFFu, 0},
     };
     for (const DueCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "now " << c.now << " next " << c.nextStep);
@@ -124,8 +113,7 @@ TEST_F(PaletteAnimation, TickRunsOnlyOnceTheCountIsPastTheStoredTime)
             EXPECT_EQ(state->nextStep, c.nextStep);
         } else {
             int event = lcg.Draw() % 1000;
-            if (event == 1)
-                lcg.state = lcg.After(3);
+            if (event == 1) lcg.state = lcg.After(3);
             EXPECT_EQ(RandomState(), lcg.state);
             EXPECT_EQ(state->nextStep, (uint32_t)(c.now + 10u));
             ExpectUploaded();
@@ -134,13 +122,12 @@ TEST_F(PaletteAnimation, TickRunsOnlyOnceTheCountIsPastTheStoredTime)
     }
 }
 
-TEST_F(PaletteAnimation, UploadReachesTheSystemPaletteFromEntry10)
-{
+TEST_F(PaletteAnimation, UploadReachesTheSystemPaletteFromEntry10) {
     StepAt(2000);
     Display* display = DisplayGet();
     for (int e = 0; e < PaletteEntries; e++) {
-        uint32_t xrgb = ((uint32_t)state->channels[0][e] << 16) | ((uint32_t)state->channels[1][e] << 8) |
-                        state->channels[2][e];
+        uint32_t xrgb =
+            ((uint32_t)state->channels[0][e] << 16) | ((uint32_t)state->channels[1][e] << 8) | state->channels[2][e];
         ASSERT_EQ(display->systemPalette[10 + e], xrgb) << "entry " << e;
     }
     ExpectUploaded();
@@ -152,10 +139,9 @@ struct FadeCase {
     uint32_t last;
 };
 
-TEST_F(PaletteAnimation, CrossFadeTakesItsStepsAndEndsNearTheTarget)
-{
+TEST_F(PaletteAnimation, CrossFadeTakesItsStepsAndEndsNearTheTarget) {
     // 8 and 15 as documented; the rest: positions 0, s, 2s, ... up to 255.
-    const FadeCase cases[] = {{8, 32, 248}, {15, 18, 255}, {9, 29, 252}, {10, 26, 250},
+    const FadeCase cases[] = {{8, 32, 248},  {15, 18, 255}, {9, 29, 252},  {10, 26, 250},
                               {11, 24, 253}, {12, 22, 252}, {13, 20, 247}, {14, 19, 252}};
     for (const FadeCase& c : cases) {
         for (int e = 0; e < PaletteEntries; e++) {
@@ -180,7 +166,8 @@ TEST_F(PaletteAnimation, CrossFadeTakesItsStepsAndEndsNearTheTarget)
             for (int ch = 0; ch < 3; ch++) {
                 ASSERT_EQ(state->sampleIndex[ch], index[ch]) << "no channel is shifted during the fade";
                 for (int e = 0; e < PaletteEntries; e++) {
-                    uint32_t blend = (state->fadeFrom[ch][e] * (255 - position) + state->fadeTo[ch][e] * position) / 256;
+                    uint32_t blend =
+                        (state->fadeFrom[ch][e] * (255 - position) + state->fadeTo[ch][e] * position) / 256;
                     ASSERT_EQ(state->channels[ch][e], blend) << "step " << c.step << " position " << position;
                 }
             }
@@ -198,8 +185,7 @@ TEST_F(PaletteAnimation, CrossFadeTakesItsStepsAndEndsNearTheTarget)
     }
 }
 
-TEST_F(PaletteAnimation, FirstBlendDarkensSlightly)
-{
+TEST_F(PaletteAnimation, FirstBlendDarkensSlightly) {
     for (int e = 0; e < PaletteEntries; e++)
         for (int c = 0; c < 3; c++) {
             state->fadeFrom[c][e] = e % 2 ? 1 : 255;
@@ -210,14 +196,12 @@ TEST_F(PaletteAnimation, FirstBlendDarkensSlightly)
     state->fadeStep = 8;
     StepAt(2000);
     for (int c = 0; c < 3; c++)
-        for (int e = 0; e < PaletteEntries; e++)
-            ASSERT_EQ(state->channels[c][e], e % 2 ? 0 : 254) << "entry " << e;
+        for (int e = 0; e < PaletteEntries; e++) ASSERT_EQ(state->channels[c][e], e % 2 ? 0 : 254) << "entry " << e;
     EXPECT_EQ(state->fadePosition, 8u);
     EXPECT_EQ(state->crossFading, 1);
 }
 
-TEST_F(PaletteAnimation, RotationCarriesEntry0To234)
-{
+TEST_F(PaletteAnimation, RotationCarriesEntry0To234) {
     state->rotating = 1;
     Fill(0, Ascending);
     Fill(1, Descending);
@@ -233,13 +217,11 @@ TEST_F(PaletteAnimation, RotationCarriesEntry0To234)
 }
 
 // A channel's next samples, as its rule reads, starting at sample n.
-int SampleAt(const PaletteState* s, int c, int n)
-{
+int SampleAt(const PaletteState* s, int c, int n) {
     return std::abs((int)WaveTable[(n * s->frequency[c] + s->phase[c]) % 2048]) >> 6;
 }
 
-TEST_F(PaletteAnimation, DriftMovesAndSamplesInTheDocumentedOrder)
-{
+TEST_F(PaletteAnimation, DriftMovesAndSamplesInTheDocumentedOrder) {
     const int drifts[] = {3, -3, 1, -1, 2, -2};
     for (int d : drifts) {
         SCOPED_TRACE(testing::Message() << "drift " << d);
@@ -260,8 +242,7 @@ TEST_F(PaletteAnimation, DriftMovesAndSamplesInTheDocumentedOrder)
     }
 }
 
-TEST_F(PaletteAnimation, DriftStepShiftsEveryChannelByItsOwnDrift)
-{
+TEST_F(PaletteAnimation, DriftStepShiftsEveryChannelByItsOwnDrift) {
     state->drift[0] = 3;
     state->drift[1] = -2;
     state->drift[2] = 1;
@@ -278,15 +259,12 @@ TEST_F(PaletteAnimation, DriftStepShiftsEveryChannelByItsOwnDrift)
     EXPECT_EQ(state->channels[1][2], 255);
     EXPECT_EQ(state->channels[1][234], 255 - 232);
     EXPECT_EQ(state->channels[2][233], Odd(234));
-    for (int c = 0; c < 3; c++)
-        EXPECT_EQ(state->sampleIndex[c], index[c] + std::abs(state->drift[c]));
+    for (int c = 0; c < 3; c++) EXPECT_EQ(state->sampleIndex[c], index[c] + std::abs(state->drift[c]));
     ExpectUploaded();
 }
 
-TEST_F(PaletteAnimation, RenewalDuringDrawingKeepsTheWaveTable)
-{
-    for (int i = 0; i < WaveTableLength; i++)
-        WaveTable[i] = (int16_t)((i * 13) % 16000);
+TEST_F(PaletteAnimation, RenewalDuringDrawingKeepsTheWaveTable) {
+    for (int i = 0; i < WaveTableLength; i++) WaveTable[i] = (int16_t)((i * 13) % 16000);
     PaletteChooseMode(state, 2, 0); // "Smooth", unshifted: one draw per mode choice
     Fill(0, Ascending);
     Fill(1, Descending);
@@ -310,8 +288,7 @@ TEST_F(PaletteAnimation, RenewalDuringDrawingKeepsTheWaveTable)
 
     StepAt(2000);
     EXPECT_EQ(RandomState(), lcg.state);
-    for (int i = 0; i < WaveTableLength; i++)
-        ASSERT_EQ(WaveTable[i], (i * 13) % 16000) << "entry " << i;
+    for (int i = 0; i < WaveTableLength; i++) ASSERT_EQ(WaveTable[i], (i * 13) % 16000) << "entry " << i;
     EXPECT_EQ(memcmp(state->fadeFrom, old, sizeof old), 0);
     for (int c = 0; c < 3; c++) {
         EXPECT_EQ(state->frequency[c], frequency[c]);
@@ -332,13 +309,11 @@ TEST_F(PaletteAnimation, RenewalDuringDrawingKeepsTheWaveTable)
     state->nextRenewal = 2999;
     StepAt(3000);
     int same = 0;
-    for (int i = 0; i < WaveTableLength; i++)
-        same += WaveTable[i] == (i * 13) % 16000;
+    for (int i = 0; i < WaveTableLength; i++) same += WaveTable[i] == (i * 13) % 16000;
     EXPECT_LT(same, 2048);
 }
 
-TEST_F(PaletteAnimation, RandomEventsReverseDriftsOrMoveTheSamples)
-{
+TEST_F(PaletteAnimation, RandomEventsReverseDriftsOrMoveTheSamples) {
     // Event 0: every drift reverses, also during a cross-fade, which it
     // otherwise leaves alone.
     state->randomEvents = 1;
@@ -366,12 +341,10 @@ TEST_F(PaletteAnimation, RandomEventsReverseDriftsOrMoveTheSamples)
     Lcg lcg{seed};
     lcg.Draw();
     int jump[3];
-    for (int c = 0; c < 3; c++)
-        jump[c] = lcg.Draw() % 2048;
+    for (int c = 0; c < 3; c++) jump[c] = lcg.Draw() % 2048;
     RandomSeed(seed);
     StepAt(3000);
-    for (int c = 0; c < 3; c++)
-        EXPECT_EQ(state->sampleIndex[c], jump[c]) << "channel " << c;
+    for (int c = 0; c < 3; c++) EXPECT_EQ(state->sampleIndex[c], jump[c]) << "channel " << c;
     EXPECT_EQ(RandomState(), lcg.state);
     EXPECT_EQ(state->drift[0], -2) << "event 1 keeps the drifts";
 
@@ -390,8 +363,7 @@ struct StillCase {
 
 // A display without palette animation gets the first due step's upload and
 // none after it, though renewals go on.
-TEST_F(PaletteAnimation, DisplayWithoutPaletteAnimationGetsExactlyOneUpload)
-{
+TEST_F(PaletteAnimation, DisplayWithoutPaletteAnimationGetsExactlyOneUpload) {
     const StillCase cases[] = {{DISPLAY_MODE_24}, {DISPLAY_MODE_4}};
     for (const StillCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode);
@@ -406,8 +378,7 @@ TEST_F(PaletteAnimation, DisplayWithoutPaletteAnimationGetsExactlyOneUpload)
         memcpy(firstChannels, state->channels, sizeof firstChannels);
 
         for (int k = 1; k <= 5; k++) {
-            if (k == 3)
-                state->nextRenewal = 2000 + k * 20 - 1; // a renewal is due at this step
+            if (k == 3) state->nextRenewal = 2000 + k * 20 - 1; // a renewal is due at this step
             StepAt(2000 + k * 20);
         }
         EXPECT_EQ(state->canAnimate, 0);

@@ -16,41 +16,33 @@ namespace {
 
 class PaletteEngine : public PlatformTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PlatformTest::SetUp();
         HeadlessSetClock(1000);
         dc = GetDC(0);
         ASSERT_NE(dc, 0);
     }
-    void TearDown() override
-    {
-        if (state)
-            PaletteDestroy(state);
+    void TearDown() override {
+        if (state) PaletteDestroy(state);
         state = 0;
-        if (dc)
-            ReleaseDC(0, dc);
+        if (dc) ReleaseDC(0, dc);
         PlatformFailAllocationsAfter(-1);
         PlatformTest::TearDown();
     }
-    void Create()
-    {
+    void Create() {
         state = PaletteCreate(dc);
         ASSERT_NE(state, nullptr);
     }
     // The palette currently selected into dc (selecting it again changes nothing).
-    HPALETTE Selected()
-    {
+    HPALETTE Selected() {
         HPALETTE stock = (HPALETTE)GetStockObject(DEFAULT_PALETTE);
         HPALETTE was = SelectPalette(dc, stock, FALSE);
         SelectPalette(dc, was, FALSE);
         return was;
     }
     // A wave table the generation must not rebuild: drawing in progress.
-    void HoldWaveTable(int16_t (*value)(int i))
-    {
-        for (int i = 0; i < WaveTableLength; i++)
-            WaveTable[i] = value(i);
+    void HoldWaveTable(int16_t (*value)(int i)) {
+        for (int i = 0; i < WaveTableLength; i++) WaveTable[i] = value(i);
         state->imageInProgress = 1;
     }
 
@@ -61,8 +53,7 @@ protected:
 int16_t Pattern(int i) { return (int16_t)(((i * 7919) % 32767) - 16383); }
 int16_t Full(int i) { return (int16_t)(i % 2 ? -16383 : 16383); }
 
-TEST_F(PaletteEngine, CreateSetsUpTheRecordAndRealisesTheReservedPalette)
-{
+TEST_F(PaletteEngine, CreateSetsUpTheRecordAndRealisesTheReservedPalette) {
     EXPECT_EQ(currentEffect, 4);
     HPALETTE stock = (HPALETTE)GetStockObject(DEFAULT_PALETTE);
     RandomSeed(4321);
@@ -70,8 +61,7 @@ TEST_F(PaletteEngine, CreateSetsUpTheRecordAndRealisesTheReservedPalette)
     Create();
 
     ASSERT_NE(WaveTable, nullptr);
-    for (int i = 0; i < WaveTableLength; i++)
-        ASSERT_EQ(WaveTable[i], 0) << "entry " << i;
+    for (int i = 0; i < WaveTableLength; i++) ASSERT_EQ(WaveTable[i], 0) << "entry " << i;
 
     ASSERT_NE(state->logPalette, nullptr);
     EXPECT_EQ(state->logPalette->palVersion, 0x300);
@@ -100,8 +90,7 @@ TEST_F(PaletteEngine, CreateSetsUpTheRecordAndRealisesTheReservedPalette)
     EXPECT_EQ(state->rampBase, 0.5f);
     EXPECT_EQ(state->rampSpan, 0.4f);
     for (int c = 0; c < 3; c++)
-        for (int e = 0; e < PaletteEntries; e++)
-            ASSERT_EQ(state->channels[c][e], 0);
+        for (int e = 0; e < PaletteEntries; e++) ASSERT_EQ(state->channels[c][e], 0);
 
     ASSERT_NE(paletteHandle, 0);
     EXPECT_EQ(previousPalette, stock);
@@ -109,8 +98,7 @@ TEST_F(PaletteEngine, CreateSetsUpTheRecordAndRealisesTheReservedPalette)
     EXPECT_EQ(GetPaletteEntries(paletteHandle, 0, 0, 0), 235);
     // Realised in the foreground: the 235 reserved entries take the free
     // system entries from 10 up.
-    for (int e = 0; e < PaletteEntries; e++)
-        ASSERT_EQ(PaletteSystemIndex(paletteHandle, e), 10 + e) << "entry " << e;
+    for (int e = 0; e < PaletteEntries; e++) ASSERT_EQ(PaletteSystemIndex(paletteHandle, e), 10 + e) << "entry " << e;
 }
 
 struct ModeCase {
@@ -118,8 +106,7 @@ struct ModeCase {
     int noPaletteDevice;
 };
 
-TEST_F(PaletteEngine, NoPaletteDeviceBelowEightBitsPerPixel)
-{
+TEST_F(PaletteEngine, NoPaletteDeviceBelowEightBitsPerPixel) {
     const ModeCase cases[] = {{DISPLAY_MODE_8, 0}, {DISPLAY_MODE_24, 0}, {DISPLAY_MODE_4, 1}};
     for (const ModeCase& c : cases) {
         ReleaseDC(0, dc);
@@ -133,13 +120,11 @@ TEST_F(PaletteEngine, NoPaletteDeviceBelowEightBitsPerPixel)
     }
 }
 
-TEST_F(PaletteEngine, DestroyRestoresThePreviousPaletteAndFreesTheTable)
-{
+TEST_F(PaletteEngine, DestroyRestoresThePreviousPaletteAndFreesTheTable) {
     HPALETTE stock = (HPALETTE)GetStockObject(DEFAULT_PALETTE);
     Create();
     HPALETTE ours = paletteHandle;
-    for (int i = 0; i < WaveTableLength; i++)
-        WaveTable[i] = 1234;
+    for (int i = 0; i < WaveTableLength; i++) WaveTable[i] = 1234;
 
     EXPECT_EQ(PaletteDestroy(state), 1);
     state = 0;
@@ -151,14 +136,12 @@ TEST_F(PaletteEngine, DestroyRestoresThePreviousPaletteAndFreesTheTable)
     // The next engine starts with a fresh, zero-filled table.
     Create();
     ASSERT_NE(WaveTable, nullptr);
-    for (int i = 0; i < WaveTableLength; i++)
-        ASSERT_EQ(WaveTable[i], 0) << "entry " << i;
+    for (int i = 0; i < WaveTableLength; i++) ASSERT_EQ(WaveTable[i], 0) << "entry " << i;
 }
 
 // The engine takes three blocks (table, record, logical palette); whichever
 // fails, nothing is left allocated or selected, and a later attempt works.
-TEST_F(PaletteEngine, CreateFailsCleanlyWhenMemoryRunsOut)
-{
+TEST_F(PaletteEngine, CreateFailsCleanlyWhenMemoryRunsOut) {
     HPALETTE stock = (HPALETTE)GetStockObject(DEFAULT_PALETTE);
     for (int successes = 0; successes < 3; successes++) {
         PlatformFailAllocationsAfter(successes);
@@ -173,8 +156,7 @@ TEST_F(PaletteEngine, CreateFailsCleanlyWhenMemoryRunsOut)
     EXPECT_EQ(Selected(), paletteHandle);
 }
 
-TEST_F(PaletteEngine, CreateFailsWithoutADeviceContext)
-{
+TEST_F(PaletteEngine, CreateFailsWithoutADeviceContext) {
     const HDC bad[] = {0, (HDC)0x7FF0};
     for (HDC b : bad) {
         EXPECT_EQ(PaletteCreate(b), nullptr) << "dc " << b;
@@ -200,8 +182,7 @@ struct Mode {
     int drift[3];
 };
 
-Mode PredictMode(Lcg& lcg, int effect, int shifted)
-{
+Mode PredictMode(Lcg& lcg, int effect, int shifted) {
     Mode m = {0, 0, lcg.Draw() % 2, {0, 0, 0}};
     if (effect == 0)
         m.ramp = 1;
@@ -213,8 +194,7 @@ Mode PredictMode(Lcg& lcg, int effect, int shifted)
         m.coarse = 1;
     else {
         m.ramp = lcg.Draw() % 6 == 1;
-        if (!m.ramp)
-            m.fade = lcg.Draw() % 6 == 1;
+        if (!m.ramp) m.fade = lcg.Draw() % 6 == 1;
     }
     for (int c = 0; c < 3; c++) {
         if (!shifted) {
@@ -227,8 +207,7 @@ Mode PredictMode(Lcg& lcg, int effect, int shifted)
     return m;
 }
 
-TEST_F(PaletteEngine, ModeFollowsTheEffect)
-{
+TEST_F(PaletteEngine, ModeFollowsTheEffect) {
     const EffectCase cases[] = {
         {0, 1, 0, -1}, {1, 0, 1, -1}, {2, 0, 0, 0}, {3, 0, 0, 1}, {4, -1, -1, -1}, {9, -1, -1, -1}, {-7, -1, -1, -1},
     };
@@ -246,8 +225,7 @@ TEST_F(PaletteEngine, ModeFollowsTheEffect)
                 ASSERT_EQ(state->applyFade, m.fade);
                 ASSERT_EQ(state->coarseWaves, m.coarse);
                 ASSERT_EQ(state->shifted, shifted);
-                for (int k = 0; k < 3; k++)
-                    ASSERT_EQ(state->drift[k], m.drift[k]);
+                for (int k = 0; k < 3; k++) ASSERT_EQ(state->drift[k], m.drift[k]);
                 ASSERT_EQ(RandomState(), lcg.state);
                 ASSERT_EQ(currentEffect, c.effect);
 
@@ -280,8 +258,7 @@ TEST_F(PaletteEngine, ModeFollowsTheEffect)
     }
 }
 
-TEST_F(PaletteEngine, RememberedEffectIsRandomUntilOneIsGiven)
-{
+TEST_F(PaletteEngine, RememberedEffectIsRandomUntilOneIsGiven) {
     Create();
     RandomSeed(99);
     Lcg lcg{RandomState()};
@@ -302,15 +279,13 @@ TEST_F(PaletteEngine, RememberedEffectIsRandomUntilOneIsGiven)
     }
 }
 
-TEST_F(PaletteEngine, DriftsAreOneUnshiftedAndNeverZeroShifted)
-{
+TEST_F(PaletteEngine, DriftsAreOneUnshiftedAndNeverZeroShifted) {
     Create();
     int seen[7] = {};
     for (uint32_t seed = 0; seed < 200; seed++) {
         RandomSeed((uint16_t)seed);
         PaletteChooseMode(state, 2, 0);
-        for (int c = 0; c < 3; c++)
-            ASSERT_EQ(state->drift[c], 1);
+        for (int c = 0; c < 3; c++) ASSERT_EQ(state->drift[c], 1);
         PaletteChooseMode(state, 2, 1);
         for (int c = 0; c < 3; c++) {
             ASSERT_GE(std::abs(state->drift[c]), 1);
@@ -319,8 +294,7 @@ TEST_F(PaletteEngine, DriftsAreOneUnshiftedAndNeverZeroShifted)
         }
     }
     EXPECT_EQ(seen[3], 0);
-    for (int d : {-3, -2, -1, 1, 2, 3})
-        EXPECT_GT(seen[d + 3], 0) << "drift " << d;
+    for (int d : {-3, -2, -1, 1, 2, 3}) EXPECT_GT(seen[d + 3], 0) << "drift " << d;
 }
 
 // ---- synthesis -----------------------------------------------------------
@@ -331,8 +305,7 @@ struct Parameters {
     int envelope;
 };
 
-Parameters PredictParameters(Lcg& lcg, int spread)
-{
+Parameters PredictParameters(Lcg& lcg, int spread) {
     Parameters p;
     for (int c = 0; c < 3; c++) {
         p.frequency[c] = lcg.Draw() % spread + 2;
@@ -342,13 +315,11 @@ Parameters PredictParameters(Lcg& lcg, int spread)
     return p;
 }
 
-int PlainSample(const Parameters& p, int c, int n)
-{
+int PlainSample(const Parameters& p, int c, int n) {
     return std::abs((int)WaveTable[(n * p.frequency[c] + p.phase[c]) % 2048]) >> 6;
 }
 
-TEST_F(PaletteEngine, GenerationDuringDrawingSamplesTheHeldTable)
-{
+TEST_F(PaletteEngine, GenerationDuringDrawingSamplesTheHeldTable) {
     Create();
     HoldWaveTable(Pattern);
     PaletteSetSpread(state, 7);
@@ -375,8 +346,7 @@ TEST_F(PaletteEngine, GenerationDuringDrawingSamplesTheHeldTable)
         }
         EXPECT_EQ(state->rotating, 0);
     }
-    for (int i = 0; i < WaveTableLength; i++)
-        ASSERT_EQ(WaveTable[i], Pattern(i)) << "entry " << i;
+    for (int i = 0; i < WaveTableLength; i++) ASSERT_EQ(WaveTable[i], Pattern(i)) << "entry " << i;
 
     // The renewal time is a wrapping 32-bit sum.
     HeadlessSetClock(0xFFFFF000u);
@@ -384,8 +354,7 @@ TEST_F(PaletteEngine, GenerationDuringDrawingSamplesTheHeldTable)
     EXPECT_EQ(state->nextRenewal, (uint32_t)(0xFFFFF000u + 20000u));
 }
 
-TEST_F(PaletteEngine, GenerationBetweenImagesBuildsTheTableFirst)
-{
+TEST_F(PaletteEngine, GenerationBetweenImagesBuildsTheTableFirst) {
     Create();
     PaletteSetSpread(state, 5);
     // A sine copy (first draw) without bumps; the channel draws come after.
@@ -394,16 +363,13 @@ TEST_F(PaletteEngine, GenerationBetweenImagesBuildsTheTableFirst)
     lcg.Draw();
     Parameters p = PredictParameters(lcg, 5);
     PaletteGenerate(state);
-    for (int i = 0; i < WaveTableLength; i++)
-        ASSERT_EQ(WaveTable[i], SineTable[i]) << "entry " << i;
+    for (int i = 0; i < WaveTableLength; i++) ASSERT_EQ(WaveTable[i], SineTable[i]) << "entry " << i;
     EXPECT_EQ(RandomState(), lcg.state);
     for (int c = 0; c < 3; c++)
-        for (int e = 0; e < PaletteEntries; e++)
-            ASSERT_EQ(state->channels[c][e], PlainSample(p, c, e));
+        for (int e = 0; e < PaletteEntries; e++) ASSERT_EQ(state->channels[c][e], PlainSample(p, c, e));
 }
 
-TEST_F(PaletteEngine, FadeEnvelopeComesFromTheSineAndStaysAtMost127)
-{
+TEST_F(PaletteEngine, FadeEnvelopeComesFromTheSineAndStaysAtMost127) {
     Create();
     HoldWaveTable(Full); // every plain sample is 255
     PaletteSetSpread(state, 7);
@@ -421,8 +387,7 @@ TEST_F(PaletteEngine, FadeEnvelopeComesFromTheSineAndStaysAtMost127)
                 int expected = (int)(255.0 * g);
                 ASSERT_EQ(state->channels[c][e], expected) << "seed " << seed << " channel " << c << " entry " << e;
                 ASSERT_LE(state->channels[c][e], 127);
-                if (state->channels[c][e] > highest)
-                    highest = state->channels[c][e];
+                if (state->channels[c][e] > highest) highest = state->channels[c][e];
             }
         }
     }
@@ -430,13 +395,11 @@ TEST_F(PaletteEngine, FadeEnvelopeComesFromTheSineAndStaysAtMost127)
 }
 
 // The ramp as its rule reads: d stored in single precision, v kept double.
-void ModelRamp(BYTE channels[3][PaletteEntries], float d)
-{
+void ModelRamp(BYTE channels[3][PaletteEntries], float d) {
     double v = 1.0;
     for (int e = 0; e < PaletteEntries; e++) {
         if (v > (double)0.001f) {
-            for (int c = 0; c < 3; c++)
-                channels[c][e] = (BYTE)(int)(channels[c][e] * v);
+            for (int c = 0; c < 3; c++) channels[c][e] = (BYTE)(int)(channels[c][e] * v);
         } else {
             v = 1.0;
         }
@@ -444,8 +407,7 @@ void ModelRamp(BYTE channels[3][PaletteEntries], float d)
     }
 }
 
-TEST_F(PaletteEngine, RampRestartsEveryFortyEntriesAtFactorPoint84)
-{
+TEST_F(PaletteEngine, RampRestartsEveryFortyEntriesAtFactorPoint84) {
     Create();
     HoldWaveTable(Full);
     PaletteSetSpread(state, 3);
@@ -462,13 +424,11 @@ TEST_F(PaletteEngine, RampRestartsEveryFortyEntriesAtFactorPoint84)
         }
         // By hand: 255 * 0.84 = 214.2, 255 * 0.84^2 = 179.9, 255 * 0.84^3 = 151.1.
         const int hand[][2] = {{1, 214}, {2, 179}, {3, 151}, {41, 214}, {42, 179}, {201, 214}, {234, 0}};
-        for (const auto& h : hand)
-            EXPECT_EQ(state->channels[c][h[0]], h[1]) << "channel " << c << " entry " << h[0];
+        for (const auto& h : hand) EXPECT_EQ(state->channels[c][h[0]], h[1]) << "channel " << c << " entry " << h[0];
     }
 }
 
-TEST_F(PaletteEngine, RampFactorFromTheDrawMatchesItsRule)
-{
+TEST_F(PaletteEngine, RampFactorFromTheDrawMatchesItsRule) {
     struct Coefficients {
         float base, span;
     };
@@ -487,8 +447,7 @@ TEST_F(PaletteEngine, RampFactorFromTheDrawMatchesItsRule)
             float d = (float)((double)r * (double)(float)(1.0 / 32767.0) * (double)k.span + (double)k.base);
             BYTE expected[3][PaletteEntries];
             for (int c = 0; c < 3; c++)
-                for (int e = 0; e < PaletteEntries; e++)
-                    expected[c][e] = (BYTE)PlainSample(p, c, e);
+                for (int e = 0; e < PaletteEntries; e++) expected[c][e] = (BYTE)PlainSample(p, c, e);
             ModelRamp(expected, d);
 
             PaletteGenerate(state);
@@ -514,8 +473,7 @@ TEST_F(PaletteEngine, RampFactorFromTheDrawMatchesItsRule)
 // the draw r = 62 (base 0.84, span 0.15), 0.84028381..., an entry of 74
 // reaches entry 5 as 74 * d^5 = 31.0000006, so 31, but only when v is kept
 // in double: a single-precision v lands just under 31.
-TEST_F(PaletteEngine, RampFactorIsHeldInDoublePrecision)
-{
+TEST_F(PaletteEngine, RampFactorIsHeldInDoublePrecision) {
     struct PrecisionCase {
         int r;
         int sample;
@@ -542,8 +500,7 @@ TEST_F(PaletteEngine, RampFactorIsHeldInDoublePrecision)
 
 // Once created, the engine never asks for memory again: with every
 // allocation refused it still generates, renews and uploads for a minute.
-TEST_F(PaletteEngine, RunsWithoutAllocatingAfterCreation)
-{
+TEST_F(PaletteEngine, RunsWithoutAllocatingAfterCreation) {
     RandomSeed(2024);
     Create();
     PlatformFailAllocationsAfter(0);
@@ -569,8 +526,8 @@ TEST_F(PaletteEngine, RunsWithoutAllocatingAfterCreation)
     Display* display = DisplayGet();
     int lit = 0;
     for (int e = 0; e < PaletteEntries; e++) {
-        uint32_t xrgb = ((uint32_t)state->channels[0][e] << 16) | ((uint32_t)state->channels[1][e] << 8) |
-                        state->channels[2][e];
+        uint32_t xrgb =
+            ((uint32_t)state->channels[0][e] << 16) | ((uint32_t)state->channels[1][e] << 8) | state->channels[2][e];
         ASSERT_EQ(display->systemPalette[10 + e], xrgb) << "entry " << e;
         lit += xrgb != 0;
     }

@@ -16,18 +16,15 @@ struct SineCase {
     int value;
 };
 
-TEST(SineTable, DocumentedEntries)
-{
+TEST(SineTable, DocumentedEntries) {
     const SineCase cases[] = {
-        {0, 50},     {511, 16382},  {1023, 0},    {1535, -16382}, {2047, 0},
-        {1967, -3980}, {79, 3981}, {943, 3981}, {1103, -3981},
+        {0, 50},       {511, 16382}, {1023, 0},   {1535, -16382}, {2047, 0},
+        {1967, -3980}, {79, 3981},   {943, 3981}, {1103, -3981},
     };
-    for (const SineCase& c : cases)
-        EXPECT_EQ(SineTable[c.index], c.value) << "entry " << c.index;
+    for (const SineCase& c : cases) EXPECT_EQ(SineTable[c.index], c.value) << "entry " << c.index;
 }
 
-TEST(SineTable, FollowsTheFormulaExceptAt1967)
-{
+TEST(SineTable, FollowsTheFormulaExceptAt1967) {
     int highest = 0, lowest = 0;
     for (int k = 0; k < WaveTableLength; k++) {
         double exact = 16382.0 * std::sin(2.0 * M_PI * (k + 1) / 2048.0);
@@ -49,15 +46,12 @@ TEST(SineTable, FollowsTheFormulaExceptAt1967)
 
 typedef std::vector<int> Table;
 
-void ModelSmooth(Table& t)
-{
+void ModelSmooth(Table& t) {
     Table before = t;
-    for (int j = 1; j <= 2046; j++)
-        t[j] = (t[j - 1] + before[j] + before[j + 1]) / 3; // t[j-1] is already new
+    for (int j = 1; j <= 2046; j++) t[j] = (t[j - 1] + before[j] + before[j + 1]) / 3; // t[j-1] is already new
 }
 
-Table ModelTriangle()
-{
+Table ModelTriangle() {
     Table t(2048);
     int value = 0, step = 31;
     for (int i = 0; i < 2048; i++) {
@@ -77,8 +71,7 @@ Table ModelTriangle()
 enum Variant { TRIANGLE = 0, STAIRCASE = 1, SINE = 2 };
 
 // Builds the variant a generator in `lcg` would build; returns which it was.
-Variant ModelGenerate(Lcg& lcg, int coarse, Table& t)
-{
+Variant ModelGenerate(Lcg& lcg, int coarse, Table& t) {
     int choice = lcg.Draw() % 5;
     if (choice == 1) {
         t.assign(2048, 0);
@@ -91,8 +84,7 @@ Variant ModelGenerate(Lcg& lcg, int coarse, Table& t)
             t[i] = level;
         }
         t[0] = t[2047];
-        for (int pass = 0; pass < 110; pass++)
-            ModelSmooth(t);
+        for (int pass = 0; pass < 110; pass++) ModelSmooth(t);
         return STAIRCASE;
     }
     if (choice == 0)
@@ -107,20 +99,17 @@ Variant ModelGenerate(Lcg& lcg, int coarse, Table& t)
             int v = lcg.Draw() % 16383;
             t[p - 1] = t[p] = t[p + 1] = v;
         }
-        for (int pass = 0; pass < passes; pass++)
-            ModelSmooth(t);
+        for (int pass = 0; pass < passes; pass++) ModelSmooth(t);
     }
     return choice == 0 ? TRIANGLE : SINE;
 }
 
 class WaveTableVariants : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         savedTable = WaveTable;
         WaveTable = table;
-        for (int i = 0; i < 2048; i++)
-            table[i] = (int16_t)(7777 - i); // anything a rebuild must overwrite
+        for (int i = 0; i < 2048; i++) table[i] = (int16_t)(7777 - i); // anything a rebuild must overwrite
     }
     void TearDown() override { WaveTable = savedTable; }
     Table Current() const { return Table(table, table + 2048); }
@@ -129,22 +118,19 @@ protected:
     int16_t* savedTable = 0;
 };
 
-TEST_F(WaveTableVariants, TriangleReadsItsDocumentedEntries)
-{
+TEST_F(WaveTableVariants, TriangleReadsItsDocumentedEntries) {
     RandomSeed(SeedWithFirstDraw(5, 0));
     uint32_t before = RandomState();
     WaveTableGenerate(0);
     const SineCase cases[] = {
         {0, 0}, {1, 31}, {2, 62}, {528, 16368}, {529, 16383}, {530, 16352}, {1586, -16383}, {2047, -2092},
     };
-    for (const SineCase& c : cases)
-        EXPECT_EQ(table[c.index], c.value) << "entry " << c.index;
+    for (const SineCase& c : cases) EXPECT_EQ(table[c.index], c.value) << "entry " << c.index;
     // Without bumps the triangle costs exactly the variant draw.
     EXPECT_EQ(RandomState(), (Lcg{before}).After(1));
 }
 
-TEST_F(WaveTableVariants, StaircaseEndsHoldTheLastLevelAndNeverGetBumps)
-{
+TEST_F(WaveTableVariants, StaircaseEndsHoldTheLastLevelAndNeverGetBumps) {
     for (int coarse = 0; coarse <= 1; coarse++) {
         uint16_t seed = SeedWithFirstDraw(5, 1);
         RandomSeed(seed);
@@ -164,19 +150,16 @@ TEST_F(WaveTableVariants, StaircaseEndsHoldTheLastLevelAndNeverGetBumps)
     }
 }
 
-TEST_F(WaveTableVariants, SineCopyWithoutBumpsIsTheSineTable)
-{
+TEST_F(WaveTableVariants, SineCopyWithoutBumpsIsTheSineTable) {
     RandomSeed(SeedWithFirstDraw(5, 3));
     WaveTableGenerate(0);
-    for (int i = 0; i < 2048; i++)
-        ASSERT_EQ(table[i], SineTable[i]) << "entry " << i;
+    for (int i = 0; i < 2048; i++) ASSERT_EQ(table[i], SineTable[i]) << "entry " << i;
 }
 
 // Every variant, with and without bumps, from many seeds: the table and the
 // generator's state match the model; ends are never moved by bumps or
 // smoothing; no magnitude passes 16383.
-TEST_F(WaveTableVariants, MatchTheModelFromManySeeds)
-{
+TEST_F(WaveTableVariants, MatchTheModelFromManySeeds) {
     int seen[3][2] = {};
     for (uint32_t seed = 0; seed < 240; seed++) {
         for (int coarse = 0; coarse <= 1; coarse++) {
@@ -189,8 +172,7 @@ TEST_F(WaveTableVariants, MatchTheModelFromManySeeds)
 
             ASSERT_EQ(Current(), model) << "seed " << seed << " coarse " << coarse;
             ASSERT_EQ(RandomState(), lcg.state) << "seed " << seed << " coarse " << coarse;
-            for (int i = 0; i < 2048; i++)
-                ASSERT_LE(std::abs(table[i]), 16383) << "entry " << i;
+            for (int i = 0; i < 2048; i++) ASSERT_LE(std::abs(table[i]), 16383) << "entry " << i;
             if (variant == SINE) {
                 EXPECT_EQ(table[0], 50);
                 EXPECT_EQ(table[2047], 0);

@@ -21,7 +21,7 @@ TEST_F(Input, MouseGoesToTheTopmostVisibleWindowUnderThePointer) {
     ASSERT_TRUE(back && front && child);
     const MouseCase cases[] = {
         {10, 10, "back", 10, 10},
-        {150, 150, "front", 49, 49},     // a 1-pixel border before the client area
+        {150, 150, "front", 49, 49}, // a 1-pixel border before the client area
         {151 + 10, 161 + 10, "child", 10, 10},
         {150, 50, "back", 150, 50},
         {250, 250, "front", 149, 149},

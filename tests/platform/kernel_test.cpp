@@ -84,10 +84,10 @@ struct CompareCase {
 
 TEST(Strings, Comparisons) {
     const CompareCase cases[] = {
-        {"/s", "/S", 0, 1},          {"/c", "/s", -1, -1},       {"", "", 0, 0},
-        {"s", "", 1, 1},             {"", "c", -1, -1},          {"Screen Saver.Moiray", "SCREEN SAVER.MOIRAY", 0, 1},
-        {"\xE9", "\xC9", 0, 1},      {"\xF7", "\xD7", 1, 1},     {"abc", "abd", -1, -1},
-        {"\xE0", "a", 1, 1},         {"-s", "/s", -1, -1},       {"s 1", "s", 1, 1},
+        {"/s", "/S", 0, 1},     {"/c", "/s", -1, -1},   {"", "", 0, 0},
+        {"s", "", 1, 1},        {"", "c", -1, -1},      {"Screen Saver.Moiray", "SCREEN SAVER.MOIRAY", 0, 1},
+        {"\xE9", "\xC9", 0, 1}, {"\xF7", "\xD7", 1, 1}, {"abc", "abd", -1, -1},
+        {"\xE0", "a", 1, 1},    {"-s", "/s", -1, -1},   {"s 1", "s", 1, 1},
     };
     auto sign = [](int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
     for (const CompareCase& c : cases) {
@@ -113,9 +113,14 @@ TEST_F(Kernel, LoadStringHonoursTheCapacity) {
         const char* expected;
         INT length;
     };
-    const Case cases[] = {{1001, 13, "control.ini", 11}, {1001, 12, "control.ini", 11}, {1001, 11, "control.in", 10},
-                          {1001, 1, "", 0},              {1007, 40, "Screen Saver.Moiray", 19},
-                          {1007, 7, "Screen", 6},        {999, 20, "", 0},        {5, 20, "", 0}};
+    const Case cases[] = {{1001, 13, "control.ini", 11},
+                          {1001, 12, "control.ini", 11},
+                          {1001, 11, "control.in", 10},
+                          {1001, 1, "", 0},
+                          {1007, 40, "Screen Saver.Moiray", 19},
+                          {1007, 7, "Screen", 6},
+                          {999, 20, "", 0},
+                          {5, 20, "", 0}};
     for (const Case& c : cases) {
         char buffer[64];
         memset(buffer, 'X', sizeof buffer);

@@ -279,10 +279,11 @@ struct CharCase {
 
 TEST_F(Messages_, TranslateMessageGivesUsLayoutCharacters) {
     const CharCase cases[] = {
-        {{}, 'A', 'a'},           {{VK_SHIFT}, 'A', 'A'},    {{}, '1', '1'},          {{VK_SHIFT}, '1', '!'},
-        {{VK_SHIFT}, '0', ')'},   {{}, VK_SPACE, ' '},       {{}, VK_RETURN, '\r'},   {{}, VK_BACK, 8},
-        {{}, 0xBD, '-'},          {{VK_SHIFT}, 0xBD, '_'},   {{VK_SHIFT}, 0xDE, '"'}, {{}, VK_F1, 0},
-        {{}, VK_LEFT, 0},         {{VK_CONTROL}, 'C', 3},    {{}, VK_NUMPAD0 + 7, '7'},
+        {{}, 'A', 'a'},          {{VK_SHIFT}, 'A', 'A'},  {{}, '1', '1'},
+        {{VK_SHIFT}, '1', '!'},  {{VK_SHIFT}, '0', ')'},  {{}, VK_SPACE, ' '},
+        {{}, VK_RETURN, '\r'},   {{}, VK_BACK, 8},        {{}, 0xBD, '-'},
+        {{VK_SHIFT}, 0xBD, '_'}, {{VK_SHIFT}, 0xDE, '"'}, {{}, VK_F1, 0},
+        {{}, VK_LEFT, 0},        {{VK_CONTROL}, 'C', 3},  {{}, VK_NUMPAD0 + 7, '7'},
     };
     HWND w = MakeWindow(instance, WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
     ASSERT_EQ(GetFocus(), w);

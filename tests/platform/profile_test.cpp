@@ -81,10 +81,9 @@ TEST_F(Profile, IntegerTextIsReadAsDocumented) {
         UINT expected;
     };
     const Case cases[] = {
-        {"7", 7},           {"  42", 42},      {"007", 7},       {"12abc", 12},     {"3 4", 3},
-        {"-1", 65535},      {" -3 ", 65533},   {"65535", 65535}, {"65536", 0},      {"70000", 4464},
-        {"abc", 99},        {"", 99},          {"-", 99},        {"+5", 99},        {"0x1F", 0},
-        {"4294967297", 1},  {"- 5", 99},
+        {"7", 7},        {"  42", 42},     {"007", 7},   {"12abc", 12},     {"3 4", 3},  {"-1", 65535},
+        {" -3 ", 65533}, {"65535", 65535}, {"65536", 0}, {"70000", 4464},   {"abc", 99}, {"", 99},
+        {"-", 99},       {"+5", 99},       {"0x1F", 0},  {"4294967297", 1}, {"- 5", 99},
     };
     for (const Case& c : cases) {
         WriteFile(ProfilePath(), std::string("[S]\nn=") + c.text + "\n");
@@ -165,16 +164,15 @@ TEST_F(Profile, WritesChangeOnlyTheirLine) {
         {"add a key after the section's last line", "Screen Saver.Moiray", "Rate", "38",
          replace("SAVED_0=Default,2,38,21,30,20,4,1\n", "SAVED_0=Default,2,38,21,30,20,4,1\nRate=38\n")},
         {"add a section at the end, in the last line's ending", "New", "k", "v", o + "\r\n[New]\r\nk=v\r\n"},
-        {"delete a key", "Screen Saver.Moiray", "SAVED_0", nullptr,
-         replace("SAVED_0=Default,2,38,21,30,20,4,1\n", "")},
+        {"delete a key", "Screen Saver.Moiray", "SAVED_0", nullptr, replace("SAVED_0=Default,2,38,21,30,20,4,1\n", "")},
         {"delete a section", "Screen Saver.Moiray", nullptr, nullptr,
          replace("[Screen Saver.Moiray]\nWaves = 5\n; a comment inside\nSAVED_0=Default,2,38,21,30,20,4,1\n\n", "")},
         {"delete a key that is not there", "Screen Saver.Moiray", "Nothing", nullptr, o},
         {"delete a section that is not there", "Nothing", nullptr, nullptr, o},
-        {"a value of 0 is written, not deleted", "ScreenSaver", "Password", "0", replace("Password=\xA7\x12z", "Password=0")},
+        {"a value of 0 is written, not deleted", "ScreenSaver", "Password", "0",
+         replace("Password=\xA7\x12z", "Password=0")},
         {"an empty value stays a key", "ScreenSaver", "Password", "", replace("Password=\xA7\x12z", "Password=")},
-        {"the last section ends its lines with CR LF", "Colors", "Extra", "1",
-         o + "Extra=1\r\n"},
+        {"the last section ends its lines with CR LF", "Colors", "Extra", "1", o + "Extra=1\r\n"},
     };
     for (const WriteCase& c : cases) {
         WriteFile(ProfilePath(), o);
@@ -225,8 +223,8 @@ TEST_F(Profile, NullKeyListsTheSectionsKeys) {
 }
 
 TEST_F(Profile, FileNamesThatReachOutsideAreRefused) {
-    const char* names[] = {"../control.ini", "sub/control.ini", "/tmp/control.ini", "..", ".", "a..b",
-                           "..\\control.ini", ""};
+    const char* names[] = {
+        "../control.ini", "sub/control.ini", "/tmp/control.ini", "..", ".", "a..b", "..\\control.ini", ""};
     for (const char* name : names) {
         EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", name)) << name;
         char buffer[16];

@@ -21,16 +21,14 @@ protected:
     std::vector<BYTE> terms;
 
     void SetUp() override { memset(&RenderState, 0, sizeof RenderState); }
-    void TearDown() override
-    {
+    void TearDown() override {
         memset(&RenderState, 0, sizeof RenderState);
         WaveTable = 0;
         RenderAllowAvx2 = 1;
     }
 
     // A screen of width x height with both tables filled with `value`.
-    void Screen(int width, int height, int16_t value = 0)
-    {
+    void Screen(int width, int height, int16_t value = 0) {
         memset(&RenderState, 0, sizeof RenderState);
         rows.assign(height + 1, value);
         columns.assign(width + 1, value);
@@ -50,11 +48,9 @@ protected:
     }
 
     // Give the renderer its per-image caches, as AllocateBuffers does.
-    void WithCaches()
-    {
+    void WithCaches() {
         caches.assign(RenderMaxWaves, std::vector<int16_t>(columns.size() + 1));
-        for (int i = 0; i < RenderMaxWaves; i++)
-            RenderState.columnWaves[i] = caches[i].data();
+        for (int i = 0; i < RenderMaxWaves; i++) RenderState.columnWaves[i] = caches[i].data();
         doubled.assign(columns.size() + 1, 0);
         RenderState.doubledColumnSums = doubled.data();
         mirrored.assign(columns.size() + 1, 0);
@@ -67,17 +63,13 @@ protected:
     }
 
     // Random tables, wave table and image parameters as the set-up makes them.
-    void Randomise(std::mt19937& rng, int kind)
-    {
+    void Randomise(std::mt19937& rng, int kind) {
         bool signedSums = kind >= 3 && kind <= 8;
         std::uniform_int_distribution<int> sum(signedSums ? -16383 : 0, 16383);
-        for (auto& v : rows)
-            v = (int16_t)sum(rng);
-        for (auto& v : columns)
-            v = (int16_t)sum(rng);
+        for (auto& v : rows) v = (int16_t)sum(rng);
+        for (auto& v : columns) v = (int16_t)sum(rng);
         std::uniform_int_distribution<int> sample(-16383, 16383);
-        for (auto& v : wave)
-            v = (int16_t)sample(rng);
+        for (auto& v : wave) v = (int16_t)sample(rng);
         std::uniform_real_distribution<float> divisor(0.2f, 2.1f), scale(0.05f, 1.05f);
         RenderState.imageKind = (int16_t)kind;
         RenderState.waveCount = (int16_t)std::uniform_int_distribution<int>(1, 30)(rng);
@@ -89,38 +81,32 @@ protected:
         RenderState.rowScale = scale(rng);
         RenderState.bandWidth = (int16_t)std::uniform_int_distribution<int>(1, 14048)(rng);
         // Small bands too, so that every mirror choice is taken.
-        if (rng() % 2)
-            RenderState.bandWidth = (int16_t)(1 + rng() % 40);
+        if (rng() % 2) RenderState.bandWidth = (int16_t)(1 + rng() % 40);
         RenderState.xorDivisor = (int16_t)std::uniform_int_distribution<int>(1, 12)(rng);
         RenderState.shift = (uint8_t)(6 + rng() % 2);
         RenderState.alternate = (int16_t)(rng() % 2);
         RenderState.warpKind = (int16_t)(rng() % 4);
         const float scales[4][2] = {{50000, 1000000}, {4000, 25000}, {1000, 40000}, {50000, 1000000}};
-        RenderState.warpScale = std::uniform_real_distribution<float>(scales[RenderState.warpKind][0],
-                                                                      scales[RenderState.warpKind][0] +
-                                                                          scales[RenderState.warpKind][1])(rng);
+        RenderState.warpScale = std::uniform_real_distribution<float>(
+            scales[RenderState.warpKind][0], scales[RenderState.warpKind][0] + scales[RenderState.warpKind][1])(rng);
     }
 
-    std::vector<int> Row(int y)
-    {
+    std::vector<int> Row(int y) {
         RenderState.currentRow = y;
         ComputeRow();
         return std::vector<int>(buffer.begin(), buffer.begin() + RenderState.maxX + 1);
     }
 };
 
-TEST_F(KindsTest, ConstantTablesOfKindZeroGiveOneIndex)
-{
+TEST_F(KindsTest, ConstantTablesOfKindZeroGiveOneIndex) {
     for (int width : {1, 2, 7, 64}) {
         Screen(width, 5, 1000);
         RenderState.imageKind = 0;
-        for (int y = 0; y < 5; y++)
-            EXPECT_EQ(Row(y), std::vector<int>(width, 31)) << "width " << width << " row " << y;
+        for (int y = 0; y < 5; y++) EXPECT_EQ(Row(y), std::vector<int>(width, 31)) << "width " << width << " row " << y;
     }
 }
 
-TEST_F(KindsTest, KindSeventeenWrapsAnIndexOfTwoHundredForty)
-{
+TEST_F(KindsTest, KindSeventeenWrapsAnIndexOfTwoHundredForty) {
     Screen(225, 20, 0);
     RenderState.imageKind = 17;
     RenderState.columnScale = 1.0f;
@@ -133,8 +119,7 @@ TEST_F(KindsTest, KindSeventeenWrapsAnIndexOfTwoHundredForty)
     EXPECT_EQ(row[223], 0);
 }
 
-TEST_F(KindsTest, KindNinePicksItsMirrorFromTheDiagonal)
-{
+TEST_F(KindsTest, KindNinePicksItsMirrorFromTheDiagonal) {
     // Small sums with shift 0 spell out which entries a pixel read:
     // value = 10 * row entry + column entry.
     Screen(8, 8);
@@ -154,29 +139,23 @@ TEST_F(KindsTest, KindNinePicksItsMirrorFromTheDiagonal)
     }
 }
 
-TEST_F(KindsTest, KindOneKeepsTheSumBelowItsBandAndMirrorsItInBandOne)
-{
+TEST_F(KindsTest, KindOneKeepsTheSumBelowItsBandAndMirrorsItInBandOne) {
     Screen(6, 4);
-    for (int i = 0; i < 6; i++)
-        columns[i] = (int16_t)(i * 100);
-    for (int i = 0; i < 4; i++)
-        rows[i] = (int16_t)(i * 1000);
+    for (int i = 0; i < 6; i++) columns[i] = (int16_t)(i * 100);
+    for (int i = 0; i < 4; i++) rows[i] = (int16_t)(i * 1000);
     RenderState.imageKind = 1;
     RenderState.shift = 0;
     RenderState.bandWidth = 14000; // above every sum: band 0
     std::vector<int> row = Row(2);
-    for (int x = 0; x < 6; x++)
-        EXPECT_EQ(row[x], (2000 + 100 * x) % 235);
+    for (int x = 0; x < 6; x++) EXPECT_EQ(row[x], (2000 + 100 * x) % 235);
     // Every sum of row 3 lies in 3000 ... 3500: with a band of 2000 that is
     // band 1, the point mirrored through the centre, (5 - x, 0).
     RenderState.bandWidth = 2000;
     row = Row(3);
-    for (int x = 0; x < 6; x++)
-        EXPECT_EQ(row[x], (100 * (5 - x)) % 235);
+    for (int x = 0; x < 6; x++) EXPECT_EQ(row[x], (100 * (5 - x)) % 235);
 }
 
-TEST_F(KindsTest, KindEighteenAlternatesItsShiftAndKeepsTheLast)
-{
+TEST_F(KindsTest, KindEighteenAlternatesItsShiftAndKeepsTheLast) {
     // |S| = 10000 everywhere: shift 7 gives 78, shift 5 gives 312 = 77 mod 235.
     for (int width : {6, 5}) {
         Screen(width, 3, 5000);
@@ -194,20 +173,17 @@ TEST_F(KindsTest, KindEighteenAlternatesItsShiftAndKeepsTheLast)
     }
 }
 
-TEST_F(KindsTest, AlternateCarriesOverFromRowToRow)
-{
+TEST_F(KindsTest, AlternateCarriesOverFromRowToRow) {
     // Kind 10 takes |S| of the pixel on one toggle state and of its mirror
     // on the other; sums are 0 at the pixel and 4000 at its mirror when
     // column entries fall to the right.
     for (int width : {4, 5}) {
         Screen(width, 4, 0);
-        for (int i = 0; i < width; i++)
-            columns[i] = (int16_t)(i * 1000);
+        for (int i = 0; i < width; i++) columns[i] = (int16_t)(i * 1000);
         RenderState.imageKind = 10;
         RenderState.alternate = 1;
         std::vector<std::vector<int>> image;
-        for (int y = 0; y < 4; y++)
-            image.push_back(Row(y));
+        for (int y = 0; y < 4; y++) image.push_back(Row(y));
         for (int y = 0; y < 4; y++) {
             for (int x = 0; x < width; x++) {
                 // toggles before this pixel: whole rows plus the pixels to its right
@@ -226,8 +202,7 @@ TEST_F(KindsTest, AlternateCarriesOverFromRowToRow)
     }
 }
 
-TEST_F(KindsTest, KindsOutsideTheRangeLeaveTheRowAlone)
-{
+TEST_F(KindsTest, KindsOutsideTheRangeLeaveTheRowAlone) {
     Screen(9, 3, 1000);
     for (int kind : {-1, -300, 21, 1000}) {
         RenderState.imageKind = (int16_t)kind;
@@ -236,15 +211,12 @@ TEST_F(KindsTest, KindsOutsideTheRangeLeaveTheRowAlone)
     }
 }
 
-TEST_F(KindsTest, OneWaveImagesOfKindsSixteenAndTwentyReadEntryZeroThroughAZeroDivisor)
-{
+TEST_F(KindsTest, OneWaveImagesOfKindsSixteenAndTwentyReadEntryZeroThroughAZeroDivisor) {
     for (bool cached : {false, true}) {
         for (int kind : {16, 20}) {
             Screen(7, 4, 0);
-            if (cached)
-                WithCaches();
-            for (int i = 0; i < 2048; i++)
-                wave[i] = (int16_t)(i * 7 - 7000);
+            if (cached) WithCaches();
+            for (int i = 0; i < 2048; i++) wave[i] = (int16_t)(i * 7 - 7000);
             wave[0] = 1234;
             RenderState.imageKind = (int16_t)kind;
             RenderState.columnDivisors[1] = RenderState.rowDivisors[1] = 0.0f;
@@ -260,12 +232,10 @@ TEST_F(KindsTest, OneWaveImagesOfKindsSixteenAndTwentyReadEntryZeroThroughAZeroD
     }
 }
 
-TEST_F(KindsTest, RemainderKindsOnAScreenOnePixelAcrossReadEntryZero)
-{
+TEST_F(KindsTest, RemainderKindsOnAScreenOnePixelAcrossReadEntryZero) {
     // With maxX or maxY 0 the remainders of kinds 8 and 14 take index 0.
     Screen(1, 5, 0);
-    for (int i = 0; i < 5; i++)
-        rows[i] = (int16_t)(i * 4000);
+    for (int i = 0; i < 5; i++) rows[i] = (int16_t)(i * 4000);
     columns[0] = 300;
     RenderState.imageKind = 14;
     for (int y = 0; y < 5; y++) {
@@ -287,8 +257,7 @@ TEST_F(KindsTest, RemainderKindsOnAScreenOnePixelAcrossReadEntryZero)
     // Kind 8 with a band of 1: P is the wave term; the doubled terms read row 0.
     RenderState.imageKind = 8;
     RenderState.bandWidth = 1;
-    for (int i = 0; i < 2048; i++)
-        wave[i] = (int16_t)(i % 3 == 2 ? 5 : i % 3 == 1 ? 4 : 3);
+    for (int i = 0; i < 2048; i++) wave[i] = (int16_t)(i % 3 == 2 ? 5 : i % 3 == 1 ? 4 : 3);
     row = Row(0);
     // Exactly as the rule reads: q = P mod 3 (band 1), q = 2 reads
     // rowSums[0] + columnSums[(2 x) mod 3].
@@ -301,16 +270,13 @@ TEST_F(KindsTest, RemainderKindsOnAScreenOnePixelAcrossReadEntryZero)
     }
 }
 
-TEST_F(KindsTest, TheWaveKindsKeepTheRowsWaveValues)
-{
+TEST_F(KindsTest, TheWaveKindsKeepTheRowsWaveValues) {
     Screen(5, 9, 0);
-    for (int i = 0; i < 2048; i++)
-        wave[i] = (int16_t)(i * 3);
+    for (int i = 0; i < 2048; i++) wave[i] = (int16_t)(i * 3);
     RenderState.imageKind = 6;
     RenderState.waveCount = 3;
     float divisors[3] = {0.5f, 1.5f, 2.25f};
-    for (int i = 0; i < 3; i++)
-        RenderState.rowDivisors[i] = divisors[i];
+    for (int i = 0; i < 3; i++) RenderState.rowDivisors[i] = divisors[i];
     Row(7);
     EXPECT_EQ(RenderState.rowWaves[0], 14 * 3);
     EXPECT_EQ(RenderState.rowWaves[1], 4 * 3);
@@ -319,40 +285,37 @@ TEST_F(KindsTest, TheWaveKindsKeepTheRowsWaveValues)
 
 // Every kind, warped and not, with and without the per-image caches, on
 // screens of odd and even widths, row for row against the model.
-TEST_F(KindsTest, EveryKindMatchesThePlainRules)
-{
+TEST_F(KindsTest, EveryKindMatchesThePlainRules) {
     std::mt19937 rng(20261220);
     const int sizes[][2] = {{37, 23}, {64, 17}, {2, 3}, {1, 6}, {301, 5}, {1031, 4}, {1920, 3}};
     for (int vector : {1, 0})
-    for (auto& size : sizes) {
-        RenderAllowAvx2 = (int16_t)vector;
-        for (int kind = 0; kind <= 20; kind++) {
-            for (int variant = 0; variant < 4; variant++) {
-                bool warped = variant & 1, cached = variant & 2;
-                if ((kind == 8 || kind == 14) && (size[0] == 1 || size[1] == 1))
-                    continue; // the model divides by maxX and maxY
-                Screen(size[0], size[1]);
-                if (cached)
-                    WithCaches();
-                Randomise(rng, kind);
-                RenderState.warpEnabled = warped;
-                RenderModel model = RenderModel::FromState();
-                for (int y = 0; y < size[1]; y++) {
-                    std::vector<int> expected = model.Row(y);
-                    ASSERT_EQ(Row(y), expected) << "kind " << kind << " size " << size[0] << "x" << size[1]
-                                                << " warped " << warped << " cached " << cached << " avx2 "
-                                                << vector << " row " << y;
-                    ASSERT_EQ(RenderState.alternate, model.alternate) << "kind " << kind << " row " << y;
-                    ASSERT_EQ(RenderState.shift, model.shift) << "kind " << kind << " row " << y;
+        for (auto& size : sizes) {
+            RenderAllowAvx2 = (int16_t)vector;
+            for (int kind = 0; kind <= 20; kind++) {
+                for (int variant = 0; variant < 4; variant++) {
+                    bool warped = variant & 1, cached = variant & 2;
+                    if ((kind == 8 || kind == 14) && (size[0] == 1 || size[1] == 1))
+                        continue; // the model divides by maxX and maxY
+                    Screen(size[0], size[1]);
+                    if (cached) WithCaches();
+                    Randomise(rng, kind);
+                    RenderState.warpEnabled = warped;
+                    RenderModel model = RenderModel::FromState();
+                    for (int y = 0; y < size[1]; y++) {
+                        std::vector<int> expected = model.Row(y);
+                        ASSERT_EQ(Row(y), expected)
+                            << "kind " << kind << " size " << size[0] << "x" << size[1] << " warped " << warped
+                            << " cached " << cached << " avx2 " << vector << " row " << y;
+                        ASSERT_EQ(RenderState.alternate, model.alternate) << "kind " << kind << " row " << y;
+                        ASSERT_EQ(RenderState.shift, model.shift) << "kind " << kind << " row " << y;
+                    }
                 }
             }
         }
-    }
 }
 
 // The caches follow a new wave table at the first row of the next image.
-TEST_F(KindsTest, CachesAreRebuiltForEveryImage)
-{
+TEST_F(KindsTest, CachesAreRebuiltForEveryImage) {
     Screen(16, 4, 0);
     WithCaches();
     std::mt19937 rng(7);
@@ -360,8 +323,7 @@ TEST_F(KindsTest, CachesAreRebuiltForEveryImage)
     RenderState.warpEnabled = 0;
     RenderState.blockSize = 16;
     std::vector<int> first = Row(0);
-    for (auto& v : wave)
-        v = (int16_t)(v / 2);
+    for (auto& v : wave) v = (int16_t)(v / 2);
     RenderState.blockSize = 16;
     RenderModel model = RenderModel::FromState();
     EXPECT_EQ(Row(0), model.Row(0));
@@ -374,8 +336,7 @@ TEST_F(KindsTest, CachesAreRebuiltForEveryImage)
 // as the presentation starts one (row 0 of the 16-pixel pass), must not see
 // the first image's. A taller screen than above, so that the warped rows
 // spread over many rows.
-TEST_F(KindsTest, WarpedWaveKindsFollowTheSumsOfEachImage)
-{
+TEST_F(KindsTest, WarpedWaveKindsFollowTheSumsOfEachImage) {
     std::mt19937 rng(5);
     for (int kind : {7, 8}) {
         for (int warpKind = 0; warpKind < 4; warpKind++) {
@@ -388,15 +349,13 @@ TEST_F(KindsTest, WarpedWaveKindsFollowTheSumsOfEachImage)
             RenderState.blockSize = 16;
             for (int image = 0; image < 2; image++) {
                 if (image == 1) {
-                    for (auto& v : rows)
-                        v = (int16_t)(-v / 2 + 77);
-                    for (auto& v : columns)
-                        v = (int16_t)(v / 3 - 501);
+                    for (auto& v : rows) v = (int16_t)(-v / 2 + 77);
+                    for (auto& v : columns) v = (int16_t)(v / 3 - 501);
                 }
                 RenderModel model = RenderModel::FromState();
                 for (int y = 0; y <= RenderState.maxY; y++)
-                    ASSERT_EQ(Row(y), model.Row(y)) << "kind " << kind << " warp " << warpKind << " image " << image
-                                                    << " row " << y;
+                    ASSERT_EQ(Row(y), model.Row(y))
+                        << "kind " << kind << " warp " << warpKind << " image " << image << " row " << y;
             }
         }
     }
@@ -409,19 +368,16 @@ namespace {
 // The band kinds over every sum 0 ... 32767 and band widths from 1 up,
 // against the model: the row loops divide by the band width in 16 bits
 // (the wave kinds here with one wave, the others with several below).
-TEST_F(KindsTest, BandsAreExactForEverySumAndWidth)
-{
+TEST_F(KindsTest, BandsAreExactForEverySumAndWidth) {
     const int widths[] = {1, 2, 3, 5, 7, 100, 255, 256, 257, 1000, 2049, 4095, 12000, 14048, 16384, 32767};
     for (int kind : {1, 4, 6, 7, 8, 15}) {
         for (int bandWidth : widths) {
             Screen(2048, 3, 0);
             WithCaches();
-            for (int x = 0; x < 2048; x++)
-                columns[x] = (int16_t)(x * 8); // 0 ... 16376
+            for (int x = 0; x < 2048; x++) columns[x] = (int16_t)(x * 8); // 0 ... 16376
             rows = {0, 16383, 8000, 0};
             RenderState.rowSums = rows.data();
-            for (int i = 0; i < 2048; i++)
-                wave[i] = (int16_t)((i * 8) % 16384);
+            for (int i = 0; i < 2048; i++) wave[i] = (int16_t)((i * 8) % 16384);
             RenderState.imageKind = (int16_t)kind;
             RenderState.bandWidth = (int16_t)bandWidth;
             RenderState.shift = 6;
@@ -440,8 +396,7 @@ namespace {
 // The XOR kinds with every divisor the set-up draws, 1 to 12, against the
 // model: the row loops divide the XOR term through a multiplier, and a
 // divisor of 1 through none.
-TEST_F(KindsTest, XorTermsAreExactForEveryDivisor)
-{
+TEST_F(KindsTest, XorTermsAreExactForEveryDivisor) {
     std::mt19937 rng(5);
     for (int kind : {2, 5, 17}) {
         for (int divisor = 1; divisor <= 12; divisor++) {

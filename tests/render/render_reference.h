@@ -5,8 +5,8 @@
 #pragma once
 
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "palette/palette.h"
@@ -22,18 +22,14 @@ struct RenderModel {
     int warpEnabled = 0, warpKind = 0;
     float warpScale = 1, columnScale = 1, rowScale = 1;
 
-    static RenderModel FromState()
-    {
+    static RenderModel FromState() {
         const RenderStateRecord& rs = RenderState;
         RenderModel m;
         m.maxX = rs.maxX;
         m.maxY = rs.maxY;
-        for (int i = 0; i <= rs.maxY; i++)
-            m.rows.push_back(rs.rowSums[i]);
-        for (int i = 0; i <= rs.maxX; i++)
-            m.columns.push_back(rs.columnSums[i]);
-        for (int i = 0; i < 2048; i++)
-            m.wave.push_back(WaveTable[i]);
+        for (int i = 0; i <= rs.maxY; i++) m.rows.push_back(rs.rowSums[i]);
+        for (int i = 0; i <= rs.maxX; i++) m.columns.push_back(rs.columnSums[i]);
+        for (int i = 0; i < 2048; i++) m.wave.push_back(WaveTable[i]);
         for (int i = 0; i < RenderMaxWaves; i++) {
             m.columnDivisors[i] = rs.columnDivisors[i];
             m.rowDivisors[i] = rs.rowDivisors[i];
@@ -59,15 +55,13 @@ struct RenderModel {
     int S(int a, int b) const { return Short(rows[b] + columns[a]); }
 
     // ---- warps ----
-    static int Position(double t)
-    {
+    static int Position(double t) {
         long long l = (long long)std::trunc(t);
         int16_t low = (int16_t)(uint16_t)(l & 0xFFFF);
         int r = low % 2048;
         return r < 0 ? -r : r;
     }
-    void Warp(int& x, int& y) const
-    {
+    void Warp(int& x, int& y) const {
         const double k = 3.051944077014923e-05f;
         const double s = warpScale;
         int cx = maxX >> 1, cy = maxY >> 1;
@@ -75,12 +69,8 @@ struct RenderModel {
         double r2 = (double)(dx * dx + dy * dy);
         double f;
         switch (warpKind) {
-        case 0:
-            f = SineTable[Position(r2 / s * 2048.0)] * k;
-            break;
-        case 1:
-            f = SineTable[Position((double)(rows[y] + columns[x]) / s * 2048.0)] * k;
-            break;
+        case 0: f = SineTable[Position(r2 / s * 2048.0)] * k; break;
+        case 1: f = SineTable[Position((double)(rows[y] + columns[x]) / s * 2048.0)] * k; break;
         case 2:
             f = SineTable[Position(rows[y] / s * 2048.0)] * k + SineTable[Position(columns[x] / s * 2048.0)] * k;
             break;
@@ -100,8 +90,7 @@ struct RenderModel {
     }
 
     // ---- kinds ----
-    int Mirror(int q, int keep, int wx, int wy, bool magnitudes) const
-    {
+    int Mirror(int q, int keep, int wx, int wy, bool magnitudes) const {
         int mx = maxX - wx, my = maxY - wy, v;
         if (q == 1)
             v = S(mx, my);
@@ -117,19 +106,15 @@ struct RenderModel {
     int RowTerm(int y) const { return (int)std::trunc((double)y * (double)rowScale) % 235; }
 
     // One row; also returns the row's wave values of kinds 6, 7, 8.
-    std::vector<int> Row(int y, std::vector<int>* rowWavesOut = nullptr)
-    {
+    std::vector<int> Row(int y, std::vector<int>* rowWavesOut = nullptr) {
         std::vector<int> out(maxX + 1, -1);
         std::vector<int> rowWaves(waveCount);
-        for (int i = 0; i < waveCount; i++)
-            rowWaves[i] = W(y / (double)rowDivisors[i]);
-        if (rowWavesOut)
-            *rowWavesOut = rowWaves;
+        for (int i = 0; i < waveCount; i++) rowWaves[i] = W(y / (double)rowDivisors[i]);
+        if (rowWavesOut) *rowWavesOut = rowWaves;
         int rt = RowTerm(y);
         for (int x = maxX; x >= 0; x--) {
             int wx = x, wy = y;
-            if (warpEnabled)
-                Warp(wx, wy);
+            if (warpEnabled) Warp(wx, wy);
             int mx = maxX - wx, my = maxY - wy;
             auto P = [&]() {
                 long total = 0;
@@ -141,13 +126,22 @@ struct RenderModel {
             int v = 0, f;
             switch (kind) {
             case 0: v = S(wx, wy) >> shift; break;
-            case 1: f = S(wx, wy); v = Mirror(f / bandWidth % 4, f, wx, wy, false) >> shift; break;
+            case 1:
+                f = S(wx, wy);
+                v = Mirror(f / bandWidth % 4, f, wx, wy, false) >> shift;
+                break;
             case 2: v = ((S(wx, wy) >> shift) % 20) + ((ColTerm(wx) ^ rt) / xorDivisor); break;
             case 3: v = Abs(S(wx, wy)) >> shift; break;
-            case 4: f = Abs(S(wx, wy)); v = Mirror(f / bandWidth % 4, f, wx, wy, true) >> shift; break;
+            case 4:
+                f = Abs(S(wx, wy));
+                v = Mirror(f / bandWidth % 4, f, wx, wy, true) >> shift;
+                break;
             case 5: v = ((Abs(S(wx, wy)) >> shift) % 20) + ((ColTerm(wx) ^ rt) / xorDivisor); break;
             case 6: v = P() >> shift; break;
-            case 7: f = P(); v = Mirror(f / bandWidth % 4, f, wx, wy, true) >> shift; break;
+            case 7:
+                f = P();
+                v = Mirror(f / bandWidth % 4, f, wx, wy, true) >> shift;
+                break;
             case 8: {
                 f = P();
                 int q = f / bandWidth % 3;
@@ -158,8 +152,14 @@ struct RenderModel {
                 v = f >> shift;
                 break;
             }
-            case 9: f = S(wx, wy); v = Mirror((x + y) % 4, f, wx, wy, false) >> shift; break;
-            case 10: v = (a ? Abs(S(wx, wy)) : Abs(S(mx, my))) >> shift; alternate = 1 - a; break;
+            case 9:
+                f = S(wx, wy);
+                v = Mirror((x + y) % 4, f, wx, wy, false) >> shift;
+                break;
+            case 10:
+                v = (a ? Abs(S(wx, wy)) : Abs(S(mx, my))) >> shift;
+                alternate = 1 - a;
+                break;
             case 11: v = (Abs(S(wx, wy)) >> shift) & (Abs(S(mx, my)) >> shift); break;
             case 12: v = (Abs(S(wx, wy)) >> shift) + ((Abs(S(mx, my)) >> shift) & 15); break;
             case 13: v = (Abs(S(wx, wy)) + Abs(S(mx, my))) >> (shift + 1); break;
@@ -180,7 +180,10 @@ struct RenderModel {
                     (shift + 1);
                 alternate = 1 - a;
                 break;
-            case 17: v = a ? S(wx, wy) >> shift : ColTerm(wx) ^ rt; alternate = 1 - a; break;
+            case 17:
+                v = a ? S(wx, wy) >> shift : ColTerm(wx) ^ rt;
+                alternate = 1 - a;
+                break;
             case 18:
                 if (a) {
                     f = Abs(S(wx, wy));

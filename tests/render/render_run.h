@@ -13,10 +13,8 @@ class RenderRunTest : public PlatformTest {
 protected:
     // The platform is restarted unless it already has the screen SetUp gave
     // it (640 x 480 with 256 colours). Tweak is the palette's renewal rate.
-    void StartRun(INT width, INT height, int mode, WORD seed, INT waves, INT tweak)
-    {
-        if (width != 640 || height != 480 || mode != DISPLAY_MODE_8)
-            StartPlatform(width, height, mode);
+    void StartRun(INT width, INT height, int mode, WORD seed, INT waves, INT tweak) {
+        if (width != 640 || height != 480 || mode != DISPLAY_MODE_8) StartPlatform(width, height, mode);
         RandomSeed(seed);
         SaverDC = GetDC(0);
         SaverDCWindow = 0;
@@ -31,10 +29,8 @@ protected:
         SaverSettings.Shifted = 1;
         ClearScreen();
     }
-    void TearDown() override
-    {
-        if (RenderState.started)
-            RenderShutdown();
+    void TearDown() override {
+        if (RenderState.started) RenderShutdown();
         RenderImageFinishedHook = 0;
         PlatformTest::TearDown();
     }

@@ -5,27 +5,25 @@
 #include <vector>
 
 #include "palette/palette.h"
+#include "platform/display.h"
 #include "platform/kernel/random.h"
 #include "render/render.h"
-#include "settings/settings.h"
-#include "platform/display.h"
-#include "shell/shell.h"
 #include "render_run.h"
+#include "settings/settings.h"
+#include "shell/shell.h"
 #include "support/harness.h"
 
 namespace {
 
 struct Generator {
     uint32_t state;
-    int Draw()
-    {
+    int Draw() {
         state = state * 214013u + 2531011u;
         return (int)((state >> 16) & 0x7FFF);
     }
     // A unit draw (times the single-precision 1/32767) scaled, offset and
     // rounded to single precision.
-    float Unit(double scale, float offset)
-    {
+    float Unit(double scale, float offset) {
         return (float)(Draw() * (double)3.0518509447574615e-05f * scale + (double)offset);
     }
 };
@@ -35,8 +33,7 @@ protected:
     void Start(INT width, INT height, int mode, WORD seed) { StartRun(width, height, mode, seed, 2, 20); }
 
     // The sum of entry n of a table, from the wave table and the divisors.
-    static int ExpectedSum(int n, int phase, const float* divisors, int waves, int kind)
-    {
+    static int ExpectedSum(int n, int phase, const float* divisors, int waves, int kind) {
         long sum = 0;
         for (int i = 0; i < waves; i++) {
             long index = (long)((double)(n + phase) / (double)divisors[i]) % 2048;
@@ -48,8 +45,7 @@ protected:
 
     // One later image set-up, predicted draw by draw from the generator's
     // state, then run and compared field by field.
-    void CheckNextSetup(int coprocessor)
-    {
+    void CheckNextSetup(int coprocessor) {
         const RenderStateRecord& rs = RenderState;
         Generator g{RandomState()};
         int waves = SaverSettings.Waves, kind = SaverSettings.Type;
@@ -117,8 +113,7 @@ protected:
     }
 };
 
-TEST_F(SetupTest, TheFirstSetUpAllocatesAndDescribesTheRow)
-{
+TEST_F(SetupTest, TheFirstSetUpAllocatesAndDescribesTheRow) {
     Start(33, 20, DISPLAY_MODE_8, 99);
     HeadlessSetClock(123456);
     ImageSetup();
@@ -145,34 +140,28 @@ TEST_F(SetupTest, TheFirstSetUpAllocatesAndDescribesTheRow)
         int entry = rs.dibHeader[40 + 2 * i] | (rs.dibHeader[41 + 2 * i] << 8);
         ASSERT_EQ(entry, i);
     }
-    for (int i = 40 + 2 * 235; i < DibHeaderBytes; i++)
-        ASSERT_EQ(rs.dibHeader[i], 0) << i;
+    for (int i = 40 + 2 * 235; i < DibHeaderBytes; i++) ASSERT_EQ(rs.dibHeader[i], 0) << i;
     // The wave table was generated before the sums were taken.
     int nonzero = 0;
-    for (int i = 0; i < 2048; i++)
-        nonzero += WaveTable[i] != 0;
+    for (int i = 0; i < 2048; i++) nonzero += WaveTable[i] != 0;
     EXPECT_GT(nonzero, 1000);
 }
 
-TEST_F(SetupTest, LaterSetUpsDrawInTheirOrder)
-{
+TEST_F(SetupTest, LaterSetUpsDrawInTheirOrder) {
     for (WORD seed : {1, 4242, 65535}) {
         for (int effect : {2, 3}) { // without and with coarse waves
-            if (RenderState.started)
-                RenderShutdown();
+            if (RenderState.started) RenderShutdown();
             Start(47, 31, DISPLAY_MODE_8, seed);
             SaverSettings.Effect = (INT)effect;
             SaverSettings.Waves = 30;
             ImageSetup();
             ASSERT_EQ(RenderState.palette->coarseWaves, effect == 3);
-            for (int image = 0; image < 12; image++)
-                CheckNextSetup(1);
+            for (int image = 0; image < 12; image++) CheckNextSetup(1);
         }
     }
 }
 
-TEST_F(SetupTest, FixedKindsKeepTheWaveCountAndNoMachineWithoutCoprocessorWarps)
-{
+TEST_F(SetupTest, FixedKindsKeepTheWaveCountAndNoMachineWithoutCoprocessorWarps) {
     PlatformSetCoprocessor(0);
     Start(20, 12, DISPLAY_MODE_8, 7);
     SaverSettings.Effect = 2;
@@ -190,8 +179,7 @@ TEST_F(SetupTest, FixedKindsKeepTheWaveCountAndNoMachineWithoutCoprocessorWarps)
     }
 }
 
-TEST_F(SetupTest, SettingsOutsideTheirRangesStayInsideTheTables)
-{
+TEST_F(SetupTest, SettingsOutsideTheirRangesStayInsideTheTables) {
     Start(16, 9, DISPLAY_MODE_8, 3);
     SaverSettings.Waves = 500;
     SaverSettings.Type = 3;
@@ -206,12 +194,10 @@ TEST_F(SetupTest, SettingsOutsideTheirRangesStayInsideTheTables)
     SaverSettings.Type = -4;
     ImageSetup();
     EXPECT_EQ(RenderState.imageKind, -4);
-    for (int y = 0; y <= RenderState.maxY; y++)
-        EXPECT_GE(RenderState.rowSums[y], 0);
+    for (int y = 0; y <= RenderState.maxY; y++) EXPECT_GE(RenderState.rowSums[y], 0);
 }
 
-TEST_F(SetupTest, AFailedAllocationIsReportedAndNothingIsDrawn)
-{
+TEST_F(SetupTest, AFailedAllocationIsReportedAndNothingIsDrawn) {
     // Let the n-th allocation of the run fail, for every n until the set-up
     // gets all it needs (the palette engine's blocks come first, then the
     // renderer's four buffers).
@@ -229,10 +215,8 @@ TEST_F(SetupTest, AFailedAllocationIsReportedAndNothingIsDrawn)
             EXPECT_TRUE(RenderReady());
         } else {
             EXPECT_FALSE(RenderReady()) << n;
-            for (int step = 0; step < 50; step++)
-                EXPECT_EQ(RenderStep(), 1);
-            for (int i = 0; i < 40 * 30; i++)
-                ASSERT_EQ(DisplayGet()->indices[i], 77) << "drawn after failure " << n;
+            for (int step = 0; step < 50; step++) EXPECT_EQ(RenderStep(), 1);
+            for (int i = 0; i < 40 * 30; i++) ASSERT_EQ(DisplayGet()->indices[i], 77) << "drawn after failure " << n;
         }
         RenderShutdown();
         EXPECT_EQ(RenderState.started, 0);
@@ -241,29 +225,25 @@ TEST_F(SetupTest, AFailedAllocationIsReportedAndNothingIsDrawn)
         EXPECT_EQ(RenderState.rowSums, nullptr);
         EXPECT_EQ(RenderState.rowBuffer, nullptr);
         EXPECT_EQ(RenderState.dibHeader, nullptr);
-        for (int i = 0; i < 40 * 30; i++)
-            ASSERT_EQ(DisplayGet()->indices[i], 0) << "not cleared after " << n;
+        for (int i = 0; i < 40 * 30; i++) ASSERT_EQ(DisplayGet()->indices[i], 0) << "not cleared after " << n;
     }
     // Four buffers at least could fail after the engine's own blocks.
     EXPECT_GE(firstSuccess, 4);
 }
 
-TEST_F(SetupTest, MissingCachesOnlyCostTime)
-{
+TEST_F(SetupTest, MissingCachesOnlyCostTime) {
     // Every block after the four buffers fails: the per-image caches are
     // missing and the rows are computed directly, to the same indices.
     Start(64, 8, DISPLAY_MODE_8, 11);
     int buffersAt = -1;
     for (int n = 0; n < 40 && buffersAt < 0; n++) {
-        if (RenderState.started)
-            RenderShutdown();
+        if (RenderState.started) RenderShutdown();
         Start(64, 8, DISPLAY_MODE_8, 11);
         PlatformFailAllocationsAfter(n);
         testing::internal::CaptureStderr();
         ImageSetup();
         std::string said = testing::internal::GetCapturedStderr();
-        if (said.empty())
-            buffersAt = n;
+        if (said.empty()) buffersAt = n;
     }
     PlatformFailAllocationsAfter(-1);
     ASSERT_GE(buffersAt, 0);
@@ -280,16 +260,14 @@ TEST_F(SetupTest, MissingCachesOnlyCostTime)
         // The same row through a full set of caches.
         std::vector<std::vector<int16_t>> caches(RenderMaxWaves, std::vector<int16_t>(66));
         std::vector<int16_t> doubled(66), mirrored(66);
-        for (int i = 0; i < RenderMaxWaves; i++)
-            RenderState.columnWaves[i] = caches[i].data();
+        for (int i = 0; i < RenderMaxWaves; i++) RenderState.columnWaves[i] = caches[i].data();
         RenderState.doubledColumnSums = doubled.data();
         RenderState.mirroredColumnSums = mirrored.data();
         RenderState.cachedImage = 0;
         // (64 columns: a toggling kind leaves `alternate` as it found it)
         ComputeRow();
         EXPECT_EQ(std::vector<BYTE>(RenderState.rowBuffer, RenderState.rowBuffer + 64), withoutCaches) << kind;
-        for (int i = 0; i < RenderMaxWaves; i++)
-            RenderState.columnWaves[i] = 0;
+        for (int i = 0; i < RenderMaxWaves; i++) RenderState.columnWaves[i] = 0;
         RenderState.doubledColumnSums = 0;
         RenderState.mirroredColumnSums = 0;
         RenderState.cachedImage = 0;

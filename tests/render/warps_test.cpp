@@ -18,13 +18,11 @@ class WarpsTest : public ::testing::Test {
 protected:
     std::vector<int16_t> rows, columns;
     void SetUp() override { memset(&RenderState, 0, sizeof RenderState); }
-    void TearDown() override
-    {
+    void TearDown() override {
         memset(&RenderState, 0, sizeof RenderState);
         RenderAllowAvx2 = 1;
     }
-    void Screen(int width, int height)
-    {
+    void Screen(int width, int height) {
         rows.assign(height + 1, 0);
         columns.assign(width + 1, 0);
         RenderState.maxX = (int16_t)(width - 1);
@@ -32,16 +30,12 @@ protected:
         RenderState.rowSums = rows.data();
         RenderState.columnSums = columns.data();
     }
-    void Fill(std::mt19937& rng, int low)
-    {
+    void Fill(std::mt19937& rng, int low) {
         std::uniform_int_distribution<int> sum(low, 16383);
-        for (auto& v : rows)
-            v = (int16_t)sum(rng);
-        for (auto& v : columns)
-            v = (int16_t)sum(rng);
+        for (auto& v : rows) v = (int16_t)sum(rng);
+        for (auto& v : columns) v = (int16_t)sum(rng);
     }
-    static void Warp(int x, int y, int kind, int* wx, int* wy)
-    {
+    static void Warp(int x, int y, int kind, int* wx, int* wy) {
         int32_t a = x, b = y;
         WarpCoordinates(&a, &b, (int16_t)kind);
         *wx = a;
@@ -51,8 +45,7 @@ protected:
 
 const float ScaleRange[4][2] = {{50000, 1050000}, {4000, 29000}, {1000, 41000}, {50000, 1050000}};
 
-TEST_F(WarpsTest, TheTopLeftPixelStaysInEveryKind)
-{
+TEST_F(WarpsTest, TheTopLeftPixelStaysInEveryKind) {
     std::mt19937 rng(1);
     Screen(640, 480);
     for (int kind : {0, 1, 2, 3, 4, -1, 99}) {
@@ -69,8 +62,7 @@ TEST_F(WarpsTest, TheTopLeftPixelStaysInEveryKind)
     }
 }
 
-TEST_F(WarpsTest, EveryPixelLandsOnTheScreen)
-{
+TEST_F(WarpsTest, EveryPixelLandsOnTheScreen) {
     std::mt19937 rng(2);
     const int sizes[][2] = {{97, 61}, {128, 72}, {1, 1}, {3, 200}};
     for (auto& size : sizes) {
@@ -87,8 +79,8 @@ TEST_F(WarpsTest, EveryPixelLandsOnTheScreen)
                         int wx, wy;
                         Warp(x, y, kind, &wx, &wy);
                         ASSERT_TRUE(wx >= 0 && wx < size[0] && wy >= 0 && wy < size[1])
-                            << "kind " << kind << " scale " << scale << " (" << x << "," << y << ") -> (" << wx
-                            << "," << wy << ")";
+                            << "kind " << kind << " scale " << scale << " (" << x << "," << y << ") -> (" << wx << ","
+                            << wy << ")";
                     }
                 }
             }
@@ -96,8 +88,7 @@ TEST_F(WarpsTest, EveryPixelLandsOnTheScreen)
     }
 }
 
-TEST_F(WarpsTest, TheCentreOfTheRippleMovesToTheCornerUpTo1312Pixels)
-{
+TEST_F(WarpsTest, TheCentreOfTheRippleMovesToTheCornerUpTo1312Pixels) {
     // At the centre r^2 = 0, so the factor is SineTable[0] * k = 50 k.
     Screen(1312, 1312);
     RenderState.warpScale = 50000.0f;
@@ -111,8 +102,7 @@ TEST_F(WarpsTest, TheCentreOfTheRippleMovesToTheCornerUpTo1312Pixels)
     EXPECT_EQ(y, 1);
 }
 
-TEST_F(WarpsTest, TheZoomScalesByTheSquaredDistanceAndTiles)
-{
+TEST_F(WarpsTest, TheZoomScalesByTheSquaredDistanceAndTiles) {
     Screen(101, 101); // centre (50, 50)
     RenderState.warpScale = 50000.0f;
     int x, y;
@@ -136,8 +126,7 @@ TEST_F(WarpsTest, TheZoomScalesByTheSquaredDistanceAndTiles)
     }
 }
 
-TEST_F(WarpsTest, SinePositionsReadTheLowSixteenBitsAsSigned)
-{
+TEST_F(WarpsTest, SinePositionsReadTheLowSixteenBitsAsSigned) {
     // Kind 2 with a row sum of 16383 and S = 1023.9: t = 16383 / S * 2048
     // truncates to 32769, which read as 16 bits is -32767, whose remainder
     // by 2048 is -2047: position 2047 (SineTable 0), not 32769 mod 2048 = 1
@@ -165,8 +154,7 @@ TEST_F(WarpsTest, SinePositionsReadTheLowSixteenBitsAsSigned)
     EXPECT_EQ(x, (int)std::fabs(std::trunc(999 * (SineTable[1024] * K + SineTable[0] * K))));
 }
 
-TEST_F(WarpsTest, TheSumRippleReadsBothSumsAtThePixel)
-{
+TEST_F(WarpsTest, TheSumRippleReadsBothSumsAtThePixel) {
     Screen(300, 200);
     RenderState.warpScale = 4000.0f;
     rows[150] = 1000;
@@ -179,8 +167,7 @@ TEST_F(WarpsTest, TheSumRippleReadsBothSumsAtThePixel)
     EXPECT_EQ(y, (int)std::trunc(150 * f));
 }
 
-TEST_F(WarpsTest, AgreesWithTheModelOnRandomScreens)
-{
+TEST_F(WarpsTest, AgreesWithTheModelOnRandomScreens) {
     std::mt19937 rng(3);
     Screen(131, 77);
     for (int kind = 0; kind <= 3; kind++) {
@@ -212,69 +199,66 @@ namespace {
 // once, against the model: one image after another on the same screen (new
 // sums, new scales, the same scale again), sums over the whole 16-bit range
 // in some, and scales small enough that the sine positions pass 32768.
-TEST_F(WarpsTest, RowsAgreeWithTheModelStripByStrip)
-{
+TEST_F(WarpsTest, RowsAgreeWithTheModelStripByStrip) {
     std::mt19937 rng(11);
     const int sizes[][2] = {{131, 77}, {1031, 9}, {2, 3}, {600, 5}};
     for (int vector : {1, 0})
-    for (auto& size : sizes) {
-        RenderAllowAvx2 = (int16_t)vector;
-        Screen(size[0], size[1]);
-        float previousScale = 1000.0f;
-        for (int image = 0; image < 12; image++) {
-            const int kind = image % 4;
-            Fill(rng, -16383);
-            if (image >= 8) {
-                std::uniform_int_distribution<int> any(-32768, 32767);
-                for (auto& v : rows)
-                    v = (int16_t)any(rng);
-                for (auto& v : columns)
-                    v = (int16_t)any(rng);
-            }
-            float scale = std::uniform_real_distribution<float>(ScaleRange[kind][0], ScaleRange[kind][1])(rng);
-            if (image % 3 == 1)
-                scale = std::uniform_real_distribution<float>(1.0f, 40.0f)(rng);
-            if (image == 5)
-                scale = previousScale; // the sums change, the scale does not
-            previousScale = scale;
-            RenderState.warpScale = scale;
-            RenderState.warpKind = (int16_t)kind;
-            RenderState.waveCount = 1;
-            std::vector<int16_t> wave(2048, 0);
-            WaveTable = wave.data();
-            RenderModel model = RenderModel::FromState();
-            WaveTable = 0;
-            std::vector<int32_t> xs(size[0]), ys(size[0]);
-            for (int y = 0; y < size[1]; y++) {
-                // strips of uneven widths, right to left
-                for (int last = size[0] - 1; last >= 0;) {
-                    int count = 1 + (int)(rng() % 300);
-                    int first = last - count + 1 < 0 ? 0 : last - count + 1;
-                    WarpRow(y, first, last - first + 1, xs.data(), ys.data());
-                    for (int x = first; x <= last; x++) {
-                        int ex = x, ey = y;
-                        model.Warp(ex, ey);
-                        ASSERT_EQ(xs[x - first], ex) << "kind " << kind << " image " << image << " " << x << "," << y;
-                        ASSERT_EQ(ys[x - first], ey) << "kind " << kind << " image " << image << " " << x << "," << y;
-                    }
-                    last = first - 1;
+        for (auto& size : sizes) {
+            RenderAllowAvx2 = (int16_t)vector;
+            Screen(size[0], size[1]);
+            float previousScale = 1000.0f;
+            for (int image = 0; image < 12; image++) {
+                const int kind = image % 4;
+                Fill(rng, -16383);
+                if (image >= 8) {
+                    std::uniform_int_distribution<int> any(-32768, 32767);
+                    for (auto& v : rows) v = (int16_t)any(rng);
+                    for (auto& v : columns) v = (int16_t)any(rng);
                 }
-                // the whole row at once, where the vector way gives it
-                const int32_t* wholeXs = 0;
-                const int32_t* wholeYs = 0;
-                if (WarpWholeRow(y, &wholeXs, &wholeYs)) {
-                    for (int x = 0; x < size[0]; x++) {
-                        int ex = x, ey = y;
-                        model.Warp(ex, ey);
-                        ASSERT_EQ(wholeXs[x], ex) << "whole row, kind " << kind << " image " << image << " " << x;
-                        ASSERT_EQ(wholeYs[x], ey) << "whole row, kind " << kind << " image " << image << " " << x;
+                float scale = std::uniform_real_distribution<float>(ScaleRange[kind][0], ScaleRange[kind][1])(rng);
+                if (image % 3 == 1) scale = std::uniform_real_distribution<float>(1.0f, 40.0f)(rng);
+                if (image == 5) scale = previousScale; // the sums change, the scale does not
+                previousScale = scale;
+                RenderState.warpScale = scale;
+                RenderState.warpKind = (int16_t)kind;
+                RenderState.waveCount = 1;
+                std::vector<int16_t> wave(2048, 0);
+                WaveTable = wave.data();
+                RenderModel model = RenderModel::FromState();
+                WaveTable = 0;
+                std::vector<int32_t> xs(size[0]), ys(size[0]);
+                for (int y = 0; y < size[1]; y++) {
+                    // strips of uneven widths, right to left
+                    for (int last = size[0] - 1; last >= 0;) {
+                        int count = 1 + (int)(rng() % 300);
+                        int first = last - count + 1 < 0 ? 0 : last - count + 1;
+                        WarpRow(y, first, last - first + 1, xs.data(), ys.data());
+                        for (int x = first; x <= last; x++) {
+                            int ex = x, ey = y;
+                            model.Warp(ex, ey);
+                            ASSERT_EQ(xs[x - first], ex)
+                                << "kind " << kind << " image " << image << " " << x << "," << y;
+                            ASSERT_EQ(ys[x - first], ey)
+                                << "kind " << kind << " image " << image << " " << x << "," << y;
+                        }
+                        last = first - 1;
                     }
-                } else {
-                    EXPECT_TRUE(vector == 0 || !__builtin_cpu_supports("avx2"));
+                    // the whole row at once, where the vector way gives it
+                    const int32_t* wholeXs = 0;
+                    const int32_t* wholeYs = 0;
+                    if (WarpWholeRow(y, &wholeXs, &wholeYs)) {
+                        for (int x = 0; x < size[0]; x++) {
+                            int ex = x, ey = y;
+                            model.Warp(ex, ey);
+                            ASSERT_EQ(wholeXs[x], ex) << "whole row, kind " << kind << " image " << image << " " << x;
+                            ASSERT_EQ(wholeYs[x], ey) << "whole row, kind " << kind << " image " << image << " " << x;
+                        }
+                    } else {
+                        EXPECT_TRUE(vector == 0 || !__builtin_cpu_supports("avx2"));
+                    }
                 }
             }
         }
-    }
 }
 
 } // namespace
@@ -285,8 +269,7 @@ namespace {
 // past the 32-bit range, where a value truncates to 0. The set-up never
 // makes such images, so the model leaves them out; the vector way must
 // still give what the pixel rule gives.
-TEST_F(WarpsTest, ValuesPastThirtyTwoBitsTruncateAlikeEveryWay)
-{
+TEST_F(WarpsTest, ValuesPastThirtyTwoBitsTruncateAlikeEveryWay) {
     std::mt19937 rng(17);
     Screen(1031, 9);
     Fill(rng, -16383);
@@ -303,10 +286,10 @@ TEST_F(WarpsTest, ValuesPastThirtyTwoBitsTruncateAlikeEveryWay)
                     for (int x = 0; x < 1031; x++) {
                         int wx, wy;
                         Warp(x, y, kind, &wx, &wy);
-                        ASSERT_EQ(xs[x], wx) << "kind " << kind << " scale " << scale << " vector " << vector << " "
-                                             << x << "," << y;
-                        ASSERT_EQ(ys[x], wy) << "kind " << kind << " scale " << scale << " vector " << vector << " "
-                                             << x << "," << y;
+                        ASSERT_EQ(xs[x], wx)
+                            << "kind " << kind << " scale " << scale << " vector " << vector << " " << x << "," << y;
+                        ASSERT_EQ(ys[x], wy)
+                            << "kind " << kind << " scale " << scale << " vector " << vector << " " << x << "," << y;
                         ASSERT_TRUE(wx >= 0 && wx <= 1030 && wy >= 0 && wy <= 8) << kind << " " << x << "," << y;
                     }
                 }

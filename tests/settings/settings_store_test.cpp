@@ -108,30 +108,63 @@ TEST_P(SettingsKey, ReadsAndBringsIntoRange) {
 // Effect 0..4, PWProtected and Shifted 0..1. The profile read is unsigned
 // 16-bit and the settings are signed 16-bit: 65535 is -1, 40000 is -25536.
 const KeyCase KeyCases[] = {
-    {"Waves", "7", 7},        {"Rate", "7", 7},          {"Type", "7", 7},
-    {"Delay", "7", 7},        {"Tweak", "7", 7},         {"Effect", "3", 3},
-    {"PWProtected", "1", 1},  {"Shifted", "0", 0},
+    {"Waves", "7", 7},
+    {"Rate", "7", 7},
+    {"Type", "7", 7},
+    {"Delay", "7", 7},
+    {"Tweak", "7", 7},
+    {"Effect", "3", 3},
+    {"PWProtected", "1", 1},
+    {"Shifted", "0", 0},
     // the bounds themselves stay
-    {"Waves", "2", 2},        {"Waves", "30", 30},       {"Rate", "1", 1},
-    {"Rate", "100", 100},     {"Type", "0", 0},          {"Type", "21", 21},
-    {"Delay", "0", 0},        {"Delay", "1000", 1000},   {"Tweak", "1", 1},
-    {"Tweak", "1000", 1000},  {"Effect", "0", 0},        {"Effect", "4", 4},
+    {"Waves", "2", 2},
+    {"Waves", "30", 30},
+    {"Rate", "1", 1},
+    {"Rate", "100", 100},
+    {"Type", "0", 0},
+    {"Type", "21", 21},
+    {"Delay", "0", 0},
+    {"Delay", "1000", 1000},
+    {"Tweak", "1", 1},
+    {"Tweak", "1000", 1000},
+    {"Effect", "0", 0},
+    {"Effect", "4", 4},
     // one past a bound goes to the bound
-    {"Waves", "1", 2},        {"Waves", "31", 30},       {"Rate", "0", 1},
-    {"Rate", "101", 100},     {"Type", "22", 21},        {"Delay", "1001", 1000},
-    {"Tweak", "0", 1},        {"Tweak", "1001", 1000},   {"Effect", "5", 4},
-    {"Shifted", "2", 1},      {"PWProtected", "2", 1},
+    {"Waves", "1", 2},
+    {"Waves", "31", 30},
+    {"Rate", "0", 1},
+    {"Rate", "101", 100},
+    {"Type", "22", 21},
+    {"Delay", "1001", 1000},
+    {"Tweak", "0", 1},
+    {"Tweak", "1001", 1000},
+    {"Effect", "5", 4},
+    {"Shifted", "2", 1},
+    {"PWProtected", "2", 1},
     // far out and negative
-    {"Waves", "0", 2},        {"Waves", "500", 30},      {"Rate", "-5", 1},
-    {"Type", "-1", 0},        {"Delay", "-1", 0},        {"Tweak", "65535", 1},
-    {"Delay", "32767", 1000}, {"Delay", "40000", 0},     {"Effect", "-3", 0},
-    {"PWProtected", "-1", 0}, {"Shifted", "65535", 0},
+    {"Waves", "0", 2},
+    {"Waves", "500", 30},
+    {"Rate", "-5", 1},
+    {"Type", "-1", 0},
+    {"Delay", "-1", 0},
+    {"Tweak", "65535", 1},
+    {"Delay", "32767", 1000},
+    {"Delay", "40000", 0},
+    {"Effect", "-3", 0},
+    {"PWProtected", "-1", 0},
+    {"Shifted", "65535", 0},
     // text that is not a plain number, read as the profile read documents:
     // leading digits count, text without digits gives the default, and the
     // number is taken modulo 65536 (70000 is 4464)
-    {"Rate", "12abc", 12},    {"Rate", "abc", 38},       {"Waves", "", 2},
-    {"Type", " 5", 5},        {"Rate", "+5", 38},        {"Delay", "70000", 1000},
-    {"Waves", "70000", 30},   {"Delay", "65536", 0},     {"Tweak", "65537", 1},
+    {"Rate", "12abc", 12},
+    {"Rate", "abc", 38},
+    {"Waves", "", 2},
+    {"Type", " 5", 5},
+    {"Rate", "+5", 38},
+    {"Delay", "70000", 1000},
+    {"Waves", "70000", 30},
+    {"Delay", "65536", 0},
+    {"Tweak", "65537", 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, SettingsKey, ::testing::ValuesIn(KeyCases));
@@ -170,11 +203,11 @@ TEST_F(SettingsStore, LongTextsAreCutToTheirCapacity) {
         size_t capacity;
         char letter;
     } fields[] = {
-        {SaverStrings.pwProtectedKey, 22, 'a'},  {SaverStrings.fileName, 13, 'b'},
-        {SaverStrings.passwordSection, 22, 'c'}, {SaverStrings.passwordKey, 16, 'd'},
+        {SaverStrings.pwProtectedKey, 22, 'a'},   {SaverStrings.fileName, 13, 'b'},
+        {SaverStrings.passwordSection, 22, 'c'},  {SaverStrings.passwordKey, 16, 'd'},
         {SaverStrings.mismatchMessage, 255, 'e'}, {SaverStrings.changeCaption, 30, 'f'},
         {SaverStrings.wrongOldMessage, 255, 'g'}, {SaverStrings.sectionName, 40, 'h'},
-        {SaverStrings.noHelpMessage, 255, 'i'},  {SaverStrings.helpFile, 13, 'j'},
+        {SaverStrings.noHelpMessage, 255, 'i'},   {SaverStrings.helpFile, 13, 'j'},
     };
     for (const auto& f : fields)
         EXPECT_EQ(std::string(f.field), std::string(f.capacity - 1, f.letter)) << "string of '" << f.letter << "'";
@@ -210,7 +243,8 @@ TEST_P(SaveSettingValue, WritesUnsignedDecimalText) {
     char buffer[32] = "untouched";
     GetPrivateProfileString("Screen Saver.Moiray", "Delay", "missing", buffer, sizeof buffer, "control.ini");
     EXPECT_STREQ(buffer, c.text);
-    EXPECT_NE(ReadFile(ProfilePath()).find(std::string("Delay=") + c.text), std::string::npos) << ReadFile(ProfilePath());
+    EXPECT_NE(ReadFile(ProfilePath()).find(std::string("Delay=") + c.text), std::string::npos)
+        << ReadFile(ProfilePath());
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, SaveSettingValue,

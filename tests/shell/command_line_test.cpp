@@ -31,10 +31,9 @@ TEST_P(CommandLine, ChoosesTheModeAndTheExitCode) {
 }
 
 const LineCase LineCases[] = {
-    {"/s", 1},    {"-s", 1},     {"s", 1},      {"/S", 1},     {"-S", 1},   {"S", 1},
-    {"/c", 0},    {"-c", 0},     {"c", 0},      {"/C", 0},     {"-C", 0},   {"C", 0},
-    {"", 0},      {"/s 1234", 0}, {"/c 1234", 0}, {" /s", 0},  {"/s ", 0},  {"//s", 0},
-    {"/p", 0},    {"/a", 0},     {"ss", 0},     {"saver", 0},
+    {"/s", 1},  {"-s", 1},  {"s", 1},  {"/S", 1}, {"-S", 1}, {"S", 1},       {"/c", 0},      {"-c", 0},
+    {"c", 0},   {"/C", 0},  {"-C", 0}, {"C", 0},  {"", 0},   {"/s 1234", 0}, {"/c 1234", 0}, {" /s", 0},
+    {"/s ", 0}, {"//s", 0}, {"/p", 0}, {"/a", 0}, {"ss", 0}, {"saver", 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, CommandLine, ::testing::ValuesIn(LineCases));

@@ -23,7 +23,8 @@ Windows MakeWindows(HINSTANCE instance) {
     w.dialog = CreateWindow("HelpTestWindow", "dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, 10, 10, 200, 100, 0, 0,
                             instance, 0);
     w.group = CreateWindow("HelpTestWindow", "", WS_CHILD | WS_VISIBLE, 5, 5, 150, 60, w.dialog, (HMENU)5, instance, 0);
-    w.control = CreateWindow("HelpTestWindow", "", WS_CHILD | WS_VISIBLE, 5, 5, 50, 20, w.group, (HMENU)107, instance, 0);
+    w.control =
+        CreateWindow("HelpTestWindow", "", WS_CHILD | WS_VISIBLE, 5, 5, 50, 20, w.group, (HMENU)107, instance, 0);
     return w;
 }
 
@@ -69,7 +70,7 @@ TEST_F(HelpHook, MessageIsRegisteredUnderTheSectionName) {
 
 struct FilterCase {
     const char* what;
-    int target;  // 0 the control, 1 the group, 2 the dialog, 3 no window
+    int target; // 0 the control, 1 the group, 2 the dialog, 3 no window
     UINT message;
     WPARAM wParam;
     INT code;
@@ -123,8 +124,7 @@ HOOKPROC EarlierNext;
 LRESULT EarlierHook(INT code, WPARAM wParam, LPARAM lParam) {
     if (code >= 0) {
         const MSG* m = static_cast<const MSG*>(FarPointerGet(lParam));
-        if (m)
-            EarlierHookSaw.push_back(*m);
+        if (m) EarlierHookSaw.push_back(*m);
     }
     return DefHookProc(code, wParam, lParam, &EarlierNext);
 }

@@ -145,8 +145,7 @@ protected:
 
 TEST_F(RenderTool, WritesTheThreeSnapshotFilesAtTheirSizes) {
     Spit(Out("old.png"), "an older file of that name");
-    ASSERT_EQ(Run({"--size", "64x48", "--png", Out("old.png"), "--indices", Out("a.idx"), "--palette",
-                   Out("a.pal")}),
+    ASSERT_EQ(Run({"--size", "64x48", "--png", Out("old.png"), "--indices", Out("a.idx"), "--palette", Out("a.pal")}),
               0)
         << err;
     EXPECT_EQ(Slurp(Out("a.idx")).size(), 64u * 48u);
@@ -238,8 +237,7 @@ TEST_F(RenderTool, ProfileDirIsReadAndLeftUnchanged) {
     struct stat before, dirBefore;
     ASSERT_EQ(stat((profile + "/control.ini").c_str(), &before), 0);
     ASSERT_EQ(stat(profile.c_str(), &dirBefore), 0);
-    ASSERT_EQ(Run({"--size", "80x60", "--seed", "99", "--profile-dir", profile, "--indices", Out("p.idx")}), 0)
-        << err;
+    ASSERT_EQ(Run({"--size", "80x60", "--seed", "99", "--profile-dir", profile, "--indices", Out("p.idx")}), 0) << err;
     ASSERT_EQ(Run({"--size", "80x60", "--seed", "99", "--set", "Type=3", "--set", "Waves=4", "--set", "Delay=0",
                    "--indices", Out("s.idx")}),
               0)
@@ -304,8 +302,7 @@ TEST_F(RenderTool, GifDecodesWithOneTimedFramePerCapture) {
     const SavedImage& first = file->SavedImages[0];
     for (int e = 0; e + 1 < first.ExtensionBlockCount; e++) {
         const ExtensionBlock& b = first.ExtensionBlocks[e];
-        if (b.Function == APPLICATION_EXT_FUNC_CODE && b.ByteCount == 11 &&
-            memcmp(b.Bytes, "NETSCAPE2.0", 11) == 0) {
+        if (b.Function == APPLICATION_EXT_FUNC_CODE && b.ByteCount == 11 && memcmp(b.Bytes, "NETSCAPE2.0", 11) == 0) {
             const ExtensionBlock& sub = first.ExtensionBlocks[e + 1];
             loops = sub.ByteCount == 3 && sub.Bytes[0] == 1 && sub.Bytes[1] == 0 && sub.Bytes[2] == 0;
         }
@@ -317,8 +314,7 @@ TEST_F(RenderTool, GifDecodesWithOneTimedFramePerCapture) {
 // A GIF frame shows what a snapshot at the same moment shows.
 TEST_F(RenderTool, GifFrameMatchesThePngOfTheSameMoment) {
     // Frame 9 of 10 frames a second is taken 900 ms after the start.
-    ASSERT_EQ(Run({"--size", "48x36", "--seed", "321", "--gif", Out("f.gif"), "--seconds", "1", "--fps", "10"}),
-              0)
+    ASSERT_EQ(Run({"--size", "48x36", "--seed", "321", "--gif", Out("f.gif"), "--seconds", "1", "--fps", "10"}), 0)
         << err;
     ASSERT_EQ(Run({"--size", "48x36", "--seed", "321", "--at", "900", "--png", Out("f.png")}), 0) << err;
     Rgb png;
@@ -362,8 +358,8 @@ TEST_F(RenderTool, OtherDisplayModesGivePngAndGif) {
         int exact = 0;
         for (int i = 0; i < 50 * 40; i++) {
             const GifColorType& c = frame.ImageDesc.ColorMap->Colors[frame.RasterBits[i]];
-            exact += c.Red == image.pixels[i * 3] && c.Green == image.pixels[i * 3 + 1] &&
-                     c.Blue == image.pixels[i * 3 + 2];
+            exact +=
+                c.Red == image.pixels[i * 3] && c.Green == image.pixels[i * 3 + 1] && c.Blue == image.pixels[i * 3 + 2];
         }
         EXPECT_EQ(exact, 50 * 40) << "depth " << depth;
         gif.close(file, &error);

@@ -21,7 +21,7 @@
 #include "shell/shell.h"
 
 struct ToolRunRecord {
-    uint32_t start;       // the virtual clock at the start of the run
+    uint32_t start; // the virtual clock at the start of the run
     int snapshotsWanted;
     int snapshotsTaken;
     int framesWanted;
@@ -56,9 +56,7 @@ static void TakeSnapshot(int number) {
     CloseWhenDone();
 }
 
-static void SnapshotCallback(void* data) {
-    TakeSnapshot((int)(intptr_t)data);
-}
+static void SnapshotCallback(void* data) { TakeSnapshot((int)(intptr_t)data); }
 
 static void FrameCallback(void*) {
     if (ToolRun.failed) return;
@@ -74,9 +72,7 @@ static void ImageFinished() {
     if (ToolRun.imagesFinished == ToolOptions.untilImage && ToolRun.snapshotsTaken == 0) TakeSnapshot(1);
 }
 
-static void LoopRunning(void*) {
-    ToolRun.loopRan = 1;
-}
+static void LoopRunning(void*) { ToolRun.loopRan = 1; }
 
 // With --until-image the run only ends through the renderer. If it has not
 // begun drawing a second after the start (its buffers could not be had), no
@@ -84,8 +80,8 @@ static void LoopRunning(void*) {
 static void DrawingStartedCheck(void*) {
     if (ToolRun.snapshotsTaken == ToolRun.snapshotsWanted) return;
     if (RenderState.started && RenderState.rowBuffer) return;
-    ToolError("the saver did not start drawing (its buffers could not be allocated at %dx%d)",
-              ToolOptions.width, ToolOptions.height);
+    ToolError("the saver did not start drawing (its buffers could not be allocated at %dx%d)", ToolOptions.width,
+              ToolOptions.height);
     ToolRun.failed = 1;
     CloseWhenDone();
 }

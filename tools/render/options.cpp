@@ -15,8 +15,8 @@
 #include "render_tool.h"
 
 const ToolSetting ToolSettings[ToolSettingCount] = {
-    {"Waves", 2, 30},   {"Rate", 1, 100},  {"Type", 0, 21},    {"Delay", 0, 1000},
-    {"Tweak", 1, 1000}, {"Effect", 0, 4},  {"Shifted", 0, 1},
+    {"Waves", 2, 30},   {"Rate", 1, 100}, {"Type", 0, 21},   {"Delay", 0, 1000},
+    {"Tweak", 1, 1000}, {"Effect", 0, 4}, {"Shifted", 0, 1},
 };
 
 ToolOptionsRecord ToolOptions;
@@ -130,8 +130,7 @@ static int ParseAt(const char* text) {
         std::string item = comma ? std::string(p, (size_t)(comma - p)) : std::string(p);
         unsigned long long ms = 0;
         if (!ParseNumber(item.c_str(), ToolMaxAtTime, &ms)) {
-            ToolError("--at: expected milliseconds from 0 to %u separated by commas, not \"%s\"", ToolMaxAtTime,
-                      text);
+            ToolError("--at: expected milliseconds from 0 to %u separated by commas, not \"%s\"", ToolMaxAtTime, text);
             return 0;
         }
         ToolOptions.atTimes.push_back((uint32_t)ms);
@@ -342,9 +341,9 @@ int ToolParseOptions(int argc, char** argv) {
             o.noFpu = 1;
             continue;
         }
-        static const char* const valued[] = {"--size", "--depth", "--seed", "--set", "--profile-dir",
-                                             "--at", "--until-image", "--png", "--indices", "--palette",
-                                             "--gif", "--seconds", "--fps"};
+        static const char* const valued[] = {"--size", "--depth",       "--seed", "--set",     "--profile-dir",
+                                             "--at",   "--until-image", "--png",  "--indices", "--palette",
+                                             "--gif",  "--seconds",     "--fps"};
         int known = 0;
         for (const char* v : valued) known |= !strcmp(n, v);
         if (!known) {

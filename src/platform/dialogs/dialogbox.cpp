@@ -7,7 +7,7 @@
 #include "platform/user/user_internal.h"
 
 struct DialogEntry {
-    uintptr_t number;  // the template's number, or 0 for a named one
+    uintptr_t number; // the template's number, or 0 for a named one
     std::string name;
     const DialogTemplate* dialogTemplate;
 };

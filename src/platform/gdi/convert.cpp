@@ -40,8 +40,7 @@ static void ConvertRowPlain(uint32_t* out, const BYTE* in, int width, const uint
 // Two pixels per look-up, eight per iteration. The index bytes are read as
 // little-endian words, so the first pixel of a pair is the low byte and its
 // colour the low half of the table word, which lands at the lower address.
-static void ConvertRowPairs(uint32_t* out, const BYTE* in, int width, const uint64_t* pairs,
-                            const uint32_t* palette) {
+static void ConvertRowPairs(uint32_t* out, const BYTE* in, int width, const uint64_t* pairs, const uint32_t* palette) {
     int x = 0;
     for (; x + 8 <= width; x += 8) {
         uint64_t eight;
@@ -98,8 +97,10 @@ static int PairsSuit(const Display* d, INT top, INT bottom) {
 void GdiConvertRow(INT y, uint32_t* out) {
     Display* d = DisplayGet();
     if (!d || y < 0 || y >= d->height) return;
-    if (d->mode == 24) memcpy(out, d->rgb + (size_t)y * d->width, (size_t)d->width * 4);
-    else ConvertRowPlain(out, d->indices + (size_t)y * d->width, d->width, d->systemPalette);
+    if (d->mode == 24)
+        memcpy(out, d->rgb + (size_t)y * d->width, (size_t)d->width * 4);
+    else
+        ConvertRowPlain(out, d->indices + (size_t)y * d->width, d->width, d->systemPalette);
 }
 
 void DisplayConvertXRGB(uint32_t* out, int pitch, INT top, INT bottom) {
@@ -126,7 +127,9 @@ void DisplayConvertXRGB(uint32_t* out, int pitch, INT top, INT bottom) {
     for (INT y = top; y < bottom; y++) {
         uint32_t* row = out + (size_t)y * pitch;
         const BYTE* in = d->indices + (size_t)y * d->width;
-        if (pairs) ConvertRowPairs(row, in, d->width, g_pairs, d->systemPalette);
-        else ConvertRowPlain(row, in, d->width, d->systemPalette);
+        if (pairs)
+            ConvertRowPairs(row, in, d->width, g_pairs, d->systemPalette);
+        else
+            ConvertRowPlain(row, in, d->width, d->systemPalette);
     }
 }

@@ -66,8 +66,8 @@ INT GetDeviceCaps(HDC dc, INT index) {
     int mode = display->mode;
     switch (index) {
     case DRIVERVERSION: return 0x030A;
-    case TECHNOLOGY: return 1; // a raster display
-    case HORZSIZE: return (INT)(display->width * 254 / 960);  // millimetres at 96 dots per inch
+    case TECHNOLOGY: return 1;                               // a raster display
+    case HORZSIZE: return (INT)(display->width * 254 / 960); // millimetres at 96 dots per inch
     case VERTSIZE: return (INT)(display->height * 254 / 960);
     case HORZRES: return display->width;
     case VERTRES: return display->height;
@@ -115,7 +115,8 @@ static int IsChildStyle(HWND w) { return (GetWindowLong(w, GWL_STYLE) & WS_CHILD
 // Take out of the region every visible window above `w` among its siblings.
 static void SubtractAbove(GdiRegion* region, HWND w) {
     int guard = 0;
-    for (HWND above = GetWindow(w, GW_HWNDPREV); above && guard < 4096; above = GetWindow(above, GW_HWNDPREV), guard++) {
+    for (HWND above = GetWindow(w, GW_HWNDPREV); above && guard < 4096;
+         above = GetWindow(above, GW_HWNDPREV), guard++) {
         if (!IsWindowVisible(above)) continue;
         RECT r;
         GetWindowRect(above, &r);

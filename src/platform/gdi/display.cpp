@@ -17,12 +17,10 @@ static const uint32_t kVgaColours[16] = {
 // The twenty static colours of the 256-colour device: ten at the bottom of
 // the system palette and ten at the top.
 static const uint32_t kStaticLow[10] = {
-    0x000000, 0x800000, 0x008000, 0x808000, 0x000080,
-    0x800080, 0x008080, 0xC0C0C0, 0xC0DCC0, 0xA6CAF0,
+    0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0, 0xC0DCC0, 0xA6CAF0,
 };
 static const uint32_t kStaticHigh[10] = {
-    0xFFFBF0, 0xA0A0A4, 0x808080, 0xFF0000, 0x00FF00,
-    0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
+    0xFFFBF0, 0xA0A0A4, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
 };
 
 const uint32_t* GdiVgaColours() { return kVgaColours; }
@@ -42,8 +40,10 @@ int DisplayCreate(INT width, INT height, int mode) {
     size_t pixels = (size_t)width * (size_t)height;
     BYTE* indices = 0;
     uint32_t* rgb = 0;
-    if (mode == 24) rgb = (uint32_t*)calloc(pixels, sizeof(uint32_t));
-    else indices = (BYTE*)calloc(pixels, 1);
+    if (mode == 24)
+        rgb = (uint32_t*)calloc(pixels, sizeof(uint32_t));
+    else
+        indices = (BYTE*)calloc(pixels, 1);
     if (!indices && !rgb) return 0;
     DisplayDestroy();
     memset(&g_display, 0, sizeof g_display);

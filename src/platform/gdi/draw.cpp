@@ -65,8 +65,16 @@ BOOL PatBlt(HDC dc, INT x, INT y, INT width, INT height, DWORD rop) {
     GdiRegion region;
     if (!GdiDCRegion(dc, &region)) return FALSE;
     long left = x, top = y, right = (long)x + width, bottom = (long)y + height;
-    if (right < left) { long t = left; left = right; right = t; }
-    if (bottom < top) { long t = top; top = bottom; bottom = t; }
+    if (right < left) {
+        long t = left;
+        left = right;
+        right = t;
+    }
+    if (bottom < top) {
+        long t = top;
+        top = bottom;
+        bottom = t;
+    }
     uint32_t value;
     switch (rop) {
     case BLACKNESS: value = BlacknessValue(); break;
@@ -89,10 +97,10 @@ BOOL PatBlt(HDC dc, INT x, INT y, INT width, INT height, DWORD rop) {
 
 struct DibSource {
     const BYTE* bits;
-    long width;      // pixels per row
-    long rows;       // number of rows
-    int bottomUp;    // rows stored bottom row first
-    size_t stride;   // bytes per row, a multiple of four
+    long width;        // pixels per row
+    long rows;         // number of rows
+    int bottomUp;      // rows stored bottom row first
+    size_t stride;     // bytes per row, a multiple of four
     uint32_t lut[256]; // device value of each pixel value
     BYTE lut8[256];    // the same as bytes, for the palette modes
     // In the palette modes the table is often a plain shift: values below
@@ -163,8 +171,8 @@ static void TranslateBytes(BYTE* out, const BYTE* src, INT n, const DibSource* s
             __m128i v = _mm_loadu_si128((const __m128i*)(src + x));
             __m128i inside = _mm_cmpeq_epi8(_mm_min_epu8(v, last), v); // v <= shiftLimit - 1
             // values past the table show its first entry, which is the shift itself
-            __m128i shown = _mm_or_si128(_mm_and_si128(inside, _mm_add_epi8(v, shift)),
-                                         _mm_andnot_si128(inside, shift));
+            __m128i shown =
+                _mm_or_si128(_mm_and_si128(inside, _mm_add_epi8(v, shift)), _mm_andnot_si128(inside, shift));
             _mm_storeu_si128((__m128i*)(out + x), shown);
         }
     }
@@ -199,8 +207,10 @@ static int RowScratch(INT width) {
 static void PutRow(INT y, INT x0, INT x1, INT base) {
     Display* d = DisplayGet();
     size_t at = (size_t)y * d->width + x0;
-    if (d->mode == 24) memcpy(d->rgb + at, g_rowWords + (x0 - base), (size_t)(x1 - x0) * 4);
-    else memcpy(d->indices + at, g_rowBytes + (x0 - base), (size_t)(x1 - x0));
+    if (d->mode == 24)
+        memcpy(d->rgb + at, g_rowWords + (x0 - base), (size_t)(x1 - x0) * 4);
+    else
+        memcpy(d->indices + at, g_rowBytes + (x0 - base), (size_t)(x1 - x0));
 }
 
 INT SetDIBitsToDevice(HDC dc, INT xDest, INT yDest, INT width, INT height, INT xSrc, INT ySrc, UINT startScan,
@@ -226,7 +236,7 @@ INT SetDIBitsToDevice(HDC dc, INT xDest, INT yDest, INT width, INT height, INT x
 
     long lastRow = -1;
     for (INT y = span.top; y < span.bottom; y++) {
-        long k = (long)y - region.originY - yDest;  // row of the destination rectangle
+        long k = (long)y - region.originY - yDest; // row of the destination rectangle
         // Bitmap rows count from the bottom in a bottom-up bitmap, and the
         // source rectangle's origin is its lower left corner there.
         long dibRow = s.bottomUp ? (long)ySrc + height - 1 - k : (long)ySrc + k;
@@ -247,8 +257,10 @@ INT SetDIBitsToDevice(HDC dc, INT xDest, INT yDest, INT width, INT height, INT x
                 continue;
             }
             if (bufferRow != lastRow) {
-                if (display->mode == 24) for (INT x = 0; x < n; x++) g_rowWords[x] = s.lut[src[x]];
-                else TranslateBytes(g_rowBytes, src, n, &s);
+                if (display->mode == 24)
+                    for (INT x = 0; x < n; x++) g_rowWords[x] = s.lut[src[x]];
+                else
+                    TranslateBytes(g_rowBytes, src, n, &s);
                 lastRow = bufferRow;
             }
             PutRow(y, r.left, r.right, span.left);
@@ -341,8 +353,10 @@ INT StretchDIBits(HDC dc, INT xDest, INT yDest, INT destWidth, INT destHeight, I
                 const long whole = srcWidth / destWidth, extra = srcWidth % destWidth;
                 for (long x = 0; x < n; x++) {
                     uint32_t value = s.lut[src[xSrc + m]];
-                    if (display->mode == 24) g_rowWords[x] = value;
-                    else g_rowBytes[x] = (BYTE)value;
+                    if (display->mode == 24)
+                        g_rowWords[x] = value;
+                    else
+                        g_rowBytes[x] = (BYTE)value;
                     m += whole;
                     rem += extra;
                     if (rem >= destWidth) {

@@ -29,21 +29,21 @@ constexpr int GDI_DC_BASE = 0x7000;
 
 struct GdiPalette {
     WORD count;
-    PALETTEENTRY* entries;   // count logical entries
-    INT* systemIndex;        // count: where each entry is realised, -1 when not
-    int realized;            // mapping is valid for the current system palette
+    PALETTEENTRY* entries; // count logical entries
+    INT* systemIndex;      // count: where each entry is realised, -1 when not
+    int realized;          // mapping is valid for the current system palette
 };
 
 struct GdiBrush {
-    COLORREF colour;         // as given: RGB, PALETTEINDEX or PALETTERGB form
-    int null;                // NULL_BRUSH: fills draw nothing
+    COLORREF colour; // as given: RGB, PALETTEINDEX or PALETTERGB form
+    int null;        // NULL_BRUSH: fills draw nothing
 };
 
 struct GdiObject {
-    int type;                // GdiObjectType
-    int stock;               // stock objects are never deleted
-    int selections;          // device contexts that have it selected
-    int deletePending;       // DeleteObject while selected: delete at deselection
+    int type;          // GdiObjectType
+    int stock;         // stock objects are never deleted
+    int selections;    // device contexts that have it selected
+    int deletePending; // DeleteObject while selected: delete at deselection
     GdiPalette palette;
     GdiBrush brush;
     COLORREF penColour;
@@ -51,9 +51,9 @@ struct GdiObject {
 
 struct GdiDC {
     int used;
-    HWND window;             // 0: the whole screen
+    HWND window; // 0: the whole screen
     HPALETTE palette;
-    int paletteBackground;   // selected with the background flag
+    int paletteBackground; // selected with the background flag
     HBRUSH brush;
     HGDIOBJ pen;
     HGDIOBJ font;
@@ -73,16 +73,16 @@ GdiObject* GdiObjectGet(HGDIOBJ handle, int type); // 0 when not of that type, o
 // The same for an object a dc has selected: one deleted while selected stays
 // in use by that dc until it is deselected.
 GdiObject* GdiObjectGetSelected(HGDIOBJ handle, int type);
-HGDIOBJ GdiObjectAllocate(int type);                // 0 when the table is full
-void GdiObjectsReset();                             // frees everything (display start and end)
-void GdiObjectSelected(HGDIOBJ handle);             // one more selection
-void GdiObjectDeselected(HGDIOBJ handle);           // one fewer; deletes a pending deletion
-void GdiObjectFree(HGDIOBJ handle);                 // release the memory of an object now
+HGDIOBJ GdiObjectAllocate(int type);      // 0 when the table is full
+void GdiObjectsReset();                   // frees everything (display start and end)
+void GdiObjectSelected(HGDIOBJ handle);   // one more selection
+void GdiObjectDeselected(HGDIOBJ handle); // one fewer; deletes a pending deletion
+void GdiObjectFree(HGDIOBJ handle);       // release the memory of an object now
 HPALETTE GdiDefaultPalette();
 
 // ---- palettes (palette.cpp) -------------------------------------------------
-void GdiPaletteReleaseEntries(HPALETTE palette);    // give its system entries back
-void GdiSystemPaletteReset();                       // static colours, nothing realised
+void GdiPaletteReleaseEntries(HPALETTE palette); // give its system entries back
+void GdiSystemPaletteReset();                    // static colours, nothing realised
 // A colour value as the device stores it: a system index in the palette
 // modes, XRGB in true colour. dc may be 0 (no logical palette).
 uint32_t GdiResolveColour(const GdiDC* dc, COLORREF colour);
@@ -109,13 +109,9 @@ void GdiFillDeviceRect(const GdiRegion* region, RECT rect, uint32_t value);
 void GdiConvertRow(INT y, uint32_t* out);
 
 // ---- colours ----------------------------------------------------------------
-const uint32_t* GdiVgaColours();                    // the 16 colours of mode 4, XRGB
-void GdiStaticColours(uint32_t* palette);           // fill entries 0-9 and 246-255
-inline uint32_t GdiXRGB(BYTE r, BYTE g, BYTE b) {
-    return ((uint32_t)r << 16) | ((uint32_t)g << 8) | (uint32_t)b;
-}
-inline uint32_t GdiColourRefToXRGB(COLORREF c) {
-    return GdiXRGB(GetRValue(c), GetGValue(c), GetBValue(c));
-}
+const uint32_t* GdiVgaColours();          // the 16 colours of mode 4, XRGB
+void GdiStaticColours(uint32_t* palette); // fill entries 0-9 and 246-255
+inline uint32_t GdiXRGB(BYTE r, BYTE g, BYTE b) { return ((uint32_t)r << 16) | ((uint32_t)g << 8) | (uint32_t)b; }
+inline uint32_t GdiColourRefToXRGB(COLORREF c) { return GdiXRGB(GetRValue(c), GetGValue(c), GetBValue(c)); }
 // Nearest of `count` XRGB colours by squared distance; ties go to the lowest index.
 int GdiNearest(const uint32_t* colours, int count, uint32_t xrgb);

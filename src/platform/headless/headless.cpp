@@ -21,8 +21,8 @@ struct ScriptedCall {
 };
 
 static DWORD g_clock = 0;
-static std::vector<ScriptedInput> g_script;  // kept sorted by time, then order
-static std::vector<ScriptedCall> g_calls;    // likewise
+static std::vector<ScriptedInput> g_script; // kept sorted by time, then order
+static std::vector<ScriptedCall> g_calls;   // likewise
 static unsigned long g_order = 0;
 static INT g_cursorX = 0, g_cursorY = 0;
 static int g_refuseX = 0, g_refuseY = 0;
@@ -45,10 +45,11 @@ static void Script(DWORD at, int kind, INT x, INT y, int button, WORD vk) {
     s.event.scan = 0;
     s.event.time = at;
     s.order = ++g_order;
-    auto pos = std::upper_bound(g_script.begin(), g_script.end(), s, [](const ScriptedInput& a, const ScriptedInput& b) {
-        LONG da = Until(a.event.time), db = Until(b.event.time);
-        return da < db || (da == db && a.order < b.order);
-    });
+    auto pos =
+        std::upper_bound(g_script.begin(), g_script.end(), s, [](const ScriptedInput& a, const ScriptedInput& b) {
+            LONG da = Until(a.event.time), db = Until(b.event.time);
+            return da < db || (da == db && a.order < b.order);
+        });
     g_script.insert(pos, s);
 }
 

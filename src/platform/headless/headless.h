@@ -14,7 +14,7 @@ DWORD HeadlessClock();
 void HeadlessMouseMove(DWORD at, INT x, INT y);
 void HeadlessButton(DWORD at, int button, int down); // 0 left, 1 middle, 2 right
 void HeadlessKey(DWORD at, WORD vk, int down);
-void HeadlessClose(DWORD at);   // as a SIGTERM would: an INPUT_CLOSE event
+void HeadlessClose(DWORD at); // as a SIGTERM would: an INPUT_CLOSE event
 // Where the pointer starts (default 0, 0).
 void HeadlessSetCursor(INT x, INT y);
 // SetCursorPos refused on the x axis, the y axis, or both (as on Wayland).

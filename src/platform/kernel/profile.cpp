@@ -22,8 +22,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -108,9 +108,9 @@ static int ReadWhole(const std::string& path, std::string* out, int* exists, Fil
 // ---- parsing ----------------------------------------------------------------------
 
 struct Line {
-    size_t start;   // offset of the line in the text
-    size_t length;  // without the line ending
-    size_t end;     // offset just past the line ending
+    size_t start;  // offset of the line in the text
+    size_t length; // without the line ending
+    size_t end;    // offset just past the line ending
 };
 
 static std::vector<Line> SplitLines(const std::string& text) {
@@ -191,8 +191,7 @@ static long FindKey(const std::string& text, const std::vector<Line>& lines, con
                     std::string* value) {
     for (size_t i = s.firstLine; i < s.endLine; i++) {
         std::string k;
-        if (KeyLine(text.substr(lines[i].start, lines[i].length), &k, value, nullptr) &&
-            lstrcmpi(k.c_str(), key) == 0)
+        if (KeyLine(text.substr(lines[i].start, lines[i].length), &k, value, nullptr) && lstrcmpi(k.c_str(), key) == 0)
             return (long)i;
     }
     return -1;
@@ -208,8 +207,7 @@ static void CopyOut(const std::string& text, LPSTR buffer, INT capacity, INT* co
     *copied = (INT)n;
 }
 
-INT GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, INT capacity,
-                            LPCSTR file) {
+INT GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, INT capacity, LPCSTR file) {
     if (!buffer || capacity <= 0) return 0;
     buffer[0] = 0;
     std::string text;

@@ -33,14 +33,14 @@ struct SdlState {
     int windowed;
     int started;
     SDL_Window* window;
-    SDL_Surface* surface;      // the window surface as last seen
-    SDL_Surface* staging;      // PRESENT_STAGED only
-    SDL_Surface* indexed;      // PRESENT_PALETTE only: wraps the display's framebuffer
-    int preferPalette;         // MOIRAY_SDL_PRESENT=palette
+    SDL_Surface* surface; // the window surface as last seen
+    SDL_Surface* staging; // PRESENT_STAGED only
+    SDL_Surface* indexed; // PRESENT_PALETTE only: wraps the display's framebuffer
+    int preferPalette;    // MOIRAY_SDL_PRESENT=palette
     int path;
-    int fullPending;           // the whole surface must be converted and sent
-    int flushPending;          // the surface is right but the screen lost it (exposure)
-    DWORD frameInterval;       // ms between presentations
+    int fullPending;     // the whole surface must be converted and sent
+    int flushPending;    // the surface is right but the screen lost it (exposure)
+    DWORD frameInterval; // ms between presentations
     DWORD lastPresent;
     int presentedOnce;
     char error[256];
@@ -50,7 +50,7 @@ static SdlState Sdl;
 
 // input bookkeeping (see "input" below)
 static int PumpDue = 1;
-static int FlushDue = 1;   // a pump ran since the last sleep: SDL may have queued requests
+static int FlushDue = 1; // a pump ran since the last sleep: SDL may have queued requests
 static DWORD LastPump;
 static int CursorKnown;
 static int CursorX, CursorY;
@@ -60,9 +60,7 @@ void SdlSetWindowed(int windowed) { Sdl.windowed = windowed ? 1 : 0; }
 
 const char* SdlLastError() { return Sdl.error; }
 
-static void KeepError(const char* what) {
-    snprintf(Sdl.error, sizeof Sdl.error, "%s: %s", what, SDL_GetError());
-}
+static void KeepError(const char* what) { snprintf(Sdl.error, sizeof Sdl.error, "%s: %s", what, SDL_GetError()); }
 
 // ---- clock ------------------------------------------------------------------
 
@@ -127,8 +125,8 @@ static int SdlOpen(INT* width, INT* height) {
     } else {
         w = desktop.w;
         h = desktop.h;
-        flags = SDL_WINDOW_SHOWN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS |
-                SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR;
+        flags = SDL_WINDOW_SHOWN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
+                SDL_WINDOW_SKIP_TASKBAR;
         Sdl.window = SDL_CreateWindow("Moiray", 0, 0, w, h, flags);
     }
     if (!Sdl.window) {
@@ -192,8 +190,8 @@ static void WindowOrigin(int* x, int* y) {
 
 static int ChoosePath(SDL_Surface* surface, const Display* d) {
     if (Sdl.preferPalette && d->mode != 24) return PRESENT_PALETTE;
-    if (surface->format->format == SDL_PIXELFORMAT_XRGB8888 && surface->w == d->width &&
-        surface->h == d->height && surface->pitch % 4 == 0)
+    if (surface->format->format == SDL_PIXELFORMAT_XRGB8888 && surface->w == d->width && surface->h == d->height &&
+        surface->pitch % 4 == 0)
         return PRESENT_CONVERT;
     return PRESENT_STAGED;
 }
@@ -210,8 +208,7 @@ static SDL_Surface* CurrentSurface(const Display* d) {
         Sdl.path = path;
         Sdl.fullPending = 1;
     }
-    if (Sdl.path == PRESENT_STAGED &&
-        (!Sdl.staging || Sdl.staging->w != d->width || Sdl.staging->h != d->height)) {
+    if (Sdl.path == PRESENT_STAGED && (!Sdl.staging || Sdl.staging->w != d->width || Sdl.staging->h != d->height)) {
         if (Sdl.staging) SDL_FreeSurface(Sdl.staging);
         Sdl.staging = SDL_CreateRGBSurfaceWithFormat(0, d->width, d->height, 32, SDL_PIXELFORMAT_XRGB8888);
         if (!Sdl.staging) return 0;
@@ -219,8 +216,8 @@ static SDL_Surface* CurrentSurface(const Display* d) {
     }
     if (Sdl.path == PRESENT_PALETTE && (!Sdl.indexed || Sdl.indexed->pixels != d->indices)) {
         if (Sdl.indexed) SDL_FreeSurface(Sdl.indexed);
-        Sdl.indexed = SDL_CreateRGBSurfaceWithFormatFrom(d->indices, d->width, d->height, 8, d->width,
-                                                         SDL_PIXELFORMAT_INDEX8);
+        Sdl.indexed =
+            SDL_CreateRGBSurfaceWithFormatFrom(d->indices, d->width, d->height, 8, d->width, SDL_PIXELFORMAT_INDEX8);
         if (!Sdl.indexed) return 0;
         Sdl.fullPending = 1;
     }
@@ -307,9 +304,7 @@ static void PresentNow() {
 static int Translate(const SDL_Event* e, InputEvent* out) {
     memset(out, 0, sizeof *out);
     switch (e->type) {
-    case SDL_QUIT:
-        out->kind = INPUT_CLOSE;
-        break;
+    case SDL_QUIT: out->kind = INPUT_CLOSE; break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         out->kind = e->type == SDL_KEYDOWN ? INPUT_KEYDOWN : INPUT_KEYUP;
@@ -345,8 +340,7 @@ static int Translate(const SDL_Event* e, InputEvent* out) {
         default: return 0;
         }
         break;
-    default:
-        return 0;
+    default: return 0;
     }
     out->time = SdlTickCount();
     return 1;
@@ -482,8 +476,8 @@ static void SdlSetGrab(int on) {
 enum { IdleTimerPeriod = 8 };
 
 static const Backend SdlBackendRecord = {
-    "sdl",          SdlOpen,        SdlClose,       SdlTickCount, SdlPollInput,    SdlWait,
-    SdlPresent,     SdlWarpCursor,  SdlQueryCursor, SdlSetGrab,   IdleTimerPeriod,
+    "sdl",      SdlOpen,       SdlClose,       SdlTickCount, SdlPollInput,    SdlWait,
+    SdlPresent, SdlWarpCursor, SdlQueryCursor, SdlSetGrab,   IdleTimerPeriod,
 };
 
 const Backend* SdlBackend() { return &SdlBackendRecord; }

@@ -9,7 +9,7 @@
 #include "platform/user/user_internal.h"
 
 static const DWORD DoubleClickTime = 500; // ms
-static const INT DoubleClickDistance = 4;  // pixels, either axis
+static const INT DoubleClickDistance = 4; // pixels, either axis
 
 void GetCursorPos(POINT* point) {
     if (!point) return;
@@ -126,8 +126,7 @@ int ActivateWindow(HWND window, int clicked) {
     if (!WindowGet(window)) return 1;
     SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SendMessage(window, WM_NCACTIVATE, TRUE, 0);
-    if (WindowGet(window))
-        SendMessage(window, WM_ACTIVATE, clicked ? WA_CLICKACTIVE : WA_ACTIVE, MAKELPARAM(old, 0));
+    if (WindowGet(window)) SendMessage(window, WM_ACTIVATE, clicked ? WA_CLICKACTIVE : WA_ACTIVE, MAKELPARAM(old, 0));
     // the focus stays only inside the active window
     if (u.focus && WindowTopLevel(u.focus) != u.active) SetFocus(0);
     return 1;
@@ -284,8 +283,10 @@ static void MouseInput(const InputEvent& e) {
     if (e.kind != INPUT_MOUSEMOVE) {
         base = e.button == 1 ? WM_MBUTTONDOWN : e.button == 2 ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
         vk = e.button == 1 ? VK_MBUTTON : e.button == 2 ? VK_RBUTTON : VK_LBUTTON;
-        if (e.kind == INPUT_BUTTONDOWN) u.keyState[vk] = (BYTE)((u.keyState[vk] ^ 1) | 0x80);
-        else u.keyState[vk] &= (BYTE)~0x80;
+        if (e.kind == INPUT_BUTTONDOWN)
+            u.keyState[vk] = (BYTE)((u.keyState[vk] ^ 1) | 0x80);
+        else
+            u.keyState[vk] &= (BYTE)~0x80;
     }
     HWND target = u.capture;
     if (!target) target = WindowUnder(e.x, e.y);
@@ -330,8 +331,10 @@ static void KeyInput(const InputEvent& e) {
     BYTE vk = (BYTE)e.vk;
     int down = e.kind == INPUT_KEYDOWN;
     int wasDown = (u.keyState[vk] & 0x80) != 0;
-    if (down) u.keyState[vk] = (BYTE)((wasDown ? u.keyState[vk] : (u.keyState[vk] ^ 1)) | 0x80);
-    else u.keyState[vk] &= (BYTE)~0x80;
+    if (down)
+        u.keyState[vk] = (BYTE)((wasDown ? u.keyState[vk] : (u.keyState[vk] ^ 1)) | 0x80);
+    else
+        u.keyState[vk] &= (BYTE)~0x80;
     int alt = (u.keyState[VK_MENU] & 0x80) != 0 || (!down && vk == VK_MENU);
     HWND target = u.focus ? u.focus : u.active;
     if (!target || !WindowGet(target)) return;

@@ -233,9 +233,7 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) w->text = cs->lpszName;
         return 1;
     }
-    case WM_CLOSE:
-        DestroyWindow(window);
-        return 0;
+    case WM_CLOSE: DestroyWindow(window); return 0;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(window, WM_CLOSE, 0, 0);
         return 0;
@@ -246,8 +244,7 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             if (top) SendMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
         }
         return 0;
-    case WM_NCACTIVATE:
-        return 1;
+    case WM_NCACTIVATE: return 1;
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE) {
             HWND focus = GetFocus();
@@ -302,9 +299,7 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         buffer[n] = 0;
         return (LRESULT)n;
     }
-    case WM_GETTEXTLENGTH:
-        return (LRESULT)w->text.size();
-    default:
-        return 0;
+    case WM_GETTEXTLENGTH: return (LRESULT)w->text.size();
+    default: return 0;
     }
 }

@@ -31,31 +31,31 @@ struct Window {
     WNDPROC proc = nullptr;
     DWORD style = 0;
     DWORD exStyle = 0;
-    HWND parent = 0;    // the desktop for top-level windows
-    HWND owner = 0;     // top-level windows only
+    HWND parent = 0; // the desktop for top-level windows
+    HWND owner = 0;  // top-level windows only
     HINSTANCE instance = 0;
-    WORD id = 0;        // child windows: the menu argument of the creation
+    WORD id = 0;              // child windows: the menu argument of the creation
     RECT rect = {0, 0, 0, 0}; // window rectangle: client coordinates of the parent (screen for top-level)
     std::string text;
     std::vector<BYTE> extra;
     std::vector<HWND> children; // front (top of the z-order) first
     int shownOnce = 0;
     int destroying = 0;
-    int invalid = 0;    // part of the client area needs WM_PAINT
+    int invalid = 0; // part of the client area needs WM_PAINT
     int eraseNeeded = 0;
     RECT invalidRect = {0, 0, 0, 0}; // client coordinates
-    int dialogEnded = 0;  // EndDialog was called
+    int dialogEnded = 0;             // EndDialog was called
     INT dialogResult = 0;
 };
 
 struct TimerRecord {
     HWND window;
-    UINT id;        // the id as given (window timers) or as allocated (timers without window)
-    UINT returned;  // the value SetTimer returned for it
+    UINT id;       // the id as given (window timers) or as allocated (timers without window)
+    UINT returned; // the value SetTimer returned for it
     UINT period;
     DWORD due;
     TIMERPROC proc;
-    LPARAM procToken; // lParam of its WM_TIMER: 0 without procedure
+    LPARAM procToken;     // lParam of its WM_TIMER: 0 without procedure
     unsigned long serial; // creation order
 };
 
@@ -67,7 +67,7 @@ struct UserState {
 
     std::vector<std::unique_ptr<WindowClass>> classes;
     std::vector<std::unique_ptr<Window>> windowTable; // indexed by handle (sparse)
-    std::vector<HWND> live;                            // the handles in use, in creation order
+    std::vector<HWND> live;                           // the handles in use, in creation order
     HWND desktop = 0;
     HWND nextHandle = 0;
 

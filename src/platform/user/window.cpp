@@ -157,7 +157,7 @@ static void LinkAt(Window* w, int front) {
     while (bandEnd < list.size()) {
         Window* s = WindowGet(list[bandEnd]);
         if (s && IsTopmostBand(s) != topmost) {
-            if (topmost) break;     // the top-most band ends here
+            if (topmost) break;      // the top-most band ends here
             bandStart = bandEnd + 1; // still inside the top-most band
         }
         bandEnd++;
@@ -579,8 +579,10 @@ BOOL SetWindowPos(HWND h, HWND insertAfter, INT x, INT y, INT cx, INT cy, UINT f
     }
     Place(w, x, y, cx, cy, !(flags & SWP_NOMOVE), !(flags & SWP_NOSIZE));
     if (!WindowGet(h)) return TRUE;
-    if (flags & SWP_SHOWWINDOW) ShowWindow(h, (flags & SWP_NOACTIVATE) ? SW_SHOWNOACTIVATE : SW_SHOW);
-    else if (flags & SWP_HIDEWINDOW) ShowWindow(h, SW_HIDE);
+    if (flags & SWP_SHOWWINDOW)
+        ShowWindow(h, (flags & SWP_NOACTIVATE) ? SW_SHOWNOACTIVATE : SW_SHOW);
+    else if (flags & SWP_HIDEWINDOW)
+        ShowWindow(h, SW_HIDE);
     else if (!(flags & SWP_NOREDRAW) && (flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE))
         InvalidateRect(h, nullptr, TRUE);
     return TRUE;
@@ -643,8 +645,10 @@ BOOL ShowWindow(HWND h, INT command) {
     }
     // a top-level window is activated as it appears, then erased
     if (!(w->style & WS_CHILD) && command != SW_SHOWNOACTIVATE && command != SW_SHOWMINIMIZED) {
-        if (!(w->style & WS_DISABLED)) ActivateWindow(h, 0);
-        else BringToTop(w);
+        if (!(w->style & WS_DISABLED))
+            ActivateWindow(h, 0);
+        else
+            BringToTop(w);
     }
     if (!wasVisible && WindowGet(h)) FirstShow(h);
     return wasVisible;
