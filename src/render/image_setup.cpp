@@ -5,8 +5,7 @@
 #include "palette/palette.h"
 #include "platform/kernel/random.h"
 #include "render/render.h"
-#include "settings/settings.h"
-#include "shell/shell.h"
+#include "records/records.h"
 
 RenderStateRecord RenderState;
 void (*RenderImageFinishedHook)() = 0;

@@ -19,5 +19,20 @@ enum : UINT {
 
 enum : UINT { DLG_CHANGEPASSWORD = 2000, DLG_GETPASSWORD = 2001, DLG_SETUP = 2003, DLG_INVALIDPASSWORD = 110 };
 
+// Controls of the setup dialog (template 2003) that the settings table names:
+// each numeric setting's scroll bar and the disabled edit box that mirrors it.
+enum : UINT {
+    IDC_RATE_MIRROR = 102,
+    IDC_TYPE_MIRROR = 103,
+    IDC_WAVES_MIRROR = 104,
+    IDC_DELAY_MIRROR = 1005,
+    IDC_TWEAK_MIRROR = 1006,
+    IDC_RATE_BAR = 1007,
+    IDC_TYPE_BAR = 1008,
+    IDC_DELAY_BAR = 1009,
+    IDC_WAVES_BAR = 1010,
+    IDC_TWEAK_BAR = 1011,
+};
+
 // Register the string table (and templates) with the platform.
 void ResourcesInstall();

@@ -1,13 +1,30 @@
-// The settings store: the persistent settings in control.ini, the screen
-// size, and the texts of the string table that name files, sections and keys.
+// The settings store: the table of the persistent settings, reading them
+// from control.ini into SaverSettings with the texts of the string table,
+// and writing one back.
 #include <cstdio>
 
 #include "resources/resources.h"
 #include "settings/settings.h"
-#include "shell/shell.h"
 
-SaverSettingsRecord SaverSettings;
-SaverStringsRecord SaverStrings;
+// The ranges are the setup dialog's; the defaults are those of the built-in
+// preset "Default". The preset slots give the order of a preset line:
+// Waves, Rate, Type, Delay, Tweak, Shifted, Effect.
+const SettingInfo SettingTable[SettingCount] = {
+    {"Waves", 2, 2, 30, &SaverSettingsRecord::Waves, "Number of Waves", IDC_WAVES_BAR, IDC_WAVES_MIRROR, 0},
+    {"Rate", 38, 1, 100, &SaverSettingsRecord::Rate, "Animation Rate", IDC_RATE_BAR, IDC_RATE_MIRROR, 1},
+    {"Type", 21, 0, 21, &SaverSettingsRecord::Type, "Moiray Type", IDC_TYPE_BAR, IDC_TYPE_MIRROR, 2},
+    {"Delay", 30, 0, 1000, &SaverSettingsRecord::Delay, "Image Duration", IDC_DELAY_BAR, IDC_DELAY_MIRROR, 3},
+    {"Tweak", 20, 1, 1000, &SaverSettingsRecord::Tweak, "Palette Duration", IDC_TWEAK_BAR, IDC_TWEAK_MIRROR, 4},
+    {"Effect", 4, 0, 4, &SaverSettingsRecord::Effect, "Effects", 0, 0, 6},
+    {SaverStrings.pwProtectedKey, 0, 0, 1, &SaverSettingsRecord::PWProtected, "&Password Protected", 0, 0, -1},
+    {"Shifted", 1, 0, 1, &SaverSettingsRecord::Shifted, "Shifted", 0, 0, 5},
+};
+
+const SettingInfo* FindSetting(LPCSTR key) {
+    for (const SettingInfo& s : SettingTable)
+        if (s.key[0] && lstrcmpi(s.key, key) == 0) return &s;
+    return 0;
+}
 
 // Load one string into a field of SaverStrings, cut to the field's capacity.
 // A string that cannot be loaded leaves the field empty.
@@ -22,10 +39,10 @@ static void LoadSaverString(UINT id, char* field, INT capacity) {
 // A value outside its range can only come from a hand-edited file, and every
 // consumer needs it in range: it is clamped to the nearest bound (the range
 // rule), so "0" waves become 2 and "5000" seconds of image duration 1000.
-static INT ReadSetting(LPCSTR key, INT defaultValue, INT low, INT high) {
-    INT value = (INT)GetPrivateProfileInt(SaverStrings.sectionName, key, defaultValue, SaverStrings.fileName);
-    if (value < low) return low;
-    if (value > high) return high;
+static INT ReadSetting(const SettingInfo& s) {
+    INT value = (INT)GetPrivateProfileInt(SaverStrings.sectionName, s.key, s.defaultValue, SaverStrings.fileName);
+    if (value < s.low) return s.low;
+    if (value > s.high) return s.high;
     return value;
 }
 
@@ -41,14 +58,9 @@ void LoadSettings() {
     LoadSaverString(IDS_NOHELPMEMORY, SaverStrings.noHelpMessage, sizeof SaverStrings.noHelpMessage);
     LoadSaverString(IDS_SECTION, SaverStrings.sectionName, sizeof SaverStrings.sectionName);
 
-    SaverSettings.Waves = ReadSetting("Waves", 2, 2, 30);
-    SaverSettings.Rate = ReadSetting("Rate", 38, 1, 100);
-    SaverSettings.Type = ReadSetting("Type", 21, 0, 21);
-    SaverSettings.Delay = ReadSetting("Delay", 30, 0, 1000);
-    SaverSettings.Tweak = ReadSetting("Tweak", 20, 1, 1000);
-    SaverSettings.Effect = ReadSetting("Effect", 4, 0, 4);
-    SaverSettings.PWProtected = ReadSetting(SaverStrings.pwProtectedKey, 0, 0, 1);
-    SaverSettings.Shifted = ReadSetting("Shifted", 1, 0, 1);
+    // In the table's order: Waves, Rate, Type, Delay, Tweak, Effect,
+    // PWProtected, Shifted.
+    for (const SettingInfo& s : SettingTable) SaverSettings.*s.field = ReadSetting(s);
 }
 
 void SaveSetting(LPCSTR file, LPCSTR section, LPCSTR key, WORD value) {

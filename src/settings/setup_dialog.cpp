@@ -4,7 +4,6 @@
 // options) come with the setup dialog itself; until then the procedure loads
 // the settings when the dialog opens and ends the dialog on OK or Cancel.
 #include "settings/settings.h"
-#include "shell/shell.h"
 
 enum : WPARAM { SetupOk = 1, SetupCancel = 2 };
 

@@ -5,8 +5,6 @@
 #include "settings/settings.h"
 #include "shell/shell.h"
 
-UINT HelpMessage;
-
 static HOOKPROC HookInstance; // callable instance of the hook procedure
 static HOOKPROC NextHook;     // the hook installed before ours
 

@@ -4,7 +4,6 @@
 #include "settings/settings.h"
 #include "shell/shell.h"
 
-HINSTANCE SaverInstance;
 HWND SaverWindow;
 
 typedef void (*PenRegisterProc)(WORD services, BOOL on);

@@ -9,8 +9,6 @@
 #include "settings/settings.h"
 #include "shell/shell.h"
 
-HDC SaverDC;
-HWND SaverDCWindow;
 WORD DrawTimer;
 POINT MouseReference;
 INT MouseReferenceSet;

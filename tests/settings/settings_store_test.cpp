@@ -2,13 +2,13 @@
 // into range, the ten texts and their capacities, and writing one setting.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
 #include "platform/platform.h"
 #include "resources/resources.h"
 #include "settings/settings.h"
-#include "shell/shell.h"
 #include "support/harness.h"
 
 namespace {
@@ -22,21 +22,18 @@ protected:
     }
 };
 
+// The eight settings in the table's order: Waves, Rate, Type, Delay, Tweak,
+// Effect, PWProtected, Shifted.
 struct Expected {
-    INT Waves, Rate, Type, Delay, Tweak, Effect, PWProtected, Shifted;
+    INT values[SettingCount];
 };
 
-const Expected Defaults = {2, 38, 21, 30, 20, 4, 0, 1};
+// The documented defaults, those of the built-in preset "Default".
+const Expected Defaults = {{2, 38, 21, 30, 20, 4, 0, 1}};
 
 void ExpectSettings(const Expected& e) {
-    EXPECT_EQ(SaverSettings.Waves, e.Waves);
-    EXPECT_EQ(SaverSettings.Rate, e.Rate);
-    EXPECT_EQ(SaverSettings.Type, e.Type);
-    EXPECT_EQ(SaverSettings.Delay, e.Delay);
-    EXPECT_EQ(SaverSettings.Tweak, e.Tweak);
-    EXPECT_EQ(SaverSettings.Effect, e.Effect);
-    EXPECT_EQ(SaverSettings.PWProtected, e.PWProtected);
-    EXPECT_EQ(SaverSettings.Shifted, e.Shifted);
+    for (int i = 0; i < SettingCount; i++)
+        EXPECT_EQ(SaverSettings.*SettingTable[i].field, e.values[i]) << SettingTable[i].key;
 }
 
 TEST_F(SettingsStore, NoFileGivesTheDefaultsAndCreatesNothing) {
@@ -66,7 +63,7 @@ TEST_F(SettingsStore, AllEightKeysAreRead) {
     WriteFile(ProfilePath(), "[Screen Saver.Moiray]\nWaves=30\nRate=100\nType=0\nDelay=1000\nTweak=1\n"
                              "Effect=0\nPWProtected=1\nShifted=0\n");
     LoadSettings();
-    ExpectSettings({30, 100, 0, 1000, 1, 0, 1, 0});
+    ExpectSettings({{30, 100, 0, 1000, 1, 0, 1, 0}});
 }
 
 // One key in the saver's section; every other field keeps its default.
@@ -80,33 +77,22 @@ void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.key << "=" << c.text
 
 class SettingsKey : public SettingsStore, public ::testing::WithParamInterface<KeyCase> {};
 
-INT* Field(Expected& e, const char* key) {
-    if (!strcmp(key, "Waves")) return &e.Waves;
-    if (!strcmp(key, "Rate")) return &e.Rate;
-    if (!strcmp(key, "Type")) return &e.Type;
-    if (!strcmp(key, "Delay")) return &e.Delay;
-    if (!strcmp(key, "Tweak")) return &e.Tweak;
-    if (!strcmp(key, "Effect")) return &e.Effect;
-    if (!strcmp(key, "PWProtected")) return &e.PWProtected;
-    if (!strcmp(key, "Shifted")) return &e.Shifted;
-    return nullptr;
-}
-
 TEST_P(SettingsKey, ReadsAndBringsIntoRange) {
     const KeyCase& c = GetParam();
     WriteFile(ProfilePath(), std::string("[Screen Saver.Moiray]\n") + c.key + "=" + c.text + "\n");
     LoadSettings();
     Expected expected = Defaults;
-    INT* field = Field(expected, c.key);
-    ASSERT_NE(field, nullptr) << "no setting " << c.key;
-    *field = c.expected;
+    const SettingInfo* setting = FindSetting(c.key);
+    ASSERT_NE(setting, nullptr) << "no setting " << c.key;
+    expected.values[setting - SettingTable] = c.expected;
     SCOPED_TRACE(std::string(c.key) + "=" + c.text);
     ExpectSettings(expected);
 }
 
-// Ranges: Waves 2..30, Rate 1..100, Type 0..21, Delay 0..1000, Tweak 1..1000,
-// Effect 0..4, PWProtected and Shifted 0..1. The profile read is unsigned
+// Values read back as the range rule says. The profile read is unsigned
 // 16-bit and the settings are signed 16-bit: 65535 is -1, 40000 is -25536.
+// (The bounds of every range, and one past each, are cases of their own
+// below, made from the settings table.)
 const KeyCase KeyCases[] = {
     {"Waves", "7", 7},
     {"Rate", "7", 7},
@@ -116,31 +102,6 @@ const KeyCase KeyCases[] = {
     {"Effect", "3", 3},
     {"PWProtected", "1", 1},
     {"Shifted", "0", 0},
-    // the bounds themselves stay
-    {"Waves", "2", 2},
-    {"Waves", "30", 30},
-    {"Rate", "1", 1},
-    {"Rate", "100", 100},
-    {"Type", "0", 0},
-    {"Type", "21", 21},
-    {"Delay", "0", 0},
-    {"Delay", "1000", 1000},
-    {"Tweak", "1", 1},
-    {"Tweak", "1000", 1000},
-    {"Effect", "0", 0},
-    {"Effect", "4", 4},
-    // one past a bound goes to the bound
-    {"Waves", "1", 2},
-    {"Waves", "31", 30},
-    {"Rate", "0", 1},
-    {"Rate", "101", 100},
-    {"Type", "22", 21},
-    {"Delay", "1001", 1000},
-    {"Tweak", "0", 1},
-    {"Tweak", "1001", 1000},
-    {"Effect", "5", 4},
-    {"Shifted", "2", 1},
-    {"PWProtected", "2", 1},
     // far out and negative
     {"Waves", "0", 2},
     {"Waves", "500", 30},
@@ -168,6 +129,46 @@ const KeyCase KeyCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, SettingsKey, ::testing::ValuesIn(KeyCases));
+
+// Each bound of each range stays, and one past a bound goes to the bound.
+std::vector<KeyCase> BoundCases() {
+    static std::vector<std::string> texts; // the cases point into these
+    texts.reserve(4 * SettingCount);
+    std::vector<KeyCase> cases;
+    for (const SettingInfo& s : SettingTable) {
+        const char* key = s.key[0] ? s.key : "PWProtected"; // string 1000, not loaded yet
+        const int values[][2] = {{s.low, s.low}, {s.high, s.high}, {s.low - 1, s.low}, {s.high + 1, s.high}};
+        for (const auto& v : values) {
+            if (v[0] < 0) continue; // negative text is a case of its own
+            texts.push_back(std::to_string(v[0]));
+            cases.push_back({key, texts.back().c_str(), (INT)v[1]});
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, SettingsKey, ::testing::ValuesIn(BoundCases()));
+
+// A row for every field but the screen size, each key found again by name.
+TEST(SettingTableRows, NameEveryFieldOnceAndAreFoundByTheirKeys) {
+    strcpy(SaverStrings.pwProtectedKey, "PWProtected");
+    INT SaverSettingsRecord::*const fields[] = {&SaverSettingsRecord::Waves,   &SaverSettingsRecord::Rate,
+                                                &SaverSettingsRecord::Type,    &SaverSettingsRecord::Delay,
+                                                &SaverSettingsRecord::Tweak,   &SaverSettingsRecord::Effect,
+                                                &SaverSettingsRecord::Shifted, &SaverSettingsRecord::PWProtected};
+    for (auto field : fields) {
+        int rows = 0;
+        for (const SettingInfo& s : SettingTable) rows += s.field == field;
+        EXPECT_EQ(rows, 1);
+    }
+    for (const SettingInfo& s : SettingTable) {
+        EXPECT_EQ(FindSetting(s.key), &s) << s.key;
+        EXPECT_LE(s.low, s.defaultValue) << s.key;
+        EXPECT_LE(s.defaultValue, s.high) << s.key;
+    }
+    EXPECT_EQ(FindSetting("waves"), &SettingTable[SettingWaves]);
+    EXPECT_EQ(FindSetting("Password"), nullptr);
+}
 
 TEST_F(SettingsStore, TheTenTextsAreLoaded) {
     LoadSettings();
