@@ -4,7 +4,7 @@
 // without protection may close, and a protected one never closes: without
 // its prompt there is no way to give the password.
 #include "password/password.h"
-#include "records/records.h"
+#include "common/records.h"
 
 INT AskPassword(HWND window) {
     // Read at every call, so that a change made by the setup dialog counts at

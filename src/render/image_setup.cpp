@@ -5,7 +5,7 @@
 #include "palette/palette.h"
 #include "platform/kernel/random.h"
 #include "render/render.h"
-#include "records/records.h"
+#include "common/records.h"
 
 RenderStateRecord RenderState;
 void (*RenderImageFinishedHook)() = 0;

@@ -2,7 +2,7 @@
 // 8-pixel blocks and full detail; and the tear-down at the end of the run.
 #include "palette/palette.h"
 #include "render/render.h"
-#include "records/records.h"
+#include "common/records.h"
 
 static const BITMAPINFO* RowHeader() { return (const BITMAPINFO*)(const void*)RenderState.dibHeader; }
 

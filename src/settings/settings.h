@@ -1,11 +1,11 @@
 // The settings and setup subsystem: the settings store (the eight persistent
 // settings in control.ini), the table that describes them, and the setup
 // dialog. The records it fills, SaverSettings and SaverStrings, live in
-// records/records.h because the renderer and the password lock read them too.
+// common/records.h because the renderer and the password lock read them too.
 #pragma once
 
 #include "platform/win16.h"
-#include "records/records.h"
+#include "common/records.h"
 
 // ---- the settings table ------------------------------------------------------
 // One row per persistent setting, in the order LoadSettings reads them. Every

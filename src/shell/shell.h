@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/win16.h"
-#include "records/records.h"
+#include "common/records.h"
 
 // ---- the saver window's state ------------------------------------------------
 // Owned by the saver window (saver_window.cpp); the tests read them.

@@ -1,5 +1,5 @@
 // The shared records themselves; records.h says who writes and reads each.
-#include "records/records.h"
+#include "common/records.h"
 
 HINSTANCE SaverInstance;
 HDC SaverDC;
