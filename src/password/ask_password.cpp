@@ -3,8 +3,8 @@
 // The unlock prompt comes with the password work. Until it is here, a saver
 // without protection may close, and a protected one never closes: without
 // its prompt there is no way to give the password.
-#include "password/password.h"
 #include "common/records.h"
+#include "password/password.h"
 
 INT AskPassword(HWND window) {
     // Read at every call, so that a change made by the setup dialog counts at

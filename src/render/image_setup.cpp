@@ -2,10 +2,10 @@
 // parameters and wave sums of every image.
 #include <cstring>
 
+#include "common/records.h"
 #include "palette/palette.h"
 #include "platform/kernel/random.h"
 #include "render/render.h"
-#include "common/records.h"
 
 RenderStateRecord RenderState;
 void (*RenderImageFinishedHook)() = 0;

@@ -1,8 +1,8 @@
 // Progressive presentation: one row per step, in passes of 16-pixel blocks,
 // 8-pixel blocks and full detail; and the tear-down at the end of the run.
+#include "common/records.h"
 #include "palette/palette.h"
 #include "render/render.h"
-#include "common/records.h"
 
 static const BITMAPINFO* RowHeader() { return (const BITMAPINFO*)(const void*)RenderState.dibHeader; }
 

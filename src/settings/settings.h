@@ -4,8 +4,8 @@
 // common/records.h because the renderer and the password lock read them too.
 #pragma once
 
-#include "platform/win16.h"
 #include "common/records.h"
+#include "platform/win16.h"
 
 // ---- the settings table ------------------------------------------------------
 // One row per persistent setting, in the order LoadSettings reads them. Every

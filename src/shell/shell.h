@@ -4,8 +4,8 @@
 // below it includes this header.
 #pragma once
 
-#include "platform/win16.h"
 #include "common/records.h"
+#include "platform/win16.h"
 
 // ---- the saver window's state ------------------------------------------------
 // Owned by the saver window (saver_window.cpp); the tests read them.
