@@ -8,6 +8,10 @@ scripts/deps.sh test
 jobs=$(nproc)
 status=0
 
+echo "== include order and house style"
+bash scripts/check_includes.sh || status=1
+bash scripts/check_format.sh || status=1
+
 # run_suite BUILD-DIR "CTEST-ARGS" CMAKE-ARGS...
 run_suite() {
   local dir=$1 ctest_args=$2; shift 2
