@@ -547,3 +547,236 @@ INT SetDIBitsToDevice(HDC dc, INT xDest, INT yDest, INT width, INT height, INT x
                       UINT scanLines, const void* bits, const BITMAPINFO* info, UINT colourUse);
 INT StretchDIBits(HDC dc, INT xDest, INT yDest, INT destWidth, INT destHeight, INT xSrc, INT ySrc, INT srcWidth,
                   INT srcHeight, const void* bits, const BITMAPINFO* info, UINT colourUse, DWORD rop);
+
+// ---- dialogs and their controls ------------------------------------------------
+// The dialog manager of platform/dialogs: templates (dialogs/dialog_template.h),
+// the modal loop, keyboard navigation, the standard control classes
+// "STATIC", "BUTTON", "EDIT", "SCROLLBAR", "COMBOBOX" and "LISTBOX", message
+// boxes and the help engine.
+
+// command ids of the standard buttons, and dialog results
+enum : WORD { IDOK = 1, IDCANCEL = 2 };
+// dialog styles
+enum : DWORD { DS_MODALFRAME = 0x0080UL, DS_SETFONT = 0x0040UL };
+// dialog messages
+enum : UINT { DM_GETDEFID = WM_USER + 0, DM_SETDEFID = WM_USER + 1 };
+enum : WORD { DC_HASDEFID = 0x534B }; // high word of DM_GETDEFID's result
+// WM_GETDLGCODE results
+enum : LRESULT {
+    DLGC_WANTARROWS = 0x0001,
+    DLGC_WANTTAB = 0x0002,
+    DLGC_WANTALLKEYS = 0x0004,
+    DLGC_WANTMESSAGE = 0x0004,
+    DLGC_HASSETSEL = 0x0008,
+    DLGC_DEFPUSHBUTTON = 0x0010,
+    DLGC_UNDEFPUSHBUTTON = 0x0020,
+    DLGC_RADIOBUTTON = 0x0040,
+    DLGC_WANTCHARS = 0x0080,
+    DLGC_STATIC = 0x0100,
+    DLGC_BUTTON = 0x2000,
+};
+
+// button styles, messages and notifications
+enum : DWORD {
+    BS_PUSHBUTTON = 0x00,
+    BS_DEFPUSHBUTTON = 0x01,
+    BS_CHECKBOX = 0x02,
+    BS_AUTOCHECKBOX = 0x03,
+    BS_RADIOBUTTON = 0x04,
+    BS_3STATE = 0x05,
+    BS_AUTO3STATE = 0x06,
+    BS_GROUPBOX = 0x07,
+    BS_AUTORADIOBUTTON = 0x09,
+    BS_TYPEMASK = 0x0F,
+    BS_LEFTTEXT = 0x20,
+};
+enum : UINT {
+    BM_GETCHECK = WM_USER + 0,
+    BM_SETCHECK = WM_USER + 1,
+    BM_GETSTATE = WM_USER + 2,
+    BM_SETSTATE = WM_USER + 3,
+    BM_SETSTYLE = WM_USER + 4,
+};
+enum : WORD { BN_CLICKED = 0 };
+enum : UINT { BST_UNCHECKED = 0, BST_CHECKED = 1, BST_INDETERMINATE = 2 };
+
+// static styles and messages
+enum : DWORD {
+    SS_LEFT = 0x00,
+    SS_CENTER = 0x01,
+    SS_RIGHT = 0x02,
+    SS_ICON = 0x03,
+    SS_TYPEMASK = 0x0F,
+    SS_NOPREFIX = 0x80
+};
+enum : UINT { STM_SETICON = WM_USER + 0, STM_GETICON = WM_USER + 1 };
+
+// edit styles, messages and notifications
+enum : DWORD {
+    ES_LEFT = 0x0000,
+    ES_CENTER = 0x0001,
+    ES_RIGHT = 0x0002,
+    ES_MULTILINE = 0x0004,
+    ES_UPPERCASE = 0x0008,
+    ES_LOWERCASE = 0x0010,
+    ES_PASSWORD = 0x0020,
+    ES_AUTOVSCROLL = 0x0040,
+    ES_AUTOHSCROLL = 0x0080,
+    ES_NOHIDESEL = 0x0100,
+    ES_READONLY = 0x0800,
+};
+enum : UINT {
+    EM_GETSEL = WM_USER + 0,
+    EM_SETSEL = WM_USER + 1,
+    EM_LIMITTEXT = WM_USER + 21,
+    EM_SETPASSWORDCHAR = WM_USER + 28,
+    EM_SETREADONLY = WM_USER + 31,
+};
+enum : WORD {
+    EN_SETFOCUS = 0x0100,
+    EN_KILLFOCUS = 0x0200,
+    EN_CHANGE = 0x0300,
+    EN_UPDATE = 0x0400,
+    EN_MAXTEXT = 0x0501
+};
+
+// scroll bars: styles, the bar of SetScrollPos and friends, and WM_HSCROLL codes
+enum : DWORD { SBS_HORZ = 0x0000, SBS_VERT = 0x0001 };
+enum : INT { SB_HORZ = 0, SB_VERT = 1, SB_CTL = 2 };
+enum : WPARAM {
+    SB_LINEUP = 0,
+    SB_LINEDOWN = 1,
+    SB_PAGEUP = 2,
+    SB_PAGEDOWN = 3,
+    SB_THUMBPOSITION = 4,
+    SB_THUMBTRACK = 5,
+    SB_TOP = 6,
+    SB_BOTTOM = 7,
+    SB_ENDSCROLL = 8,
+};
+INT SetScrollPos(HWND window, INT bar, INT position, BOOL redraw); // the previous position
+INT GetScrollPos(HWND window, INT bar);
+void SetScrollRange(HWND window, INT bar, INT minimum, INT maximum, BOOL redraw);
+void GetScrollRange(HWND window, INT bar, INT* minimum, INT* maximum);
+
+// combo box and list box: styles, messages, notifications
+enum : DWORD {
+    CBS_SIMPLE = 0x0001,
+    CBS_DROPDOWN = 0x0002,
+    CBS_DROPDOWNLIST = 0x0003,
+    CBS_AUTOHSCROLL = 0x0040,
+    CBS_SORT = 0x0100,
+    CBS_HASSTRINGS = 0x0200,
+};
+enum : UINT {
+    CB_GETEDITSEL = WM_USER + 0,
+    CB_LIMITTEXT = WM_USER + 1,
+    CB_SETEDITSEL = WM_USER + 2,
+    CB_ADDSTRING = WM_USER + 3,
+    CB_DELETESTRING = WM_USER + 4,
+    CB_GETCOUNT = WM_USER + 6,
+    CB_GETCURSEL = WM_USER + 7,
+    CB_GETLBTEXT = WM_USER + 8,
+    CB_GETLBTEXTLEN = WM_USER + 9,
+    CB_INSERTSTRING = WM_USER + 10,
+    CB_RESETCONTENT = WM_USER + 11,
+    CB_FINDSTRING = WM_USER + 12,
+    CB_SELECTSTRING = WM_USER + 13,
+    CB_SETCURSEL = WM_USER + 14,
+    CB_SHOWDROPDOWN = WM_USER + 15,
+    CB_GETDROPPEDSTATE = WM_USER + 23,
+};
+enum : LRESULT { CB_OKAY = 0, CB_ERR = -1, CB_ERRSPACE = -2 };
+enum : WORD {
+    CBN_ERRSPACE = 0xFFFF,
+    CBN_SELCHANGE = 1,
+    CBN_DBLCLK = 2,
+    CBN_SETFOCUS = 3,
+    CBN_KILLFOCUS = 4,
+    CBN_EDITCHANGE = 5,
+    CBN_EDITUPDATE = 6,
+    CBN_DROPDOWN = 7,
+};
+enum : DWORD { LBS_NOTIFY = 0x0001, LBS_SORT = 0x0002 };
+enum : UINT {
+    LB_ADDSTRING = WM_USER + 1,
+    LB_INSERTSTRING = WM_USER + 2,
+    LB_DELETESTRING = WM_USER + 3,
+    LB_RESETCONTENT = WM_USER + 5,
+    LB_SETCURSEL = WM_USER + 7,
+    LB_GETCURSEL = WM_USER + 9,
+    LB_GETTEXT = WM_USER + 10,
+    LB_GETTEXTLEN = WM_USER + 11,
+    LB_GETCOUNT = WM_USER + 12,
+    LB_GETTOPINDEX = WM_USER + 15,
+    LB_FINDSTRING = WM_USER + 16,
+    LB_SETTOPINDEX = WM_USER + 24,
+};
+enum : LRESULT { LB_OKAY = 0, LB_ERR = -1, LB_ERRSPACE = -2 };
+enum : WORD { LBN_SELCHANGE = 1, LBN_DBLCLK = 2 };
+
+// the dialog's controls, by id
+HWND GetDlgItem(HWND dialog, INT id);
+INT GetDlgCtrlID(HWND control);
+void SetDlgItemText(HWND dialog, INT id, LPCSTR text);
+INT GetDlgItemText(HWND dialog, INT id, LPSTR buffer, INT capacity);
+void SetDlgItemInt(HWND dialog, INT id, UINT value, BOOL isSigned);
+// translated: 1 when the text was a number (may be 0)
+UINT GetDlgItemInt(HWND dialog, INT id, BOOL* translated, BOOL isSigned);
+void CheckDlgButton(HWND dialog, INT id, UINT check);
+UINT IsDlgButtonChecked(HWND dialog, INT id);
+void CheckRadioButton(HWND dialog, INT first, INT last, INT check);
+LRESULT SendDlgItemMessage(HWND dialog, INT id, UINT message, WPARAM wParam, LPARAM lParam);
+// The default dialog procedure's handling (what a dialog procedure's 0 lets run).
+LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Dialog keyboard handling of msg for dialog: 1 when it was consumed.
+BOOL IsDialogMessage(HWND dialog, MSG* msg);
+// The next or previous control of the tab order or of the group.
+HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
+HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
+// The dialog's base units: average character width (low word) and height
+// (high word) in pixels of the system's dialog font.
+LONG GetDialogBaseUnits();
+void MapDialogRect(HWND dialog, RECT* rect);
+
+// the system menu
+enum : UINT {
+    MF_BYCOMMAND = 0x0000,
+    MF_BYPOSITION = 0x0400,
+    MF_ENABLED = 0x0000,
+    MF_GRAYED = 0x0001,
+    MF_DISABLED = 0x0002,
+};
+HMENU GetSystemMenu(HWND window, BOOL revert);
+// The previous state of the item (MF_GRAYED and so on), or -1 when there is none.
+INT EnableMenuItem(HMENU menu, UINT item, UINT flags);
+
+// message boxes and icons
+enum : UINT {
+    MB_OK = 0x0000,
+    MB_OKCANCEL = 0x0001,
+    MB_ICONHAND = 0x0010,
+    MB_ICONSTOP = 0x0010,
+    MB_ICONQUESTION = 0x0020,
+    MB_ICONEXCLAMATION = 0x0030,
+    MB_ICONASTERISK = 0x0040,
+    MB_APPLMODAL = 0x0000,
+    MB_SYSTEMMODAL = 0x1000,
+    MB_TASKMODAL = 0x2000,
+};
+// Shows text (wrapped) under caption with an OK button; the button's id
+// (IDOK), or 0 when the box could not be shown.
+INT MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+#define IDI_HAND MAKEINTRESOURCE(32513)
+#define IDI_QUESTION MAKEINTRESOURCE(32514)
+#define IDI_EXCLAMATION MAKEINTRESOURCE(32515)
+#define IDI_ASTERISK MAKEINTRESOURCE(32516)
+// instance 0 with IDI_*: one of the system's icons, drawn by the platform.
+HICON LoadIcon(HINSTANCE instance, LPCSTR name);
+BOOL DrawIcon(HDC dc, INT x, INT y, HICON icon);
+
+// the help engine
+enum : UINT { HELP_CONTEXT = 0x0001, HELP_QUIT = 0x0002, HELP_INDEX = 0x0003 };
+// Shows context `data` of help file `file` in the desktop's viewer; nonzero
+// when it could be shown (HELP_QUIT: nonzero, nothing more).
+BOOL WinHelp(HWND window, LPCSTR file, UINT command, DWORD data);
