@@ -1,0 +1,77 @@
+// What the files of the dialog manager share: the control classes and their
+// window procedures, the look (frames, bevels, marks, arrows, text in the
+// dialog font), and the notifications a control sends its dialog. Only
+// src/platform/dialogs includes this.
+//
+// Each control class is an ordinary window class of the platform with a
+// procedure of its own and per-window state of its own (kept by the control's
+// file, found from the window handle, freed at WM_NCDESTROY). The classes are
+// registered once, from the table in controls.cpp, when the window system
+// starts.
+#pragma once
+
+#include "platform/win16.h"
+
+// ---- the control classes (one file each) ---------------------------------------
+LRESULT StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);    // static.cpp
+LRESULT ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);    // button.cpp
+LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);      // edit.cpp
+LRESULT ScrollBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam); // scrollbar.cpp
+LRESULT ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);  // combobox.cpp
+LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);   // listbox.cpp
+
+// Register every control class (controls.cpp). Called by the window system's
+// start (UserStart), after it has emptied the class table; 1 on success.
+int DialogClassesRegister(HINSTANCE instance);
+
+// ---- telling the dialog --------------------------------------------------------------
+// Send WM_COMMAND to the control's parent: wParam the control's id, lParam
+// the control's handle (low word) and the notification (high word).
+void ControlNotify(HWND control, WORD notification);
+
+// ---- the look (look.cpp) ---------------------------------------------------------------
+// The dialogs draw with the 20 static colours only (the classic scheme);
+// palette animation never touches them. These are their RGB values, which
+// resolve to static entries in every display mode.
+enum : COLORREF {
+    LookBlack = 0x000000,
+    LookWhite = 0xFFFFFF,
+    LookFace = 0xC0C0C0,      // light grey: button faces, scroll bar tracks
+    LookShadow = 0x808080,    // dark grey: button shadows, grey (disabled) text
+    LookHighlight = 0x800000, // navy (RGB 0, 0, 128): active caption, selected list line
+};
+
+// The width of a one-pixel line at the display's DPI (1 at 96, 2 at 192).
+INT LookLine();
+// Fill r with a solid colour.
+void LookFill(HDC dc, const RECT* r, COLORREF colour);
+// A frame of LookLine() width just inside r.
+void LookFrame(HDC dc, const RECT* r, COLORREF colour);
+// A raised button face over r (light grey, white highlight at top and left,
+// dark grey shadow at bottom and right); pressed: the sunken form. The black
+// outline with the corners left out is drawn too; heavy adds the default
+// button's heavier outline.
+void LookButton(HDC dc, const RECT* r, int pressed, int heavy);
+// The dotted focus rectangle just inside r.
+void LookFocusRect(HDC dc, const RECT* r);
+// A check box's square (checked: an X) and a radio button's circle
+// (checked: a dot), each of the size the dialog font gives, at the left of r
+// and centred on its height. Returns the right edge of the mark plus its gap,
+// where the text starts.
+INT LookCheckMark(HDC dc, const RECT* r, int checked, int enabled);
+INT LookRadioMark(HDC dc, const RECT* r, int checked, int enabled);
+// A triangle arrow centred in r: direction 0 up, 1 down, 2 left, 3 right;
+// grey when not enabled.
+void LookArrow(HDC dc, const RECT* r, int direction, int enabled);
+
+// The font a control draws with: its own (WM_SETFONT), else its dialog's.
+HFONT LookFont(HWND control);
+// Text in the control's font, DrawText's format (a "&" underlines the next
+// letter unless DT_NOPREFIX), black on a transparent background, or dark
+// grey when not enabled. With DT_CALCRECT, r becomes the text's extent and
+// nothing is drawn.
+void LookText(HDC dc, HWND control, LPCSTR text, RECT* r, UINT format, int enabled);
+
+// The letter after the first single "&" of text, upper-cased; 0 for none.
+// Used by the keyboard navigation for mnemonics.
+char LookMnemonic(LPCSTR text);
