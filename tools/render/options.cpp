@@ -8,16 +8,27 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "render_tool.h"
 
-const ToolSetting ToolSettings[ToolSettingCount] = {
-    {"Waves", 2, 30},   {"Rate", 1, 100}, {"Type", 0, 21},   {"Delay", 0, 1000},
-    {"Tweak", 1, 1000}, {"Effect", 0, 4}, {"Shifted", 0, 1},
-};
+// The settings --set takes: those a preset line keeps, every one but
+// PWProtected.
+static int IsSetSetting(const SettingInfo& s) { return s.presetSlot != -1; }
+
+// "Waves, Rate, ... and Shifted": the --set settings in the table's order.
+static std::string SetSettingNames() {
+    std::vector<const char*> keys;
+    for (const SettingInfo& s : SettingTable)
+        if (IsSetSetting(s)) keys.push_back(s.key);
+    std::string out;
+    for (size_t i = 0; i < keys.size(); i++) {
+        if (i > 0) out += i + 1 == keys.size() ? " and " : ", ";
+        out += keys[i];
+    }
+    return out;
+}
 
 ToolOptionsRecord ToolOptions;
 
@@ -28,6 +39,35 @@ void ToolError(const char* format, ...) {
     vfprintf(stderr, format, args);
     fputc('\n', stderr);
     va_end(args);
+}
+
+// The usage text fits an 80-column terminal, and its descriptions start in
+// this column.
+enum { UsageWidth = 79, UsageColumn = 20 };
+
+// "  --set Key=Value   Waves 2-30, Rate 1-100, ...": the --set settings with
+// their ranges from the table, in its order, wrapped to the usage's width.
+static std::string SetUsageLines() {
+    std::string out = "  --set Key=Value";
+    out.append(UsageColumn - out.size(), ' ');
+    size_t lineStart = 0, column = UsageColumn, count = 0, total = 0;
+    for (const SettingInfo& s : SettingTable) total += IsSetSetting(s);
+    for (const SettingInfo& s : SettingTable) {
+        if (!IsSetSetting(s)) continue;
+        char item[64];
+        snprintf(item, sizeof item, "%s %d-%d%s", s.key, (int)s.low, (int)s.high, ++count < total ? "," : "");
+        size_t length = strlen(item);
+        if (column > UsageColumn && column + 1 + length > UsageWidth) {
+            out += "\n";
+            lineStart = out.size();
+            out.append(UsageColumn, ' ');
+        } else if (column > UsageColumn) {
+            out += ' ';
+        }
+        out += item;
+        column = out.size() - lineStart;
+    }
+    return out + "\n";
 }
 
 void ToolPrintUsage() {
@@ -42,10 +82,10 @@ void ToolPrintUsage() {
           "  --depth D         display mode: 8 (256 colours, default), 4 or 24\n"
           "  --seed N          0 to 65535: the clock starts there, and so the saver's\n"
           "                    random sequence (default 0)\n"
-          "  --no-fpu          report no floating-point coprocessor (no warped images)\n"
-          "  --set Key=Value   Waves 2-30, Rate 1-100, Type 0-21, Delay 0-1000,\n"
-          "                    Tweak 1-1000, Effect 0-4, Shifted 0-1\n"
-          "  --profile-dir DIR read the settings from DIR/control.ini (left unchanged)\n"
+          "  --no-fpu          report no floating-point coprocessor (no warped images)\n",
+          stdout);
+    fputs(SetUsageLines().c_str(), stdout);
+    fputs("  --profile-dir DIR read the settings from DIR/control.ini (left unchanged)\n"
           "  --at MS,...       snapshots MS milliseconds after the start; with several,\n"
           "                    file names hold %d for the snapshot's number (from 1,\n"
           "                    in the order the times are given)\n"
@@ -102,21 +142,18 @@ static int ParseSet(const char* text) {
         return 0;
     }
     std::string key(text, (size_t)(eq - text));
-    int which = -1;
-    for (int i = 0; i < ToolSettingCount; i++)
-        if (strcasecmp(key.c_str(), ToolSettings[i].key) == 0) which = i; // profile keys ignore case
-    if (which < 0) {
-        ToolError("--set: unknown setting \"%s\" (the settings are Waves, Rate, Type, Delay, Tweak, Effect "
-                  "and Shifted)",
-                  key.c_str());
+    const SettingInfo* s = FindSetting(key.c_str()); // ignoring case, as the profile does
+    if (!s || !IsSetSetting(*s)) {
+        ToolError("--set: unknown setting \"%s\" (the settings are %s)", key.c_str(), SetSettingNames().c_str());
         return 0;
     }
-    const ToolSetting& s = ToolSettings[which];
     unsigned long long value = 0;
-    if (!ParseNumber(eq + 1, 1000000, &value) || (int)value < s.low || (int)value > s.high) {
-        ToolError("--set: %s must be a whole number from %d to %d, not \"%s\"", s.key, s.low, s.high, eq + 1);
+    if (!ParseNumber(eq + 1, 1000000, &value) || (int)value < s->low || (int)value > s->high) {
+        ToolError("--set: %s must be a whole number from %d to %d, not \"%s\"", s->key, (int)s->low, (int)s->high,
+                  eq + 1);
         return 0;
     }
+    size_t which = (size_t)(s - SettingTable);
     ToolOptions.setGiven[which] = 1;
     ToolOptions.setValue[which] = (int)value; // a later --set of the same key wins
     ToolOptions.anySet = 1;

@@ -36,10 +36,11 @@ int ToolProfilePrepare() {
     TemporaryProfile = name.data();
     if (ToolOptions.anySet) {
         std::string text = "[Screen Saver.Moiray]\n";
-        for (int i = 0; i < ToolSettingCount; i++) {
+        // In the table's order, with its spelling of the keys.
+        for (int i = 0; i < SettingCount; i++) {
             if (!ToolOptions.setGiven[i]) continue;
             char line[64];
-            snprintf(line, sizeof line, "%s=%u\n", ToolSettings[i].key, (unsigned)ToolOptions.setValue[i]);
+            snprintf(line, sizeof line, "%s=%u\n", SettingTable[i].key, (unsigned)ToolOptions.setValue[i]);
             text += line;
         }
         std::string path = TemporaryProfile + "/control.ini";

@@ -7,24 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "settings/settings.h"
+
 // Exit codes: 0 all files written, 1 the run failed (nothing left behind),
 // 2 the command line was refused (nothing written).
 enum { ToolOk = 0, ToolRunFailed = 1, ToolUsage = 2 };
 
-enum { ToolSettingCount = 7, ToolMaxEdge = 8192, ToolMaxFps = 50, ToolMaxSeconds = 3600 };
+enum { ToolMaxEdge = 8192, ToolMaxFps = 50, ToolMaxSeconds = 3600 };
 
 // Largest --at time: with the clock starting at a 16-bit seed, start + time
 // stays below 2^32, so the virtual clock never wraps during a run.
 constexpr uint32_t ToolMaxAtTime = 2147483647u;
-
-struct ToolSetting {
-    const char* key; // as the saver's section spells it
-    int low;
-    int high;
-};
-// "Waves", "Rate", "Type", "Delay", "Tweak", "Effect", "Shifted" with the
-// ranges of the setup dialog.
-extern const ToolSetting ToolSettings[ToolSettingCount];
 
 struct ToolOptionsRecord {
     int width;
@@ -32,8 +25,10 @@ struct ToolOptionsRecord {
     int depth;
     unsigned seed;
     int noFpu;
-    int setGiven[ToolSettingCount];
-    int setValue[ToolSettingCount];
+    // --set values by SettingIndex. --set takes the rows of SettingTable that
+    // a preset line keeps (presetSlot not -1): every setting but PWProtected.
+    int setGiven[SettingCount];
+    int setValue[SettingCount];
     int anySet;
     std::string profileDir; // empty: a fresh temporary profile
     std::vector<uint32_t> atTimes;
