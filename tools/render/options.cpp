@@ -8,10 +8,61 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "render_tool.h"
+
+// The options, each named once: getopt_long reads this array (and accepts
+// any unique beginning of a name for it), and the messages about whichever
+// option is at hand (a missing value, an empty file name, an ambiguous
+// beginning) take its name from here. The codes lie above every character,
+// so they differ from getopt_long's own results and from the optopt of a
+// short option.
+enum ToolOptionCode {
+    OptHelp = 256,
+    OptNoFpu,
+    OptSize,
+    OptDepth,
+    OptSeed,
+    OptSet,
+    OptProfileDir,
+    OptAt,
+    OptUntilImage,
+    OptPng,
+    OptIndices,
+    OptPalette,
+    OptGif,
+    OptSeconds,
+    OptFps
+};
+
+static const struct option OptionTable[] = {
+    {"help", no_argument, 0, OptHelp},
+    {"no-fpu", no_argument, 0, OptNoFpu},
+    {"size", required_argument, 0, OptSize},
+    {"depth", required_argument, 0, OptDepth},
+    {"seed", required_argument, 0, OptSeed},
+    {"set", required_argument, 0, OptSet},
+    {"profile-dir", required_argument, 0, OptProfileDir},
+    {"at", required_argument, 0, OptAt},
+    {"until-image", required_argument, 0, OptUntilImage},
+    {"png", required_argument, 0, OptPng},
+    {"indices", required_argument, 0, OptIndices},
+    {"palette", required_argument, 0, OptPalette},
+    {"gif", required_argument, 0, OptGif},
+    {"seconds", required_argument, 0, OptSeconds},
+    {"fps", required_argument, 0, OptFps},
+    {0, 0, 0, 0},
+};
+
+// "--name" of the option with code, as messages show it.
+static std::string OptionName(int code) {
+    for (const struct option* o = OptionTable; o->name; o++)
+        if (o->val == code) return std::string("--") + o->name;
+    return "--?";
+}
 
 // The settings --set takes: those a preset line keeps, every one but
 // PWProtected.
@@ -275,17 +326,6 @@ static int CheckProfileDir(const std::string& dir) {
     return 1;
 }
 
-// The value of an option: "--name=value" or the next argument.
-static const char* OptionValue(int argc, char** argv, int* i, const char* name, const char* inlineValue) {
-    if (inlineValue) return inlineValue;
-    if (*i + 1 >= argc) {
-        ToolError("%s needs a value", name);
-        return 0;
-    }
-    (*i)++;
-    return argv[*i];
-}
-
 static int CheckOutputs() {
     ToolOptionsRecord& o = ToolOptions;
     int snapshots = ToolSnapshotCount();
@@ -345,6 +385,33 @@ static int CheckOutputs() {
     return 1;
 }
 
+// The command-line word that getopt_long refused: the unknown option's name
+// ("--name" without any "=value"), or why it is ambiguous.
+static void ReportUnknown(const char* word) {
+    if (strncmp(word, "--", 2) != 0) { // "-x": no short options
+        ToolError("unexpected argument \"%s\" (try --help)", word);
+        return;
+    }
+    std::string name(word);
+    size_t eq = name.find('=');
+    if (eq != std::string::npos) name.resize(eq);
+    std::vector<std::string> matches;
+    if (name.size() > 2)
+        for (const struct option* o = OptionTable; o->name; o++)
+            if (strncmp(o->name, name.c_str() + 2, name.size() - 2) == 0)
+                matches.push_back(std::string("--") + o->name);
+    if (matches.size() < 2) {
+        ToolError("unknown option \"%s\" (try --help)", name.c_str());
+        return;
+    }
+    std::string list;
+    for (size_t i = 0; i < matches.size(); i++) {
+        if (i > 0) list += i + 1 == matches.size() ? " or " : ", ";
+        list += matches[i];
+    }
+    ToolError("ambiguous option \"%s\": it could be %s (try --help)", name.c_str(), list.c_str());
+}
+
 int ToolParseOptions(int argc, char** argv) {
     ToolOptionsRecord& o = ToolOptions;
     o = ToolOptionsRecord();
@@ -352,98 +419,113 @@ int ToolParseOptions(int argc, char** argv) {
     o.height = 480;
     o.depth = 8;
     int profileGiven = 0;
-    for (int i = 1; i < argc; i++) {
-        const char* arg = argv[i];
-        if (strncmp(arg, "--", 2) != 0) {
-            ToolError("unexpected argument \"%s\" (try --help)", arg);
+    // getopt_long keeps its place between calls; 0 starts it afresh. Its own
+    // messages are off (opterr, and the ':' that also makes a missing value
+    // ':' rather than '?'), so every refusal has one message, ours. The '-'
+    // hands back each word that is not an option in its place (code 1)
+    // instead of moving it to the end, so the words are judged in the order
+    // given, and the word a call refuses is the one at optind before it
+    // (which reads 1 at the first call).
+    optind = 0;
+    opterr = 0;
+    for (;;) {
+        int word = optind > 0 ? optind : 1;
+        int code = getopt_long(argc, argv, "-:", OptionTable, 0);
+        if (code == -1) break;
+        if (code == 1) {
+            ToolError("unexpected argument \"%s\" (try --help)", optarg);
             return ToolUsage;
         }
-        std::string name(arg);
-        const char* inlineValue = 0;
-        size_t eq = name.find('=');
-        if (eq != std::string::npos) {
-            inlineValue = arg + eq + 1;
-            name.resize(eq);
-        }
-        const char* n = name.c_str();
-        if (!strcmp(n, "--help")) {
-            o.help = 1;
-            return ToolOk;
-        }
-        if (!strcmp(n, "--no-fpu")) {
-            if (inlineValue) {
-                ToolError("--no-fpu takes no value");
-                return ToolUsage;
-            }
-            o.noFpu = 1;
-            continue;
-        }
-        static const char* const valued[] = {"--size", "--depth",       "--seed", "--set",     "--profile-dir",
-                                             "--at",   "--until-image", "--png",  "--indices", "--palette",
-                                             "--gif",  "--seconds",     "--fps"};
-        int known = 0;
-        for (const char* v : valued) known |= !strcmp(n, v);
-        if (!known) {
-            ToolError("unknown option \"%s\" (try --help)", n);
+        if (code == ':') {
+            ToolError("%s needs a value", OptionName(optopt).c_str());
             return ToolUsage;
         }
-        const char* value = OptionValue(argc, argv, &i, n, inlineValue);
-        if (!value) return ToolUsage;
+        // '?' with optopt one of ours: an option that takes no value was
+        // given "=value". "--help=x" still helps, as it always has.
+        if (code == '?' && optopt == OptHelp) code = OptHelp;
+        if (code == '?' && optopt == OptNoFpu) {
+            ToolError("%s takes no value", OptionName(optopt).c_str());
+            return ToolUsage;
+        }
+        if (code == '?') { // an unknown or ambiguous name, or a short option
+            ReportUnknown(argv[word]);
+            return ToolUsage;
+        }
+        const char* value = optarg;
         unsigned long long number = 0;
-        if (!strcmp(n, "--size")) {
+        switch (code) {
+        case OptHelp: o.help = 1; return ToolOk;
+        case OptNoFpu: o.noFpu = 1; break;
+        case OptSize:
             if (!ParseSize(value)) return ToolUsage;
-        } else if (!strcmp(n, "--depth")) {
+            break;
+        case OptDepth:
             if (!ParseNumber(value, 100, &number) || (number != 8 && number != 4 && number != 24)) {
                 ToolError("--depth: expected 8, 4 or 24, not \"%s\"", value);
                 return ToolUsage;
             }
             o.depth = (int)number;
-        } else if (!strcmp(n, "--seed")) {
+            break;
+        case OptSeed:
             if (!ParseNumber(value, 65535, &number)) {
                 ToolError("--seed: expected a whole number from 0 to 65535, not \"%s\"", value);
                 return ToolUsage;
             }
             o.seed = (unsigned)number;
-        } else if (!strcmp(n, "--set")) {
+            break;
+        case OptSet:
             if (!ParseSet(value)) return ToolUsage;
-        } else if (!strcmp(n, "--profile-dir")) {
+            break;
+        case OptProfileDir:
             if (!*value) {
                 ToolError("--profile-dir: empty directory name");
                 return ToolUsage;
             }
             o.profileDir = value;
             profileGiven = 1;
-        } else if (!strcmp(n, "--at")) {
+            break;
+        case OptAt:
             if (!ParseAt(value)) return ToolUsage;
-        } else if (!strcmp(n, "--until-image")) {
+            break;
+        case OptUntilImage:
             if (!ParseNumber(value, 1000000, &number) || number < 1) {
                 ToolError("--until-image: expected an image number from 1 to 1000000, not \"%s\"", value);
                 return ToolUsage;
             }
             o.untilImage = (uint32_t)number;
-        } else if (!strcmp(n, "--seconds")) {
+            break;
+        case OptSeconds:
             if (!ParseNumber(value, ToolMaxSeconds, &number) || number < 1) {
                 ToolError("--seconds: expected a whole number from 1 to %d, not \"%s\"", ToolMaxSeconds, value);
                 return ToolUsage;
             }
             o.seconds = (int)number;
-        } else if (!strcmp(n, "--fps")) {
+            break;
+        case OptFps:
             if (!ParseNumber(value, ToolMaxFps, &number) || number < 1) {
                 ToolError("--fps: expected a whole number from 1 to %d, not \"%s\"", ToolMaxFps, value);
                 return ToolUsage;
             }
             o.fps = (int)number;
-        } else {
-            std::string* target = !strcmp(n, "--png")       ? &o.png
-                                  : !strcmp(n, "--indices") ? &o.indices
-                                  : !strcmp(n, "--palette") ? &o.palette
-                                                            : &o.gif;
+            break;
+        default: { // the four output files
             if (!*value) {
-                ToolError("%s: empty file name", n);
+                ToolError("%s: empty file name", OptionName(code).c_str());
                 return ToolUsage;
             }
+            std::string* target = code == OptPng       ? &o.png
+                                  : code == OptIndices ? &o.indices
+                                  : code == OptPalette ? &o.palette
+                                                       : &o.gif;
             *target = value;
+            break;
         }
+        }
+    }
+    // Words after "--" are not options, and none is wanted.
+    if (optind < argc) {
+        ToolError("unexpected argument \"%s\" (try --help)", argv[optind]);
+        return ToolUsage;
     }
     if (profileGiven && o.anySet) {
         ToolError("--set and --profile-dir cannot both be given: --profile-dir is used as it is");
