@@ -209,6 +209,9 @@ enum : UINT {
     WM_USER = 0x0400,
 };
 
+// WM_NCHITTEST results: where a screen point falls in a window
+enum : LRESULT { HTTRANSPARENT = -1, HTNOWHERE = 0, HTCLIENT = 1, HTCAPTION = 2, HTSYSMENU = 3 };
+
 // WM_ACTIVATE wParam
 enum : WPARAM { WA_INACTIVE = 0, WA_ACTIVE = 1, WA_CLICKACTIVE = 2 };
 

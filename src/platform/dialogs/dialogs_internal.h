@@ -20,6 +20,13 @@ LRESULT ScrollBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam); 
 LRESULT ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);  // combobox.cpp
 LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);   // listbox.cpp
 
+// Extra window bytes of the classes that keep their state there (the
+// table in controls.cpp gives them to RegisterClass).
+enum : INT {
+    StaticExtraBytes = 4, // the font (WM_SETFONT) and the icon (SS_ICON)
+    ButtonExtraBytes = 4, // the font and the state (check, pressed, focus)
+};
+
 // Register every control class (controls.cpp). Called by the window system's
 // start (UserStart), after it has emptied the class table; 1 on success.
 int DialogClassesRegister(HINSTANCE instance);
@@ -71,6 +78,9 @@ HFONT LookFont(HWND control);
 // grey when not enabled. With DT_CALCRECT, r becomes the text's extent and
 // nothing is drawn.
 void LookText(HDC dc, HWND control, LPCSTR text, RECT* r, UINT format, int enabled);
+
+// The side of the system's icons in pixels (icons.cpp): 32 at 96 DPI.
+INT IconSize();
 
 // The letter after the first single "&" of text, upper-cased; 0 for none.
 // Used by the keyboard navigation for mnemonics.

@@ -237,7 +237,9 @@ static int Contains(const RECT& r, INT x, INT y) { return x >= r.left && x < r.r
 
 // The window under a screen point: the top-most visible top-level window,
 // then its visible children down to the deepest; a disabled child leaves
-// the input to its parent. 0 when a disabled top-level window is hit.
+// the input to its parent, and a child that answers WM_NCHITTEST with
+// HTTRANSPARENT (a group box) to the siblings below it. 0 when a disabled
+// top-level window is hit.
 static HWND WindowUnder(INT x, INT y) {
     UserState& u = User();
     Window* desk = WindowGet(u.desktop);
@@ -251,10 +253,12 @@ static HWND WindowUnder(INT x, INT y) {
             if (!w || !(w->style & WS_VISIBLE)) continue;
             RECT r;
             GetWindowRect(h, &r);
-            if (Contains(r, x, y)) {
-                found = h;
-                break;
-            }
+            if (!Contains(r, x, y)) continue;
+            if ((w->style & WS_CHILD) && !(w->style & WS_DISABLED) &&
+                SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTTRANSPARENT)
+                continue;
+            found = h;
+            break;
         }
         if (!found) return hit;
         Window* w = WindowGet(found);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/dialogs/dialogs_internal.h"
 #include "platform/platform.h"
 #include "platform/user/user_internal.h"
 
@@ -782,6 +783,7 @@ void UserStart(const Backend* backend, INT width, INT height, HINSTANCE instance
     u.windowTable[h] = std::move(rec);
     u.live.push_back(h);
     u.desktop = h;
+    DialogClassesRegister(instance);
     INT x = 0, y = 0;
     if (backend && backend->queryCursor && backend->queryCursor(&x, &y)) u.lastCursor = {x, y};
 }
