@@ -52,6 +52,10 @@ struct Backend {
     int (*queryCursor)(INT* x, INT* y);
     // Grab keyboard and pointer (password-protected saver); 0 releases.
     void (*setGrab)(int on);
+    // The screen's density in dots per inch, asked once by PlatformInit
+    // right after open (unless MOIRAY_DPI decides it). 0 when the back end
+    // cannot tell, and a null hook means the same: the core then takes 96.
+    int (*dpi)();
     // Timer coalescing while the picture stands still: once no framebuffer
     // row has changed for a while (only the colours may move), a timer with
     // a shorter period than this is delivered at most this often (ms), so an

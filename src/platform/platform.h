@@ -24,6 +24,12 @@ void PlatformShutdown();
 const Backend* PlatformBackend();
 // Grab keyboard and pointer for this program (backend->setGrab; headless: no-op).
 void PlatformGrabInput(int on);
+// The screen's dots per inch, fixed by PlatformInit: MOIRAY_DPI when it
+// holds a whole number from 48 to 960 (any other value is reported on
+// stderr and ignored), else the back end's dpi hook when it answers within
+// that range, else 96. 96 while the platform is not started. The GDI
+// reports it as LOGPIXELSX and LOGPIXELSY and sizes the stock font by it.
+INT PlatformDpi();
 
 // Another copy of the program is running (an exclusive lock on a file in the
 // profile directory is held by another process). Returns the handle to pass

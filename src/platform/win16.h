@@ -388,6 +388,8 @@ enum : INT {
     PLANES = 14,
     NUMCOLORS = 24,
     RASTERCAPS = 38,
+    LOGPIXELSX = 88, // dots per inch of the screen, across and down (the same here)
+    LOGPIXELSY = 90,
     SIZEPALETTE = 104,
     NUMRESERVED = 106,
     COLORRES = 108,

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "platform/gdi/gdi_internal.h"
+#include "platform/platform.h"
 
 static GdiDC g_dcs[GDI_MAX_DCS];
 
@@ -66,15 +67,17 @@ INT GetDeviceCaps(HDC dc, INT index) {
     int mode = display->mode;
     switch (index) {
     case DRIVERVERSION: return 0x030A;
-    case TECHNOLOGY: return 1;                               // a raster display
-    case HORZSIZE: return (INT)(display->width * 254 / 960); // millimetres at 96 dots per inch
-    case VERTSIZE: return (INT)(display->height * 254 / 960);
+    case TECHNOLOGY: return 1;                                                // a raster display
+    case HORZSIZE: return (INT)(display->width * 254 / (PlatformDpi() * 10)); // millimetres at the screen's DPI
+    case VERTSIZE: return (INT)(display->height * 254 / (PlatformDpi() * 10));
     case HORZRES: return display->width;
     case VERTRES: return display->height;
     case BITSPIXEL: return mode == 4 ? 1 : mode == 8 ? 8 : 24; // a VGA counts its bits per plane
     case PLANES: return mode == 4 ? 4 : 1;
     case NUMCOLORS: return mode == 4 ? 16 : mode == 8 ? 20 : -1;
     case RASTERCAPS: return RC_BITBLT | RC_DI_BITMAP | RC_STRETCHDIB | (mode == 8 ? RC_PALETTE : 0);
+    case LOGPIXELSX:
+    case LOGPIXELSY: return PlatformDpi();
     case SIZEPALETTE: return mode == 8 ? 256 : 0;
     case NUMRESERVED: return mode == 8 ? 20 : 0;
     case COLORRES: return mode == 8 ? 18 : mode == 4 ? 6 : 24; // bits of colour a palette entry can hold

@@ -157,8 +157,11 @@ static int QueryCursor(INT* x, INT* y) {
 
 static void SetGrab(int on) { g_grab = on; }
 
+// No screen, no density: the core takes 96 unless MOIRAY_DPI says otherwise.
+static int Dpi() { return 0; }
+
 static const Backend g_headless = {
-    "headless", Open, Close, TickCount, PollInput, Wait, Present, WarpCursor, QueryCursor, SetGrab,
+    "headless", Open, Close, TickCount, PollInput, Wait, Present, WarpCursor, QueryCursor, SetGrab, Dpi,
     0, // timers exactly as set: a run repeats to the millisecond
 };
 

@@ -1,5 +1,6 @@
 // Starting and stopping the platform: the back end, the emulated display
 // and the window system; the single-copy lock.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -16,6 +17,22 @@ static const HINSTANCE ProgramInstance = 0x0100;
 static const HINSTANCE OtherInstance = 0x0200; // stands for the copy that holds the lock
 
 static const Backend* g_backend = nullptr;
+static INT g_dpi = 96;
+
+static int PlausibleDpi(long dpi) { return dpi >= 48 && dpi <= 960; }
+
+// MOIRAY_DPI, else the back end's answer, else 96.
+static INT DpiOfScreen(const Backend* backend) {
+    const char* text = getenv("MOIRAY_DPI");
+    if (text) {
+        char* end = 0;
+        long dpi = strtol(text, &end, 10);
+        if (*text && end && *end == 0 && PlausibleDpi(dpi)) return (INT)dpi;
+        fprintf(stderr, "moiray: MOIRAY_DPI=\"%s\" is not a whole number from 48 to 960; ignored\n", text);
+    }
+    int asked = backend->dpi ? backend->dpi() : 0;
+    return PlausibleDpi(asked) ? (INT)asked : 96;
+}
 
 static int ModeFromEnvironment() {
     const char* depth = getenv("MOIRAY_DEPTH");
@@ -34,8 +51,10 @@ HINSTANCE PlatformInit(const PlatformConfig* config) {
     int mode = config ? config->displayMode : 0;
     if (mode != DISPLAY_MODE_4 && mode != DISPLAY_MODE_8 && mode != DISPLAY_MODE_24) mode = ModeFromEnvironment();
     if (!backend || !backend->open || !backend->open(&width, &height)) return 0;
+    g_dpi = DpiOfScreen(backend);
     if (width <= 0 || height <= 0 || !DisplayCreate(width, height, mode)) {
         if (backend->close) backend->close();
+        g_dpi = 96;
         return 0;
     }
     g_backend = backend;
@@ -51,9 +70,12 @@ void PlatformShutdown() {
     if (g_backend->setGrab) g_backend->setGrab(0);
     if (g_backend->close) g_backend->close();
     g_backend = nullptr;
+    g_dpi = 96;
 }
 
 const Backend* PlatformBackend() { return g_backend; }
+
+INT PlatformDpi() { return g_dpi; }
 
 void PlatformGrabInput(int on) {
     if (g_backend && g_backend->setGrab) g_backend->setGrab(on ? 1 : 0);

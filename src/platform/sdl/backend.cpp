@@ -475,9 +475,11 @@ static void SdlSetGrab(int on) {
 // delivered its timers every 55 ms).
 enum { IdleTimerPeriod = 8 };
 
+static int SdlDpi() { return Sdl.window ? SdlScreenDpi(Sdl.window) : 0; }
+
 static const Backend SdlBackendRecord = {
-    "sdl",      SdlOpen,       SdlClose,       SdlTickCount, SdlPollInput,    SdlWait,
-    SdlPresent, SdlWarpCursor, SdlQueryCursor, SdlSetGrab,   IdleTimerPeriod,
+    "sdl",      SdlOpen,       SdlClose,       SdlTickCount, SdlPollInput, SdlWait,
+    SdlPresent, SdlWarpCursor, SdlQueryCursor, SdlSetGrab,   SdlDpi,       IdleTimerPeriod,
 };
 
 const Backend* SdlBackend() { return &SdlBackendRecord; }

@@ -11,6 +11,10 @@ WORD SdlVirtualKey(const SDL_Keysym* key);
 // The key's PC scan code (set 1, without the extended prefix), 0 if unknown.
 WORD SdlScanCode(SDL_Scancode code);
 
+// The screen's dots per inch: the X server's Xft.dpi resource, else SDL's
+// vertical DPI of the window's display when it lies from 48 to 960, else 0.
+int SdlScreenDpi(SDL_Window* window);
+
 // The pointer's position on the screen, asked of the windowing system
 // (X11; 0 where that is not possible, and then SDL's own idea is used).
 void SdlPointerQueryOpen(SDL_Window* window);
