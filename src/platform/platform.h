@@ -66,3 +66,6 @@ void PlatformSetCoprocessor(int present);
 void PlatformFailTimers(int fail);
 // MakeProcInstance fails (returns 0) while set.
 void PlatformFailProcInstances(int fail);
+// How many glyphs FreeType has rendered since the display was created: the
+// glyph cache's tests read it (measuring or drawing text again renders nothing).
+DWORD PlatformGlyphsRendered();

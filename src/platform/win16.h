@@ -423,6 +423,100 @@ enum : UINT { DIB_RGB_COLORS = 0, DIB_PAL_COLORS = 1 };
 enum : BYTE { PC_RESERVED = 0x01, PC_EXPLICIT = 0x02, PC_NOCOLLAPSE = 0x04 };
 enum : DWORD { BI_RGB = 0 };
 
+// ---- fonts and text ---------------------------------------------------------
+enum : INT { LF_FACESIZE = 32 };
+
+// A font as asked for. Heights are in pixels (logical units): negative, the
+// character height (the em square); positive, the whole cell height; 0, a
+// default (10 points). A template's point size p becomes
+// -MulDiv(p, GetDeviceCaps(dc, LOGPIXELSY), 72). Width, escapement,
+// orientation, character set and the precisions are kept but not used:
+// glyphs keep their design's proportions and are never rotated.
+struct LOGFONT {
+    INT lfHeight;
+    INT lfWidth;
+    INT lfEscapement;
+    INT lfOrientation;
+    INT lfWeight; // FW_*; FW_SEMIBOLD and above ask for a bold face
+    BYTE lfItalic;
+    BYTE lfUnderline;
+    BYTE lfStrikeOut;
+    BYTE lfCharSet;
+    BYTE lfOutPrecision;
+    BYTE lfClipPrecision;
+    BYTE lfQuality;
+    BYTE lfPitchAndFamily; // with an empty face name, FF_ROMAN and FF_MODERN choose serif and monospace
+    char lfFaceName[LF_FACESIZE];
+};
+
+// A font's metrics in pixels, for the font selected into a device context.
+// tmHeight = tmAscent + tmDescent is the cell (one line of text);
+// tmInternalLeading is the part of it above the character height (accents);
+// tmExternalLeading the gap the face advises between lines.
+struct TEXTMETRIC {
+    INT tmHeight;
+    INT tmAscent;
+    INT tmDescent;
+    INT tmInternalLeading;
+    INT tmExternalLeading;
+    INT tmAveCharWidth;
+    INT tmMaxCharWidth;
+    INT tmWeight;
+    BYTE tmItalic;
+    BYTE tmUnderlined;
+    BYTE tmStruckOut;
+    BYTE tmFirstChar;
+    BYTE tmLastChar;
+    BYTE tmBreakChar;
+    BYTE tmPitchAndFamily; // TMPF_*
+    BYTE tmCharSet;
+    INT tmOverhang;
+    INT tmDigitizedAspectX; // the screen's dots per inch
+    INT tmDigitizedAspectY;
+};
+
+enum : INT {
+    FW_DONTCARE = 0,
+    FW_THIN = 100,
+    FW_LIGHT = 300,
+    FW_NORMAL = 400,
+    FW_MEDIUM = 500,
+    FW_SEMIBOLD = 600,
+    FW_BOLD = 700,
+    FW_HEAVY = 900,
+};
+enum : BYTE { ANSI_CHARSET = 0, DEFAULT_CHARSET = 1 };
+enum : BYTE { OUT_DEFAULT_PRECIS = 0, CLIP_DEFAULT_PRECIS = 0, DEFAULT_QUALITY = 0, PROOF_QUALITY = 2 };
+enum : BYTE {
+    DEFAULT_PITCH = 0x00,
+    FIXED_PITCH = 0x01,
+    VARIABLE_PITCH = 0x02,
+    FF_DONTCARE = 0x00,
+    FF_ROMAN = 0x10,
+    FF_SWISS = 0x20,
+    FF_MODERN = 0x30,
+};
+// tmPitchAndFamily bits (TMPF_FIXED_PITCH is set for a proportional font)
+enum : BYTE { TMPF_FIXED_PITCH = 0x01, TMPF_VECTOR = 0x02, TMPF_TRUETYPE = 0x04 };
+
+// background modes
+enum : INT { TRANSPARENT = 1, OPAQUE = 2 };
+
+// DrawText formats. DT_VCENTER and DT_BOTTOM act on a DT_SINGLELINE text only.
+enum : UINT {
+    DT_TOP = 0x0000,
+    DT_LEFT = 0x0000,
+    DT_CENTER = 0x0001,
+    DT_RIGHT = 0x0002,
+    DT_VCENTER = 0x0004,
+    DT_BOTTOM = 0x0008,
+    DT_WORDBREAK = 0x0010,
+    DT_SINGLELINE = 0x0020,
+    DT_NOCLIP = 0x0100,
+    DT_CALCRECT = 0x0400,
+    DT_NOPREFIX = 0x0800,
+};
+
 // ---- USER: windows, messages, timers, input -----------------------------
 ATOM RegisterClass(const WNDCLASS* wc);
 BOOL UnregisterClass(LPCSTR className, HINSTANCE instance);
@@ -552,6 +646,53 @@ INT SetDIBitsToDevice(HDC dc, INT xDest, INT yDest, INT width, INT height, INT x
                       UINT scanLines, const void* bits, const BITMAPINFO* info, UINT colourUse);
 INT StretchDIBits(HDC dc, INT xDest, INT yDest, INT destWidth, INT destHeight, INT xSrc, INT ySrc, INT srcWidth,
                   INT srcHeight, const void* bits, const BITMAPINFO* info, UINT colourUse, DWORD rop);
+
+// Fonts. The face is found through fontconfig: "MS Sans Serif" and "Helv"
+// ask for a face with Helvetica's metrics first, any other name is asked
+// for as given, and each falls back to the system's sans-serif face.
+// 0 when no face can be loaded at all. A device context starts with the
+// stock SYSTEM_FONT (the sans face, bold, 10 points).
+HFONT CreateFont(INT height, INT width, INT escapement, INT orientation, INT weight, BYTE italic, BYTE underline,
+                 BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision, BYTE quality, BYTE pitchAndFamily,
+                 LPCSTR faceName);
+HFONT CreateFontIndirect(const LOGFONT* font);
+// The family name of the face the dc's font draws with, into face (at most
+// capacity bytes with the terminating zero); the number of bytes copied
+// without the zero, 0 when the font cannot be loaded.
+INT GetTextFace(HDC dc, INT capacity, LPSTR face);
+BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics);
+
+// Text colours and background. Each Set returns the previous value (0 for
+// a dc that does not exist). Colours are resolved as brushes' are (palette
+// indices and RGB in every display mode). A dc starts with black text on
+// white, OPAQUE: TextOut and DrawText fill each line's cell with the
+// background colour first; TRANSPARENT leaves what is under the text.
+COLORREF SetTextColor(HDC dc, COLORREF colour);
+COLORREF GetTextColor(HDC dc);
+COLORREF SetBkColor(HDC dc, COLORREF colour);
+COLORREF GetBkColor(HDC dc);
+INT SetBkMode(HDC dc, INT mode); // 0 for a mode other than TRANSPARENT and OPAQUE
+INT GetBkMode(HDC dc);
+
+// count bytes of text (ANSI characters; control characters take no room).
+// The width in pixels (low word) and the cell height (high word) of the
+// text in the dc's font; 0 when the font cannot be loaded.
+DWORD GetTextExtent(HDC dc, LPCSTR text, INT count);
+// The text with the top left of its cell at (x, y), clipped as every
+// drawing call is. FALSE when nothing could be drawn (no dc, no font).
+BOOL TextOut(HDC dc, INT x, INT y, LPCSTR text, INT count);
+// The text laid out in rect by format (DT_*); count -1: up to the zero.
+// Lines break at "\n" unless DT_SINGLELINE, and with DT_WORDBREAK also at
+// blanks where a line would pass the rectangle's width (a word wider than
+// the rectangle stays whole). Unless DT_NOPREFIX, "&" underlines the next
+// character and "&&" is "&". Clipped to rect unless DT_NOCLIP. DT_CALCRECT
+// draws nothing and sets rect's right and bottom to what the text needs.
+// Returns the height of the text in pixels, 0 when nothing could be laid out.
+INT DrawText(HDC dc, LPCSTR text, INT count, RECT* rect, UINT format);
+// number * numerator / denominator, rounded to the nearest (halves away
+// from zero), worked in 32 bits; -32768 when the denominator is 0 or the
+// result does not fit in 16 bits.
+INT MulDiv(INT number, INT numerator, INT denominator);
 
 // ---- dialogs and their controls ------------------------------------------------
 // The dialog manager of platform/dialogs: templates (dialogs/dialog_template.h),

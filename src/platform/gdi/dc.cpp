@@ -41,6 +41,9 @@ HDC GetDC(HWND window) {
         d->brush = GetStockObject(WHITE_BRUSH);
         d->pen = GetStockObject(BLACK_PEN);
         d->font = GetStockObject(SYSTEM_FONT);
+        d->textColour = RGB(0, 0, 0);
+        d->backgroundColour = RGB(255, 255, 255);
+        d->backgroundMode = OPAQUE;
         GdiObjectSelected(d->palette);
         GdiObjectSelected(d->brush);
         GdiObjectSelected(d->pen);

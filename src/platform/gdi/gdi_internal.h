@@ -1,6 +1,7 @@
 // Records shared by the files of the GDI: the object table (palettes,
 // brushes, pens, fonts), the device-context table, the visible region of a
-// device context, and colour resolution. Only src/platform/gdi includes this.
+// device context, colour resolution, and the strikes that text is measured
+// and drawn from. Only src/platform/gdi includes this.
 #pragma once
 
 #include "platform/display.h"
@@ -39,6 +40,11 @@ struct GdiBrush {
     int null;        // NULL_BRUSH: fills draw nothing
 };
 
+struct GdiFont {
+    LOGFONT logical; // as asked for
+    int strike;      // its strike's place in the cache of fonts.cpp + 1; 0: none yet (not looked for, or not found)
+};
+
 struct GdiObject {
     int type;          // GdiObjectType
     int stock;         // stock objects are never deleted
@@ -47,6 +53,7 @@ struct GdiObject {
     GdiPalette palette;
     GdiBrush brush;
     COLORREF penColour;
+    GdiFont font;
 };
 
 struct GdiDC {
@@ -57,6 +64,9 @@ struct GdiDC {
     HBRUSH brush;
     HGDIOBJ pen;
     HGDIOBJ font;
+    COLORREF textColour;
+    COLORREF backgroundColour;
+    int backgroundMode; // TRANSPARENT or OPAQUE
 };
 
 // The part of the screen a device context may draw into, in screen
@@ -100,6 +110,50 @@ void GdiDCsReset();
 // The region the dc draws into now (its window may have moved since GetDC).
 // 0 when the dc cannot draw at all (unknown handle, window gone, no display).
 int GdiDCRegion(HDC dc, GdiRegion* region);
+
+// ---- fonts (fonts.cpp) --------------------------------------------------------
+// One character of a strike, rendered monochrome: a bitmap of rows x width
+// pixels, one bit each, most significant bit first, pitch bytes a row.
+struct GdiGlyph {
+    int ready;   // rendered (or found to have no glyph)
+    INT advance; // pixels from this character's pen position to the next one's
+    INT left;    // the bitmap's first column, from the pen position
+    INT top;     // rows of the bitmap above the baseline
+    INT width;
+    INT rows;
+    INT pitch;
+    BYTE* bits; // 0 for a character without pixels (blank, control code)
+};
+
+// A face at one pixel size and style: what text is measured and drawn
+// from. Its glyphs are rendered the first time each character is needed
+// and kept until the display ends.
+struct GdiStrike {
+    TEXTMETRIC metrics;       // tmUnderlined and tmStruckOut are the font's, filled by GetTextMetrics
+    INT underlineTop;         // the underline's first row, from the top of the cell
+    INT strikeOutTop;         // the strike-out line's first row, likewise
+    INT lineThickness;        // rows of either line (more at larger sizes, so at higher DPI)
+    char family[LF_FACESIZE]; // the face's family name, for GetTextFace
+    int slot;                 // its place in the cache of fonts.cpp
+    GdiGlyph glyphs[256];     // by ANSI character code; use GdiStrikeGlyph
+};
+
+// The strike a font draws with, found and opened on first use (the stock
+// font is only looked for when text is first measured or drawn with it);
+// 0 when the handle is no font or no face could be loaded for it.
+GdiStrike* GdiFontStrike(HFONT font);
+// Character `code` of a strike, rendered now when it is first asked for.
+const GdiGlyph* GdiStrikeGlyph(GdiStrike* strike, BYTE code);
+// Make the font of a new object from a LOGFONT, without looking for its
+// face yet (CreateFontIndirect looks at once, the stock font on first use).
+void GdiFontInit(GdiObject* object, const LOGFONT* font);
+// An object holding a font is freed: its strike loses a user.
+void GdiFontRelease(GdiObject* object);
+// The display ends or starts afresh: every strike, face and glyph is freed,
+// with FreeType and the fontconfig configuration.
+void GdiFontsReset();
+// The stock font's record: the sans face, bold, 10 points at the screen's DPI.
+void GdiSystemFont(LOGFONT* font);
 
 // ---- drawing helpers (draw.cpp) ---------------------------------------------
 // Fill a rectangle given in the dc's coordinates with a device value.

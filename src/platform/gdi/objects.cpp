@@ -1,5 +1,5 @@
 // The table of GDI objects with their 16-bit handles, the stock objects,
-// brushes, and deleting and selecting objects.
+// brushes, and deleting and selecting objects (fonts.cpp makes fonts).
 #include <cstdlib>
 #include <cstring>
 
@@ -40,6 +40,7 @@ void GdiObjectFree(HGDIOBJ handle) {
         free(o->palette.entries);
         free(o->palette.systemIndex);
     }
+    if (o->type == GDI_FONT) GdiFontRelease(o);
     memset(o, 0, sizeof *o);
 }
 
@@ -52,6 +53,7 @@ void GdiObjectsReset() {
     }
     memset(g_objects, 0, sizeof g_objects);
     memset(g_stock, 0, sizeof g_stock);
+    GdiFontsReset();
 }
 
 void GdiObjectSelected(HGDIOBJ handle) {
@@ -84,6 +86,17 @@ static HGDIOBJ MakeStockSimple(int type, COLORREF colour) {
     GdiObject* o = &g_objects[h - GDI_OBJECT_BASE];
     o->stock = 1;
     o->penColour = colour;
+    return h;
+}
+
+static HGDIOBJ MakeStockFont() {
+    HGDIOBJ h = GdiObjectAllocate(GDI_FONT);
+    if (!h) return 0;
+    GdiObject* o = &g_objects[h - GDI_OBJECT_BASE];
+    o->stock = 1;
+    LOGFONT font;
+    GdiSystemFont(&font);
+    GdiFontInit(o, &font);
     return h;
 }
 
@@ -129,7 +142,7 @@ HGDIOBJ GetStockObject(INT index) {
     case WHITE_PEN: h = MakeStockSimple(GDI_PEN, RGB(255, 255, 255)); break;
     case BLACK_PEN: h = MakeStockSimple(GDI_PEN, RGB(0, 0, 0)); break;
     case NULL_PEN: h = MakeStockSimple(GDI_PEN, 0); break;
-    case SYSTEM_FONT: h = MakeStockSimple(GDI_FONT, 0); break;
+    case SYSTEM_FONT: h = MakeStockFont(); break;
     case DEFAULT_PALETTE: h = MakeDefaultPalette(); break;
     default: return 0; // indices 9 to 12 and 14 name no object here
     }
