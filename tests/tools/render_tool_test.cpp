@@ -448,4 +448,42 @@ TEST_F(RenderTool, RefusalsExitWithTwoAndWriteNothing) {
     }
 }
 
+// Every dialog --dialog names is either shown, over the black first frame of
+// the saver, or refused with exit 2 until it is built; other names and
+// other outputs are refused.
+TEST_F(RenderTool, DialogsAreShownOverTheBlackFrameOrRefusedUntilBuilt) {
+    for (const char* name : {"setup", "unlock", "notice", "change-password"}) {
+        std::string png = Out((std::string(name) + ".png").c_str());
+        int code = Run({"--size", "640x480", "--dialog", name, "--png", png});
+        if (code == 2) {
+            EXPECT_NE(err.find(std::string("the ") + name + " dialog is not built yet"), std::string::npos) << err;
+            EXPECT_TRUE(Listing(out).empty()) << name;
+            continue;
+        }
+        ASSERT_EQ(code, 0) << name << ": " << err;
+        Rgb picture;
+        ASSERT_TRUE(DecodePng(png, &picture)) << name;
+        EXPECT_EQ(picture.width, 640);
+        // black where the dialog is not (the corners), not black where it is
+        size_t lit = 0;
+        for (size_t i = 0; i < picture.pixels.size(); i += 3)
+            lit += picture.pixels[i] | picture.pixels[i + 1] | picture.pixels[i + 2] ? 1 : 0;
+        EXPECT_GT(lit, 1000u) << name;
+        EXPECT_EQ(picture.pixels[0] | picture.pixels[1] | picture.pixels[2], 0) << name;
+        unlink(png.c_str());
+    }
+    std::string png = Out("d.png");
+    const std::vector<std::string> refused[] = {
+        {"--dialog", "frobnicate", "--png", png},
+        {"--dialog", "setup"},
+        {"--dialog", "setup", "--png", png, "--at", "10"},
+        {"--dialog", "setup", "--png", png, "--gif", Out("d.gif"), "--seconds", "1", "--fps", "1"},
+    };
+    for (const auto& args : refused) {
+        EXPECT_EQ(Run(args), 2) << args[1];
+        EXPECT_EQ(err.rfind("moiray-render: ", 0), 0u) << err;
+        EXPECT_TRUE(Listing(out).empty());
+    }
+}
+
 } // namespace

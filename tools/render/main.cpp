@@ -74,6 +74,13 @@ static void ImageFinished() {
 
 static void LoopRunning(void*) { ToolRun.loopRan = 1; }
 
+// --dialog: at the start, before the first row is drawn.
+static void DialogCallback(void* data) {
+    if (!ToolDialogShot((HINSTANCE)(uintptr_t)data, ToolOptions.dialog)) ToolRun.failed = 1;
+    ToolRun.snapshotsTaken++;
+    CloseWhenDone();
+}
+
 // With --until-image the run only ends through the renderer. If it has not
 // begun drawing a second after the start (its buffers could not be had), no
 // image will ever be finished.
@@ -118,6 +125,7 @@ static int Run() {
         }
     }
     HeadlessAt(ToolRun.start, LoopRunning, 0);
+    if (o.dialog) HeadlessAt(ToolRun.start, DialogCallback, (void*)(uintptr_t)instance);
     if (!o.atTimes.empty() && ToolRun.snapshotsWanted > 0) {
         for (size_t i = 0; i < o.atTimes.size(); i++)
             HeadlessAt(ToolRun.start + o.atTimes[i], SnapshotCallback, (void*)(intptr_t)(i + 1));

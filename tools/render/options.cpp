@@ -35,7 +35,8 @@ enum ToolOptionCode {
     OptPalette,
     OptGif,
     OptSeconds,
-    OptFps
+    OptFps,
+    OptDialog
 };
 
 static const struct option OptionTable[] = {
@@ -54,6 +55,7 @@ static const struct option OptionTable[] = {
     {"gif", required_argument, 0, OptGif},
     {"seconds", required_argument, 0, OptSeconds},
     {"fps", required_argument, 0, OptFps},
+    {"dialog", required_argument, 0, OptDialog},
     {0, 0, 0, 0},
 };
 
@@ -127,6 +129,7 @@ void ToolPrintUsage() {
           "                     [--at MS[,MS...] | --until-image K]\n"
           "                     [--png FILE] [--indices FILE] [--palette FILE]\n"
           "                     [--gif FILE --seconds S --fps F]\n"
+          "                     [--dialog NAME --png FILE]\n"
           "\n"
           "Runs the saver on a virtual screen and writes what it shows.\n"
           "  --size WxH        screen size, 1x1 to 8192x8192 (default 640x480)\n"
@@ -146,9 +149,13 @@ void ToolPrintUsage() {
           "                    pixel (0-234), 255 where none shows (depth 8 only)\n"
           "  --palette FILE    the 235 colours of the saver's palette, 705 bytes RGB\n"
           "  --gif FILE        an animated GIF of S seconds at F frames per second\n"
-          "                    (F at most 50; GIF times are in hundredths)\n"
-          "Exit codes: 0 done, 1 the run failed, 2 the command line was refused.\n",
+          "                    (F at most 50; GIF times are in hundredths)\n",
           stdout);
+    printf("  --dialog NAME     the screen with one of the saver's dialogs as it opens,\n"
+           "                    over the black first frame, as --png FILE; NAME is one\n"
+           "                    of %s\n",
+           ToolDialogNames().c_str());
+    fputs("Exit codes: 0 done, 1 the run failed, 2 the command line was refused.\n", stdout);
 }
 
 // A plain unsigned decimal number, no sign or blanks, at most `high`.
@@ -326,9 +333,30 @@ static int CheckProfileDir(const std::string& dir) {
     return 1;
 }
 
+// --dialog NAME: a dialog that exists and is built.
+static int ParseDialog(const char* name) {
+    const ToolDialog* dialog = ToolFindDialog(name);
+    if (!dialog) {
+        ToolError("--dialog: no dialog \"%s\" (the dialogs are %s)", name, ToolDialogNames().c_str());
+        return 0;
+    }
+    if (!ToolDialogBuilt(dialog)) {
+        ToolError("--dialog: the %s dialog is not built yet", dialog->name);
+        return 0;
+    }
+    ToolOptions.dialog = dialog;
+    return 1;
+}
+
 static int CheckOutputs() {
     ToolOptionsRecord& o = ToolOptions;
     int snapshots = ToolSnapshotCount();
+    if (o.dialog && (o.png.empty() || !o.indices.empty() || !o.palette.empty() || !o.gif.empty() ||
+                     !o.atTimes.empty() || o.untilImage)) {
+        ToolError("--dialog writes one picture: give --png FILE, and none of --at, --until-image, --indices, "
+                  "--palette and --gif");
+        return 0;
+    }
     if (!o.atTimes.empty() && o.untilImage) {
         ToolError("--at and --until-image cannot both be given");
         return 0;
@@ -501,6 +529,9 @@ int ToolParseOptions(int argc, char** argv) {
             }
             o.seconds = (int)number;
             break;
+        case OptDialog:
+            if (!ParseDialog(value)) return ToolUsage;
+            break;
         case OptFps:
             if (!ParseNumber(value, ToolMaxFps, &number) || number < 1) {
                 ToolError("--fps: expected a whole number from 1 to %d, not \"%s\"", ToolMaxFps, value);
@@ -533,7 +564,8 @@ int ToolParseOptions(int argc, char** argv) {
     }
     if (profileGiven && !CheckProfileDir(o.profileDir)) return ToolUsage;
     if (!CheckOutputs()) return ToolUsage;
-    // Snapshots without a time: when the first image is finished.
-    if (ToolSnapshotCount() > 0 && o.atTimes.empty() && !o.untilImage) o.untilImage = 1;
+    // Snapshots without a time: when the first image is finished (a dialog's
+    // picture has its own moment).
+    if (ToolSnapshotCount() > 0 && o.atTimes.empty() && !o.untilImage && !o.dialog) o.untilImage = 1;
     return ToolOk;
 }

@@ -40,9 +40,30 @@ struct ToolOptionsRecord {
     int seconds; // 0: not given
     int fps;     // 0: not given
     int help;
+    const struct ToolDialog* dialog; // --dialog: the dialog to show, 0 for none
 };
 
 extern ToolOptionsRecord ToolOptions;
+
+// ---- --dialog NAME -------------------------------------------------------------
+// One of the saver's dialogs by the name --dialog takes: its template and its
+// procedure (0 while the dialog is still to be written).
+struct ToolDialog {
+    const char* name;
+    UINT templateId;
+    DLGPROC proc;
+};
+// The dialog called name (case ignored), 0 for none.
+const ToolDialog* ToolFindDialog(const char* name);
+// "setup, unlock, notice and change-password", for messages and the usage.
+std::string ToolDialogNames();
+// 1 when the dialog can be shown: its procedure exists and its template is
+// among the saver's resources.
+int ToolDialogBuilt(const ToolDialog* dialog);
+// From the run, at its start: open the dialog over the saver window, write
+// the --png picture of the screen once it has painted, end it. 1 when the
+// picture is written; 0 with a message otherwise.
+int ToolDialogShot(HINSTANCE instance, const ToolDialog* dialog);
 
 // Parse argv into ToolOptions and check everything that can be checked
 // before the run: values, ranges, the profile directory, and that every
