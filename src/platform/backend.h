@@ -61,6 +61,15 @@ struct Backend {
     // a shorter period than this is delivered at most this often (ms), so an
     // idle program wakes less. 0: every timer exactly as set (headless).
     DWORD idleTimerPeriod;
+    // The clipboard's text, for the edit boxes' copy, cut and paste. The
+    // text is the platform's 8-bit ANSI text (Windows-1252), zero-terminated.
+    // setClipboard: the clipboard holds text from now on; 1 when it took
+    // it, 0 when not. getClipboard: its text into buffer, at most
+    // capacity - 1 bytes and a zero; the number of bytes copied (without the
+    // zero), 0 when it holds no text. A null hook: there is no clipboard
+    // (copying does nothing, pasting inserts nothing).
+    int (*setClipboard)(const char* text);
+    int (*getClipboard)(char* buffer, int capacity);
 };
 
 const Backend* HeadlessBackend();

@@ -4,6 +4,8 @@
 #include "platform/headless/headless.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/backend.h"
@@ -27,6 +29,7 @@ static unsigned long g_order = 0;
 static INT g_cursorX = 0, g_cursorY = 0;
 static int g_refuseX = 0, g_refuseY = 0;
 static int g_grab = 0;
+static std::string g_clipboard;
 
 // Times are compared as distances from the clock, so a script may run across
 // the wrap of the 32-bit tick count.
@@ -80,7 +83,11 @@ void HeadlessAt(DWORD at, HeadlessCallback fn, void* data) {
     g_calls.insert(pos, c);
 }
 
+const char* HeadlessClipboard() { return g_clipboard.c_str(); }
+void HeadlessSetClipboard(const char* text) { g_clipboard = text ? text : ""; }
+
 void HeadlessReset() {
+    g_clipboard.clear();
     g_script.clear();
     g_calls.clear();
     g_cursorX = g_cursorY = 0;
@@ -160,9 +167,23 @@ static void SetGrab(int on) { g_grab = on; }
 // No screen, no density: the core takes 96 unless MOIRAY_DPI says otherwise.
 static int Dpi() { return 0; }
 
+static int SetClipboard(const char* text) {
+    HeadlessSetClipboard(text);
+    return 1;
+}
+
+static int GetClipboard(char* buffer, int capacity) {
+    if (!buffer || capacity <= 0) return 0;
+    size_t n = std::min(g_clipboard.size(), (size_t)capacity - 1);
+    memcpy(buffer, g_clipboard.data(), n);
+    buffer[n] = 0;
+    return (int)n;
+}
+
+// idleTimerPeriod 0: every timer exactly as set, so that a run repeats to the millisecond.
 static const Backend g_headless = {
-    "headless", Open, Close, TickCount, PollInput, Wait, Present, WarpCursor, QueryCursor, SetGrab, Dpi,
-    0, // timers exactly as set: a run repeats to the millisecond
+    "headless", Open,        Close,   TickCount, PollInput, Wait,         Present,
+    WarpCursor, QueryCursor, SetGrab, Dpi,       0,         SetClipboard, GetClipboard,
 };
 
 const Backend* HeadlessBackend() { return &g_headless; }

@@ -26,5 +26,14 @@ void HeadlessRefuseCursorWarp(int refuseX, int refuseY);
 typedef void (*HeadlessCallback)(void* data);
 void HeadlessAt(DWORD at, HeadlessCallback fn, void* data);
 
-// Drop all scripted input and callbacks (a fresh platform starts empty).
+// The clipboard (the back end's setClipboard and getClipboard hooks, which
+// the edit boxes' copy, cut and paste use). HeadlessClipboard: what it holds
+// now, "" when it is empty; the text stays valid until the clipboard
+// changes. HeadlessSetClipboard: put text there as another program would
+// (0 empties it).
+const char* HeadlessClipboard();
+void HeadlessSetClipboard(const char* text);
+
+// Drop all scripted input and callbacks and empty the clipboard (a fresh
+// platform starts empty).
 void HeadlessReset();

@@ -477,9 +477,75 @@ enum { IdleTimerPeriod = 8 };
 
 static int SdlDpi() { return Sdl.window ? SdlScreenDpi(Sdl.window) : 0; }
 
+// ---- clipboard ----------------------------------------------------------------
+// SDL's clipboard holds UTF-8; the platform's text is Windows-1252, whose
+// codes 0x80 to 0x9F stand for these characters (0: none) and whose other
+// codes are the Unicode characters of the same number.
+static const uint16_t AnsiHigh[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+// The ANSI code of a Unicode character; '?' for one the code page lacks.
+static char AnsiOf(uint32_t u) {
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return (char)u;
+    for (int i = 0; i < 32; i++)
+        if (AnsiHigh[i] && AnsiHigh[i] == u) return (char)(0x80 + i);
+    return '?';
+}
+
+static int SdlSetClipboard(const char* text) {
+    if (!Sdl.window || !text) return 0;
+    size_t n = strlen(text);
+    char* utf8 = (char*)malloc(3 * n + 1);
+    if (!utf8) return 0;
+    size_t k = 0;
+    for (size_t i = 0; i < n; i++) {
+        BYTE c = (BYTE)text[i];
+        uint32_t u = c >= 0x80 && c < 0xA0 ? AnsiHigh[c - 0x80] : c;
+        if (!u) u = '?';
+        if (u < 0x80) {
+            utf8[k++] = (char)u;
+        } else if (u < 0x800) {
+            utf8[k++] = (char)(0xC0 | (u >> 6));
+            utf8[k++] = (char)(0x80 | (u & 0x3F));
+        } else {
+            utf8[k++] = (char)(0xE0 | (u >> 12));
+            utf8[k++] = (char)(0x80 | ((u >> 6) & 0x3F));
+            utf8[k++] = (char)(0x80 | (u & 0x3F));
+        }
+    }
+    utf8[k] = 0;
+    int ok = SDL_SetClipboardText(utf8) == 0;
+    free(utf8);
+    return ok;
+}
+
+static int SdlGetClipboard(char* buffer, int capacity) {
+    if (!buffer || capacity <= 0) return 0;
+    buffer[0] = 0;
+    if (!Sdl.window || !SDL_HasClipboardText()) return 0;
+    char* utf8 = SDL_GetClipboardText();
+    if (!utf8) return 0;
+    int n = 0;
+    for (const BYTE* p = (const BYTE*)utf8; *p && n < capacity - 1;) {
+        // one character: its lead byte says how many continuation bytes follow
+        uint32_t u = *p;
+        int more = u >= 0xF0 ? 3 : u >= 0xE0 ? 2 : u >= 0xC0 ? 1 : 0;
+        if (more) u &= 0x3F >> more;
+        p++;
+        for (int i = 0; i < more && (*p & 0xC0) == 0x80; i++) u = (u << 6) | (*p++ & 0x3F);
+        buffer[n++] = u >= 0x80 && u < 0xC0 && !more ? '?' : AnsiOf(u);
+    }
+    buffer[n] = 0;
+    SDL_free(utf8);
+    return n;
+}
+
 static const Backend SdlBackendRecord = {
-    "sdl",      SdlOpen,       SdlClose,       SdlTickCount, SdlPollInput, SdlWait,
-    SdlPresent, SdlWarpCursor, SdlQueryCursor, SdlSetGrab,   SdlDpi,       IdleTimerPeriod,
+    "sdl",         SdlOpen,        SdlClose,   SdlTickCount, SdlPollInput,    SdlWait,         SdlPresent,
+    SdlWarpCursor, SdlQueryCursor, SdlSetGrab, SdlDpi,       IdleTimerPeriod, SdlSetClipboard, SdlGetClipboard,
 };
 
 const Backend* SdlBackend() { return &SdlBackendRecord; }
