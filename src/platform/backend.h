@@ -70,6 +70,11 @@ struct Backend {
     // (copying does nothing, pasting inserts nothing).
     int (*setClipboard)(const char* text);
     int (*getClipboard)(char* buffer, int capacity);
+    // Show a help page, the full path of an HTML file that exists, in the
+    // desktop's viewer; called by WinHelp. 1 when the viewer could be
+    // started (the headless back end records the page instead and answers
+    // 1), 0 when not. A null hook: no viewer, WinHelp fails.
+    int (*showHelp)(const char* page);
 };
 
 const Backend* HeadlessBackend();

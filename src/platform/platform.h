@@ -2,6 +2,8 @@
 // switches that tests use to make platform services fail.
 #pragma once
 
+#include <string>
+
 #include "platform/backend.h"
 #include "platform/win16.h"
 
@@ -36,6 +38,11 @@ INT PlatformDpi();
 // as the previous instance to SaverMain: 0 when this is the only copy. The
 // lock is taken by the first call and held until the process ends.
 HINSTANCE PlatformPreviousInstance();
+
+// The help page of context `context` of help file `file` (see WinHelp in
+// dialogs/help.cpp for how the name maps and where pages are looked up): its
+// full path, or "" when there is no such page.
+std::string PlatformHelpPage(LPCSTR file, DWORD context);
 
 // The directory that holds the profile files: MOIRAY_WINDIR, else
 // $XDG_CONFIG_HOME/moiray, else ~/.config/moiray.

@@ -30,6 +30,7 @@ static INT g_cursorX = 0, g_cursorY = 0;
 static int g_refuseX = 0, g_refuseY = 0;
 static int g_grab = 0;
 static std::string g_clipboard;
+static std::vector<std::string> g_helpRequests; // pages WinHelp asked to show
 
 // Times are compared as distances from the clock, so a script may run across
 // the wrap of the 32-bit tick count.
@@ -86,8 +87,14 @@ void HeadlessAt(DWORD at, HeadlessCallback fn, void* data) {
 const char* HeadlessClipboard() { return g_clipboard.c_str(); }
 void HeadlessSetClipboard(const char* text) { g_clipboard = text ? text : ""; }
 
+int HeadlessHelpRequestCount() { return (int)g_helpRequests.size(); }
+const char* HeadlessHelpRequest(int index) {
+    return index >= 0 && index < (int)g_helpRequests.size() ? g_helpRequests[index].c_str() : "";
+}
+
 void HeadlessReset() {
     g_clipboard.clear();
+    g_helpRequests.clear();
     g_script.clear();
     g_calls.clear();
     g_cursorX = g_cursorY = 0;
@@ -181,9 +188,14 @@ static int GetClipboard(char* buffer, int capacity) {
 }
 
 // idleTimerPeriod 0: every timer exactly as set, so that a run repeats to the millisecond.
+static int ShowHelp(const char* page) {
+    g_helpRequests.push_back(page);
+    return 1;
+}
+
 static const Backend g_headless = {
-    "headless", Open,        Close,   TickCount, PollInput, Wait,         Present,
-    WarpCursor, QueryCursor, SetGrab, Dpi,       0,         SetClipboard, GetClipboard,
+    "headless",  Open,    Close, TickCount, PollInput,    Wait,         Present,  WarpCursor,
+    QueryCursor, SetGrab, Dpi,   0,         SetClipboard, GetClipboard, ShowHelp,
 };
 
 const Backend* HeadlessBackend() { return &g_headless; }

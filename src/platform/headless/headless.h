@@ -34,6 +34,11 @@ void HeadlessAt(DWORD at, HeadlessCallback fn, void* data);
 const char* HeadlessClipboard();
 void HeadlessSetClipboard(const char* text);
 
+// The help pages WinHelp asked to show, in order (full paths), instead of
+// starting a viewer; emptied by HeadlessReset.
+int HeadlessHelpRequestCount();
+const char* HeadlessHelpRequest(int index); // "" outside 0 ... count - 1
+
 // Drop all scripted input and callbacks and empty the clipboard (a fresh
 // platform starts empty).
 void HeadlessReset();

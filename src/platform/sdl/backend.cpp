@@ -544,8 +544,8 @@ static int SdlGetClipboard(char* buffer, int capacity) {
 }
 
 static const Backend SdlBackendRecord = {
-    "sdl",         SdlOpen,        SdlClose,   SdlTickCount, SdlPollInput,    SdlWait,         SdlPresent,
-    SdlWarpCursor, SdlQueryCursor, SdlSetGrab, SdlDpi,       IdleTimerPeriod, SdlSetClipboard, SdlGetClipboard,
+    "sdl",          SdlOpen,    SdlClose, SdlTickCount,    SdlPollInput,    SdlWait,         SdlPresent,  SdlWarpCursor,
+    SdlQueryCursor, SdlSetGrab, SdlDpi,   IdleTimerPeriod, SdlSetClipboard, SdlGetClipboard, SdlShowHelp,
 };
 
 const Backend* SdlBackend() { return &SdlBackendRecord; }

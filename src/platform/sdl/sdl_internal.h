@@ -25,3 +25,8 @@ int SdlPointerQuery(int* x, int* y);
 // time ran out, -1 when there is no connection to wait on (not X11). flush:
 // send what the X library holds first (needed after SDL had a turn).
 int SdlConnectionWait(int timeout, int flush);
+
+// Show a help page (a full path) with the desktop's viewer: xdg-open started
+// without a shell in a session of its own, its input from /dev/null. 1 when
+// it could be started, 0 when not (no xdg-open on the PATH, no process).
+int SdlShowHelp(const char* page);

@@ -1,0 +1,73 @@
+// The help engine: a help file's context maps to an HTML page, found in
+// MOIRAY_HELPDIR or beside the program; the headless back end records what
+// would be shown.
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+#include "support/harness.h"
+
+namespace {
+
+class Help : public PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        pages = profileDir + "/help";
+        mkdir(pages.c_str(), 0700);
+        setenv("MOIRAY_HELPDIR", pages.c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("MOIRAY_HELPDIR");
+        PlatformTest::TearDown();
+    }
+    std::string pages;
+};
+
+TEST_F(Help, AContextOpensItsPageAndAMissingOneNothing) {
+    WriteFile(pages + "/control-9000.html", "<p>password</p>");
+    struct Case {
+        const char* file;
+        UINT command;
+        DWORD context;
+        BOOL shown;
+        const char* page; // the page recorded, "" for none
+    } cases[] = {
+        {"control.hlp", HELP_CONTEXT, 9000, TRUE, "control-9000.html"},
+        {"CONTROL.HLP", HELP_CONTEXT, 9000, TRUE, "control-9000.html"}, // help file names ignore case
+        {"control.hlp", HELP_CONTEXT, 9001, FALSE, ""},                 // no such page
+        {"other.hlp", HELP_CONTEXT, 9000, FALSE, ""},
+        {"../control.hlp", HELP_CONTEXT, 9000, TRUE, "control-9000.html"}, // only the name counts
+        {"con trol.hlp", HELP_CONTEXT, 9000, FALSE, ""},                   // not a plain name
+        {"", HELP_CONTEXT, 9000, FALSE, ""},
+        {"control.hlp", HELP_QUIT, 0, TRUE, ""}, // nothing to show, and no failure
+    };
+    for (const Case& c : cases) {
+        int before = HeadlessHelpRequestCount();
+        EXPECT_EQ(WinHelp(0, c.file, c.command, c.context), c.shown) << c.file << " " << c.context;
+        if (*c.page) {
+            ASSERT_EQ(HeadlessHelpRequestCount(), before + 1) << c.file;
+            std::string shown = HeadlessHelpRequest(before);
+            EXPECT_EQ(shown.substr(shown.size() - strlen(c.page)), c.page);
+            EXPECT_EQ(shown[0], '/'); // a full path for the viewer
+        } else {
+            EXPECT_EQ(HeadlessHelpRequestCount(), before) << c.file << " " << c.context;
+        }
+    }
+}
+
+TEST_F(Help, WithoutAViewerNothingIsShown) {
+    WriteFile(pages + "/control-9000.html", "<p>password</p>");
+    static Backend noViewer;
+    noViewer = *HeadlessBackend();
+    noViewer.showHelp = 0;
+    PlatformConfig config = {};
+    config.backend = &noViewer;
+    ASSERT_TRUE(PlatformInit(&config));
+    EXPECT_EQ(WinHelp(0, "control.hlp", HELP_CONTEXT, 9000), FALSE);
+    EXPECT_NE(PlatformHelpPage("control.hlp", 9000), "");
+}
+
+} // namespace
