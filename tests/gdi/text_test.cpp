@@ -201,6 +201,10 @@ struct InkCase {
     uint32_t shown; // XRGB
 };
 
+void PrintTo(const InkCase& c, std::ostream* os) {
+    *os << c.mode << " bits, " << (c.saverPalette ? "palette index" : "RGB") << " text";
+}
+
 class TextInk : public TextTest, public ::testing::WithParamInterface<InkCase> {};
 
 TEST_P(TextInk, GlyphPixelsAreTheTextColourOrTheUntouchedBackground) {
@@ -330,6 +334,12 @@ struct AlignCase {
     int column; // 0 left, 1 centre, 2 right
     int row;    // 0 top, 1 centre, 2 bottom
 };
+
+void PrintTo(const AlignCase& c, std::ostream* os) {
+    const char* columns[3] = {"left", "centre", "right"};
+    const char* rows[3] = {"top", "centre", "bottom"};
+    *os << columns[c.column] << " " << rows[c.row];
+}
 
 class TextAlign : public TextTest, public ::testing::WithParamInterface<AlignCase> {};
 
@@ -648,6 +658,14 @@ struct DpiCase {
     INT dpi;
     bool complaint;
 };
+
+void PrintTo(const DpiCase& c, std::ostream* os) {
+    *os << "MOIRAY_DPI " << (c.variable ? "\"" + std::string(c.variable) + "\"" : std::string("unset")) << ", ";
+    if (c.hook < 0)
+        *os << "no hook";
+    else
+        *os << "hook " << c.hook;
+}
 
 int g_hookDpi = 0;
 int HookDpi() { return g_hookDpi; }
