@@ -15,6 +15,7 @@ struct ControlClass {
 static const ControlClass ControlClasses[] = {
     {"STATIC", StaticProc, 0, StaticExtraBytes},
     {"BUTTON", ButtonProc, CS_DBLCLKS, ButtonExtraBytes},
+    {"EDIT", EditProc, CS_DBLCLKS, 0},
     {"SCROLLBAR", ScrollBarProc, 0, 0},
 };
 
