@@ -628,6 +628,9 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
 
 // ---- GDI ------------------------------------------------------------------
 HDC GetDC(HWND window);
+// A device context over the whole window, its frame and caption included,
+// with its origin at the window's top left (released with ReleaseDC).
+HDC GetWindowDC(HWND window);
 INT ReleaseDC(HWND window, HDC dc);
 INT GetDeviceCaps(HDC dc, INT index);
 HPALETTE CreatePalette(const LOGPALETTE* palette);

@@ -60,7 +60,7 @@ static void UncheckGroup(HWND window) {
 
 // The click: automatic buttons change their check first, then the dialog
 // hears BN_CLICKED (after which the button may be gone).
-static void Click(HWND window) {
+void ButtonClick(HWND window) {
     DWORD type = TypeOf(window);
     UINT check = StateOf(window) & StateCheckMask;
     if (type == BS_AUTOCHECKBOX) SetCheck(window, check ? BST_UNCHECKED : BST_CHECKED);
@@ -221,7 +221,7 @@ LRESULT ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         ReleaseCapture();
         SetState(window, 0, StateMouse | StatePushed);
         // the click counts only when the button is let go over the control
-        if (Inside(window, lParam)) Click(window);
+        if (Inside(window, lParam)) ButtonClick(window);
         return 0;
     }
     case WM_KEYDOWN:
@@ -231,7 +231,7 @@ LRESULT ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KEYUP:
         if (wParam == VK_SPACE && (StateOf(window) & StateSpace)) {
             SetState(window, 0, StateSpace | StatePushed);
-            Click(window);
+            ButtonClick(window);
         }
         return 0;
     case WM_CHAR: return 0; // the space's character is not passed on

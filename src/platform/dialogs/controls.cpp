@@ -30,6 +30,7 @@ int DialogClassesRegister(HINSTANCE instance) {
         wc.lpszClassName = c.name;
         if (!RegisterClass(&wc)) ok = 0;
     }
+    if (!DialogWindowClassRegister(instance)) ok = 0;
     return ok;
 }
 

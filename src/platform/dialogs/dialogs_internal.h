@@ -1,7 +1,8 @@
 // What the files of the dialog manager share: the control classes and their
 // window procedures, the look (frames, bevels, marks, arrows, text in the
-// dialog font), and the notifications a control sends its dialog. Only
-// src/platform/dialogs includes this.
+// dialog font), the dialog manager's records, and the notifications a
+// control sends its dialog. Only src/platform/dialogs and the window system
+// (src/platform/user: the caption's look, focus tracking) include this.
 //
 // Each control class is an ordinary window class of the platform with a
 // procedure of its own and per-window state of its own (kept by the control's
@@ -10,6 +11,7 @@
 // starts.
 #pragma once
 
+#include "platform/dialogs/dialog_template.h"
 #include "platform/win16.h"
 
 // ---- the control classes (one file each) ---------------------------------------
@@ -35,6 +37,63 @@ int DialogClassesRegister(HINSTANCE instance);
 // Send WM_COMMAND to the control's parent: wParam the control's id, lParam
 // the control's handle (low word) and the notification (high word).
 void ControlNotify(HWND control, WORD notification);
+
+// ---- the dialog manager (dialogbox.cpp, dialog_window.cpp, navigation.cpp) ---------------
+// What the manager keeps for each dialog window, from its creation to its
+// WM_NCDESTROY (DialogGet finds it by the window's handle).
+struct DialogRecord {
+    HWND window = 0;
+    DLGPROC proc = nullptr;          // the dialog procedure, called before DefDlgProc
+    HFONT font = 0;                  // the template's font, which the controls draw with
+    int ownsFont = 0;                // made for this dialog: deleted with it
+    INT baseX = 0, baseY = 0;        // dialog base units in pixels (4 and 8 dialog units)
+    WORD defId = 0;                  // DM_SETDEFID's id; 0: none
+    HWND lastFocus = 0;              // the control that had the focus last
+    HWND owner = 0;                  // disabled while the dialog runs modal
+    int ownerDisabled = 0;           // the modal loop disabled it (and enables it again)
+    INT filterCode = MSGF_DIALOGBOX; // what the modal loop hands the WH_MSGFILTER hook
+    LPARAM param = 0;                // WM_INITDIALOG's lParam
+    int ended = 0;                   // EndDialog was called
+    INT result = 0;                  // with this result
+};
+DialogRecord* DialogGet(HWND dialog); // 0 for a window that is no dialog
+// The class of the dialog windows.
+inline constexpr char DialogClassName[] = "#32770";
+// The record of the dialog DialogCreate is making, until its window's
+// WM_NCCREATE takes it into the table of records.
+extern DialogRecord* g_dialogBeingMade;
+// Register the dialog windows' class (DialogClassesRegister calls it) and
+// forget the records of an earlier start; 1 on success.
+int DialogWindowClassRegister(HINSTANCE instance);
+// Build a dialog from a template (DialogBox, MessageBox): the window, hidden,
+// at the template's place relative to the owner's client area, its font and
+// controls; then WM_INITDIALOG with param, and the focus to the first tab
+// stop when its answer is nonzero. The window, or 0 when the font or a
+// window could not be made (nothing is left over then).
+HWND DialogCreate(HINSTANCE instance, const DialogTemplate* dialogTemplate, HWND owner, DLGPROC proc, LPARAM param,
+                  INT filterCode);
+// The modal loop over a dialog made by DialogCreate: the owner disabled,
+// the dialog shown and active, messages fetched and filtered until
+// EndDialog; then the owner enabled and active again and the dialog
+// destroyed. EndDialog's result (0 when a WM_QUIT ended the loop; the quit
+// is posted again).
+INT DialogRunModal(HWND dialog);
+// The focus moved to `focus` (SetFocus calls it): a dialog that holds it
+// remembers it, and its default push button is the focused push button,
+// else the one DM_SETDEFID named.
+void DialogFocusChanged(HWND focus);
+// The focus to a control of the dialog as the keyboard moves it there (an
+// edit control's text is selected whole).
+void DialogSetFocus(HWND dialog, HWND control);
+// The focus back to the control that had it last, else to the first tab
+// stop (the dialog's WM_SETFOCUS and activation).
+void DialogRestoreFocus(HWND dialog);
+// The control that Tab gives the focus when it reaches `control`: the
+// checked radio button of control's group, else control.
+HWND DialogTabTarget(HWND dialog, HWND control);
+// Click a button as the mouse would (button.cpp): automatic check boxes
+// and radio buttons change their check, then BN_CLICKED goes to the dialog.
+void ButtonClick(HWND button);
 
 // ---- the look (look.cpp) ---------------------------------------------------------------
 // The dialogs draw with the 20 static colours only (the classic scheme);

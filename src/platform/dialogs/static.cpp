@@ -46,7 +46,8 @@ LRESULT StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE: {
         // an icon static's text names its icon
         CREATESTRUCT* cs = (CREATESTRUCT*)FarPointerGet(lParam);
-        if (cs && ((DWORD)cs->style & SS_TYPEMASK) == SS_ICON && cs->lpszName && cs->lpszName[0]) {
+        if (cs && ((DWORD)cs->style & SS_TYPEMASK) == SS_ICON && cs->lpszName &&
+            (IS_INTRESOURCE(cs->lpszName) || cs->lpszName[0])) {
             HICON icon = LoadIcon(cs->hInstance, cs->lpszName);
             if (!icon) icon = LoadIcon(0, cs->lpszName);
             if (icon) SetIcon(window, icon);

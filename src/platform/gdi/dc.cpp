@@ -53,6 +53,14 @@ HDC GetDC(HWND window) {
     return 0; // every device context is in use
 }
 
+HDC GetWindowDC(HWND window) {
+    if (window == 0) return GetDC(0);
+    HDC dc = GetDC(window);
+    GdiDC* d = GdiDCGet(dc);
+    if (d) d->wholeWindow = 1;
+    return dc;
+}
+
 INT ReleaseDC(HWND window, HDC dc) {
     GdiDC* d = GdiDCGet(dc);
     if (!d || d->window != window) return 0;
@@ -149,6 +157,12 @@ int GdiDCRegion(HDC dc, GdiRegion* region) {
     ClientToScreen(window, &origin);
     RECT client;
     GetClientRect(window, &client);
+    if (d->wholeWindow) {
+        RECT whole;
+        GetWindowRect(window, &whole);
+        origin = {whole.left, whole.top};
+        client = {0, 0, (INT)(whole.right - whole.left), (INT)(whole.bottom - whole.top)};
+    }
     RECT r = {origin.x, origin.y, (INT)(origin.x + client.right), (INT)(origin.y + client.bottom)};
     region->originX = origin.x;
     region->originY = origin.y;

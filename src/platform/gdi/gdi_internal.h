@@ -58,7 +58,8 @@ struct GdiObject {
 
 struct GdiDC {
     int used;
-    HWND window; // 0: the whole screen
+    HWND window;     // 0: the whole screen
+    int wholeWindow; // GetWindowDC: the origin and the area are the window's frame and caption included
     HPALETTE palette;
     int paletteBackground; // selected with the background flag
     HBRUSH brush;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/dialogs/dialogs_internal.h"
 #include "platform/user/user_internal.h"
 
 static const DWORD DoubleClickTime = 500; // ms
@@ -84,6 +85,8 @@ HWND SetFocus(HWND window) {
     if (window && WindowGet(window)) {
         u.focus = window;
         SendMessage(window, WM_SETFOCUS, old, 0);
+        // a dialog keeps track of its focused control and its default button
+        if (u.focus == window) DialogFocusChanged(window);
     }
     return old;
 }

@@ -235,7 +235,8 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_CLOSE: DestroyWindow(window); return 0;
     case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(window, WM_CLOSE, 0, 0);
+        // a greyed Close item of the system menu keeps the window open
+        if ((wParam & 0xFFF0) == SC_CLOSE && SystemMenuCloseEnabled(window)) SendMessage(window, WM_CLOSE, 0, 0);
         return 0;
     case WM_SYSKEYDOWN:
         // Alt+F4 closes the top-level window
@@ -244,7 +245,12 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             if (top) SendMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
         }
         return 0;
-    case WM_NCACTIVATE: return 1;
+    case WM_NCACTIVATE:
+        w->captionActive = wParam ? 1 : 0;
+        NonClientPaint(window);
+        return 1;
+    case WM_NCPAINT: NonClientPaint(window); return 0;
+    case WM_NCHITTEST: return NonClientHitTest(window, (INT)(int16_t)LOWORD(lParam), (INT)(int16_t)HIWORD(lParam));
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE) {
             HWND focus = GetFocus();
@@ -288,6 +294,7 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETTEXT: {
         const char* text = (const char*)FarPointerGet(lParam);
         w->text = text ? text : "";
+        if ((w->style & WS_CAPTION) == WS_CAPTION) NonClientPaint(window); // the caption shows the text
         return 1;
     }
     case WM_GETTEXT: {

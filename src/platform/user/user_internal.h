@@ -44,8 +44,10 @@ struct Window {
     int invalid = 0; // part of the client area needs WM_PAINT
     int eraseNeeded = 0;
     RECT invalidRect = {0, 0, 0, 0}; // client coordinates
-    int dialogEnded = 0;             // EndDialog was called
-    INT dialogResult = 0;
+    int frameInvalid = 0;            // the frame and caption are to be drawn again (WM_NCPAINT at BeginPaint)
+    int captionActive = 0;           // the last WM_NCACTIVATE said active: the caption is drawn so
+    int systemMenuCopy = 0;          // GetSystemMenu(window, FALSE) made the menu the window's own
+    UINT closeState = 0;             // its Close item: 0 or MF_GRAYED | MF_DISABLED
 };
 
 struct TimerRecord {
@@ -144,10 +146,23 @@ int InputConvertOne();
 LONG ProcToken(WNDPROC proc);
 WNDPROC ProcFromToken(LONG token);
 
-// DialogBox's modal state, kept on the dialog's window: 1 once EndDialog
-// was called for it (or when it is gone), with its result.
-int WindowDialogEnded(HWND dialog, INT* result);
-void WindowEndDialog(HWND dialog, INT result);
+// The window's frame and caption are to be drawn again, and its client
+// area with its children (a window above it went away or moved).
+void WindowInvalidateWhole(HWND window);
+
+// The frame, caption and system-menu box of a window (nonclient.cpp), as
+// its styles give them and as WM_NCACTIVATE last said (active: a navy
+// caption with white text; inactive: white with black text). Called by
+// DefWindowProc for WM_NCPAINT and WM_NCACTIVATE and when the caption's
+// text changes; nothing for a window without frame or not on screen.
+void NonClientPaint(HWND window);
+// Where a screen point falls in a window's frame (HTCAPTION, HTSYSMENU,
+// HTCLIENT or HTNOWHERE), for DefWindowProc's WM_NCHITTEST.
+LRESULT NonClientHitTest(HWND window, INT x, INT y);
+
+// The system menu's Close item of a window (sysmenu.cpp) is not greyed:
+// SC_CLOSE may close the window. DefWindowProc and DefDlgProc ask.
+int SystemMenuCloseEnabled(HWND window);
 
 // Hooks, registered messages and far pointers start empty.
 void PlatformHooksReset();

@@ -37,16 +37,19 @@ static HWND AllocateHandle() {
 std::vector<HWND> WindowAll() { return g_user.live; }
 
 void WindowFrame(DWORD style, DWORD exStyle, INT* border, INT* caption) {
-    // Thick frames and dialog frames are 4 pixels, a plain border 1; a
-    // caption adds 18 pixels of title bar above the client area.
+    // At 96 DPI thick frames and dialog frames are 4 pixels, a plain border
+    // 1; a caption adds 18 pixels of title bar above the client area. They
+    // grow with the DPI, as the caption's text does.
+    INT dpi = PlatformDpi();
+    INT line = dpi >= 144 ? MulDiv(1, dpi, 96) : 1, thick = MulDiv(4, dpi, 96);
     INT b = 0, c = 0;
     if ((style & WS_CAPTION) == WS_CAPTION) {
-        b = (style & WS_THICKFRAME) || (exStyle & WS_EX_DLGMODALFRAME) ? 4 : 1;
-        c = 18;
+        b = (style & WS_THICKFRAME) || (exStyle & WS_EX_DLGMODALFRAME) ? thick : line;
+        c = MulDiv(18, dpi, 96);
     } else if ((style & WS_THICKFRAME) || (style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME)) {
-        b = 4;
+        b = thick;
     } else if (style & WS_BORDER) {
-        b = 1;
+        b = line;
     }
     *border = b;
     *caption = c;
@@ -347,7 +350,7 @@ BOOL DestroyWindow(HWND h) {
         // what was under it shows again
         for (HWND other : WindowAll()) {
             Window* o = WindowGet(other);
-            if (o && other != u.desktop && WindowOnScreen(o)) InvalidateRect(other, nullptr, TRUE);
+            if (o && other != u.desktop && WindowOnScreen(o)) WindowInvalidateWhole(other);
         }
     }
     return TRUE;
@@ -545,6 +548,7 @@ static void Place(Window* w, INT x, INT y, INT width, INT height, int move, int 
     }
     int changed = memcmp(&r, &w->rect, sizeof r) != 0;
     w->rect = r;
+    if (changed) w->frameInvalid = 1;
     if (changed) SendSizeMove(w);
 }
 
@@ -552,7 +556,7 @@ void MoveWindow(HWND h, INT x, INT y, INT width, INT height, BOOL repaint) {
     Window* w = WindowGet(h);
     if (!w) return;
     Place(w, x, y, width, height, 1, 1);
-    if (repaint && WindowGet(h)) InvalidateRect(h, nullptr, TRUE);
+    if (repaint && WindowGet(h)) WindowInvalidateWhole(h);
 }
 
 BOOL SetWindowPos(HWND h, HWND insertAfter, INT x, INT y, INT cx, INT cy, UINT flags) {
@@ -585,7 +589,7 @@ BOOL SetWindowPos(HWND h, HWND insertAfter, INT x, INT y, INT cx, INT cy, UINT f
     else if (flags & SWP_HIDEWINDOW)
         ShowWindow(h, SW_HIDE);
     else if (!(flags & SWP_NOREDRAW) && (flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE))
-        InvalidateRect(h, nullptr, TRUE);
+        WindowInvalidateWhole(h);
     return TRUE;
 }
 
@@ -598,6 +602,9 @@ static void FirstShow(HWND h) {
     if (!w || !WindowOnScreen(w)) return;
     if (!w->shownOnce) {
         w->shownOnce = 1;
+        w->frameInvalid = 0;
+        SendMessage(h, WM_NCPAINT, 0, 0);
+        if (!WindowGet(h)) return;
         HDC dc = GetDC(h);
         SendMessage(h, WM_ERASEBKGND, (WPARAM)dc, 0);
         ReleaseDC(h, dc);
@@ -605,7 +612,7 @@ static void FirstShow(HWND h) {
         if (!w) return;
         InvalidateRect(h, nullptr, FALSE);
     } else {
-        InvalidateRect(h, nullptr, TRUE);
+        WindowInvalidateWhole(h);
     }
     w = WindowGet(h);
     if (!w) return;
@@ -632,7 +639,7 @@ BOOL ShowWindow(HWND h, INT command) {
             } else {
                 for (HWND other : WindowAll()) {
                     Window* o = WindowGet(other);
-                    if (o && other != g_user.desktop && WindowOnScreen(o)) InvalidateRect(other, nullptr, TRUE);
+                    if (o && other != g_user.desktop && WindowOnScreen(o)) WindowInvalidateWhole(other);
                 }
             }
         }
@@ -709,6 +716,34 @@ void InvalidateRect(HWND h, const RECT* rect, BOOL erase) {
         w->invalid = 1;
     }
     if (erase) w->eraseNeeded = 1;
+    // Without WS_CLIPCHILDREN the window paints over its children, so
+    // those under the rectangle are painted again after it.
+    if (w->style & WS_CLIPCHILDREN) return;
+    std::vector<HWND> children = w->children;
+    for (HWND c : children) {
+        Window* cw = WindowGet(c);
+        if (!cw || !(cw->style & WS_VISIBLE)) continue;
+        RECT cr = {(INT)(r.left - cw->rect.left), (INT)(r.top - cw->rect.top), (INT)(r.right - cw->rect.left),
+                   (INT)(r.bottom - cw->rect.top)};
+        INT border, caption;
+        WindowFrame(cw->style, cw->exStyle, &border, &caption);
+        cr.left = (INT)(cr.left - border);
+        cr.right = (INT)(cr.right - border);
+        cr.top = (INT)(cr.top - border - caption);
+        cr.bottom = (INT)(cr.bottom - border - caption);
+        if (cr.right <= 0 || cr.bottom <= 0 || cr.left >= cw->rect.right - cw->rect.left ||
+            cr.top >= cw->rect.bottom - cw->rect.top)
+            continue;
+        if (border || caption) cw->frameInvalid = 1;
+        InvalidateRect(c, &cr, erase);
+    }
+}
+
+void WindowInvalidateWhole(HWND h) {
+    Window* w = WindowGet(h);
+    if (!w || h == g_user.desktop) return;
+    w->frameInvalid = 1;
+    InvalidateRect(h, nullptr, TRUE);
 }
 
 void UpdateWindow(HWND h) {
@@ -722,6 +757,12 @@ HDC BeginPaint(HWND h, PAINTSTRUCT* paint) {
     HDC dc = GetDC(h);
     paint->hdc = dc;
     paint->rcPaint = w->invalid ? w->invalidRect : RECT{0, 0, 0, 0};
+    if (w->frameInvalid) {
+        w->frameInvalid = 0;
+        SendMessage(h, WM_NCPAINT, 0, 0);
+        w = WindowGet(h);
+        if (!w) return dc;
+    }
     int erase = w->eraseNeeded;
     w->invalid = 0;
     w->eraseNeeded = 0;
@@ -735,20 +776,6 @@ HDC BeginPaint(HWND h, PAINTSTRUCT* paint) {
 
 void EndPaint(HWND h, const PAINTSTRUCT* paint) {
     if (paint && paint->hdc) ReleaseDC(h, paint->hdc);
-}
-
-int WindowDialogEnded(HWND dialog, INT* result) {
-    Window* w = WindowGet(dialog);
-    if (!w) return 1;
-    if (w->dialogEnded && result) *result = w->dialogResult;
-    return w->dialogEnded;
-}
-
-void WindowEndDialog(HWND dialog, INT result) {
-    Window* w = WindowGet(dialog);
-    if (!w) return;
-    w->dialogEnded = 1;
-    w->dialogResult = result;
 }
 
 // ---- the window system's start and end -------------------------------------------
