@@ -17,6 +17,8 @@ static const ControlClass ControlClasses[] = {
     {"BUTTON", ButtonProc, CS_DBLCLKS, ButtonExtraBytes},
     {"EDIT", EditProc, CS_DBLCLKS, 0},
     {"SCROLLBAR", ScrollBarProc, 0, 0},
+    {"COMBOBOX", ComboBoxProc, 0, 0},
+    {"LISTBOX", ListBoxProc, CS_DBLCLKS, 0},
 };
 
 int DialogClassesRegister(HINSTANCE instance) {

@@ -38,6 +38,25 @@ int DialogClassesRegister(HINSTANCE instance);
 // the control's handle (low word) and the notification (high word).
 void ControlNotify(HWND control, WORD notification);
 
+// ---- a combo box and its dropped list (combobox.cpp, listbox.cpp) -------------------
+// The width of a list box's vertical scroll bar and of a combo box's arrow
+// button: 17 pixels at 96 DPI, scaled by the DPI.
+INT ListBoxBarWidth();
+// The combo box makes list, a "LISTBOX" popup, its dropped list right after
+// creating it: the list then draws its own border, sends no notifications
+// and tells combo about the mouse through ComboListEvent instead.
+void ListBoxDropFor(HWND list, HWND combo);
+// The height in pixels that list needs to show all its lines (at least
+// one), cut to whole lines so that it is at most `most`.
+INT ListBoxFitHeight(HWND list, INT most);
+// What a dropped list tells its combo box (listbox.cpp calls it):
+// ComboListPick, the left button came up on line `index`;
+// ComboListDismiss, the left button went down outside the list;
+// ComboListButtonUp, the left button came up anywhere (before a pick);
+// ComboListGone, the list is being destroyed.
+enum : int { ComboListPick = 1, ComboListDismiss = 2, ComboListButtonUp = 3, ComboListGone = 4 };
+void ComboListEvent(HWND combo, int event, INT index);
+
 // ---- the dialog manager (dialogbox.cpp, dialog_window.cpp, navigation.cpp) ---------------
 // What the manager keeps for each dialog window, from its creation to its
 // WM_NCDESTROY (DialogGet finds it by the window's handle).
