@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialogs/dialog_template.h"
 #include "platform/display.h"
 #include "support/harness.h"
 
@@ -794,6 +795,82 @@ TEST_F(EditTest, InAMultiLineBoxTheCaretKeysFollowTheLines) {
     EXPECT_EQ(Sel(box), std::make_pair(0, 12)); // Shift+Down selected the first line
     INT height = FontHeight();
     EXPECT_GT(TallBlackColumn(box, height, 1), 0); // a focused multi-line box shows its caret
+}
+
+// ---- inside a dialog ---------------------------------------------------------------------------
+
+enum : INT { IdName = 101, IdPassword = 102 };
+
+const DialogItemTemplate EditDialogItems[] = {
+    {IdName, "EDIT", "", (DWORD)WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 8, 8, 100, 12},
+    {IdPassword, "EDIT", "", (DWORD)WS_BORDER | ES_PASSWORD | ES_AUTOHSCROLL | WS_TABSTOP, 8, 24, 100, 12},
+    {IDOK, "BUTTON", "OK", (DWORD)BS_DEFPUSHBUTTON | WS_TABSTOP, 8, 44, 40, 14},
+    {IDCANCEL, "BUTTON", "Cancel", (DWORD)BS_PUSHBUTTON | WS_TABSTOP, 56, 44, 40, 14},
+};
+
+struct EditDialogRun {
+    std::vector<Told> heard;
+    std::string name, password;
+    DWORD nameSel = 0;
+} g_run;
+
+BOOL EditDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG: SendDlgItemMessage(dialog, IdName, EM_LIMITTEXT, 3, 0); return TRUE;
+    case WM_COMMAND: {
+        g_run.heard.push_back(Told{wParam, (HWND)LOWORD(lParam), HIWORD(lParam)});
+        if (wParam != IDOK && wParam != IDCANCEL) return TRUE;
+        char text[64];
+        GetDlgItemText(dialog, IdName, text, sizeof text);
+        g_run.name = text;
+        GetDlgItemText(dialog, IdPassword, text, sizeof text);
+        g_run.password = text;
+        g_run.nameSel = (DWORD)SendDlgItemMessage(dialog, IdName, EM_GETSEL, 0, 0);
+        EndDialog(dialog, wParam);
+        return TRUE;
+    }
+    default: return FALSE;
+    }
+}
+
+TEST_F(EditTest, InADialogTheBoxesTakeTypingTabSelectsAllAndEnterEndsIt) {
+    static DialogTemplate t = {};
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    t.cx = 120;
+    t.cy = 64;
+    t.caption = "Edit";
+    t.faceName = "MS Sans Serif";
+    t.pointSize = 8;
+    t.items = EditDialogItems;
+    t.itemCount = 4;
+    PlatformRegisterDialog(MAKEINTRESOURCE(950), &t);
+    g_run = EditDialogRun{};
+    DWORD at = 10;
+    auto key = [&](WORD vk, WORD held = 0) {
+        if (held) HeadlessKey(at, held, 1);
+        HeadlessKey(at, vk, 1);
+        HeadlessKey(at + 1, vk, 0);
+        if (held) HeadlessKey(at + 1, held, 0);
+        at += 10;
+    };
+    for (WORD vk : {'A', 'B', 'C', 'D'}) key(vk); // the fourth is past the limit
+    key(VK_TAB);
+    for (WORD vk : {'P', 'W'}) key(vk);
+    key(VK_TAB, VK_SHIFT); // back to the name: all of it selected
+    key(VK_RETURN);
+    EXPECT_EQ(DialogBox(instance, MAKEINTRESOURCE(950), host, EditDialogProc), IDOK);
+    EXPECT_EQ(g_run.name, "abc");
+    EXPECT_EQ(g_run.password, "pw");
+    EXPECT_EQ(g_run.nameSel, (DWORD)MAKELONG(0, 3));
+    int nameChanges = 0, passwordChanges = 0, maxText = 0;
+    for (const Told& h : g_run.heard) {
+        nameChanges += h.id == IdName && h.code == EN_CHANGE;
+        passwordChanges += h.id == IdPassword && h.code == EN_CHANGE;
+        maxText += h.id == IdName && h.code == EN_MAXTEXT;
+    }
+    EXPECT_EQ(nameChanges, 3);
+    EXPECT_EQ(passwordChanges, 2);
+    EXPECT_EQ(maxText, 1);
 }
 
 // ---- the frame and the look at both densities ----------------------------------------------------
