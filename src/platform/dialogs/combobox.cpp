@@ -634,6 +634,10 @@ LRESULT ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         InvalidateRect(window, nullptr, FALSE);
         return 0;
     case WM_GETDLGCODE: return DialogCode(c);
+    case WM_SHOWWINDOW:
+        // a combo box that goes out of sight takes its list along
+        if (!wParam) HideList(c, CloseDismiss);
+        return 0;
     case WM_SETFOCUS:
         if (c->edit) {
             HWND edit = c->edit;
