@@ -75,7 +75,7 @@ TEST_F(ToolOptionsParse, AbbreviationsResolveToTheirOption) {
     } cases[] = {
         {{"--si", "64x48", "--png", png}, [] { return ToolOptions.width; }, 64},
         {{"--si=64x48", "--png", png}, [] { return ToolOptions.height; }, 48},
-        {{"--d", "4", "--png", png}, [] { return ToolOptions.depth; }, 4},
+        {{"--de", "4", "--png", png}, [] { return ToolOptions.depth; }, 4},
         {{"--see", "7", "--png", png}, [] { return (int)ToolOptions.seed; }, 7},
         {{"--seed=9", "--png", png}, [] { return (int)ToolOptions.seed; }, 9},
         {{"--no", "--png", png}, [] { return ToolOptions.noFpu; }, 1},
