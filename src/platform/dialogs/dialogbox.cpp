@@ -119,6 +119,7 @@ DialogRecord* g_dialogBeingMade = nullptr;
 
 HWND DialogCreate(HINSTANCE instance, const DialogTemplate* t, HWND owner, DLGPROC proc, LPARAM param, INT filterCode) {
     if (!t) return 0;
+    if (owner) owner = WindowTopLevel(owner); // a control's dialog owns what the control opens
     int ownsFont = 0;
     HFONT font = TemplateFont(t, &ownsFont);
     INT baseX = 0, baseY = 0;
@@ -233,7 +234,7 @@ INT DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc)
     const DialogTemplate* t = PlatformFindDialog(templateName);
     if (!t) return -1;
     if (owner && !IsWindow(owner)) return -1;
-    HWND dialog = DialogCreate(instance, t, owner ? WindowTopLevel(owner) : 0, proc, 0, MSGF_DIALOGBOX);
+    HWND dialog = DialogCreate(instance, t, owner, proc, 0, MSGF_DIALOGBOX);
     if (!dialog) return -1;
     return DialogRunModal(dialog);
 }

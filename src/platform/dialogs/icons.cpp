@@ -5,12 +5,11 @@
 #include <cmath>
 
 #include "platform/dialogs/dialogs_internal.h"
-#include "platform/platform.h"
 
 // An icon's handle is the number of the system icon it is.
 enum : HICON { IconHand = 32513, IconQuestion = 32514, IconExclamation = 32515, IconAsterisk = 32516 };
 
-INT IconSize() { return MulDiv(32, PlatformDpi(), 96); }
+INT IconSize() { return GetSystemMetrics(SM_CXICON); }
 
 HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
     // the program has no icons of its own; only the system's are there

@@ -52,7 +52,6 @@ static INT UnitsY(INT pixels, INT baseY) { return (INT)((pixels * 8 + baseY - 1)
 
 INT MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     if (owner && !IsWindow(owner)) owner = 0;
-    if (owner) owner = GetParent(owner) && (GetWindowLong(owner, GWL_STYLE) & WS_CHILD) ? GetParent(owner) : owner;
     LONG units = GetDialogBaseUnits();
     INT baseX = (INT)LOWORD(units), baseY = (INT)HIWORD(units);
     if (!baseX || !baseY) return 0;
@@ -113,9 +112,10 @@ INT MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
         FarPointerRelease(param);
         return 0;
     }
-    // centred over the owner, or over the screen
+    // centred over the owner (the top-level window of the one given), or over the screen
     RECT over = {0, 0, screenW, screenH}, r;
-    if (owner) GetWindowRect(owner, &over);
+    DialogRecord* d = DialogGet(box);
+    if (d && d->owner) GetWindowRect(d->owner, &over);
     GetWindowRect(box, &r);
     INT w = (INT)(r.right - r.left), h = (INT)(r.bottom - r.top);
     INT x = (INT)(over.left + (over.right - over.left - w) / 2), y = (INT)(over.top + (over.bottom - over.top - h) / 2);

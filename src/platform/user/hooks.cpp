@@ -135,7 +135,7 @@ INT GetSystemMetrics(INT index) {
     case SM_CXSCREEN: return u.screenWidth;
     case SM_CYSCREEN: return u.screenHeight;
     case SM_CXICON:
-    case SM_CYICON:
+    case SM_CYICON: return MulDiv(32, PlatformDpi(), 96); // the system's icons grow with the DPI
     case SM_CXCURSOR:
     case SM_CYCURSOR: return 32;
     case SM_PENWINDOWS: return 0; // no pen extensions
