@@ -3,6 +3,7 @@
 // and writing one back.
 #include <cstdio>
 
+#include "common/setting_values.h"
 #include "resources/resources.h"
 #include "settings/settings.h"
 
@@ -34,16 +35,16 @@ static void LoadSaverString(UINT id, char* field, INT capacity) {
     field[capacity - 1] = 0;
 }
 
-// One setting from the saver's section. The profile read gives an unsigned
-// 16-bit number; the setting is a signed 16-bit value, so "-5" reads as -5.
-// A value outside its range can only come from a hand-edited file, and every
-// consumer needs it in range: it is clamped to the nearest bound (the range
-// rule), so "0" waves become 2 and "5000" seconds of image duration 1000.
+// One setting from the saver's section. A value outside its range can only
+// come from a hand-edited file, and every consumer needs it in range: it is
+// brought to the end of the range that the written number lies beyond (the
+// range rule), so "0" waves become 2, "5000" or "40000" seconds of image
+// duration 1000 and "-5" as the rate 1. The protection flag is on for any
+// number but 0, as the password lock reads it.
 static INT ReadSetting(const SettingInfo& s) {
-    INT value = (INT)GetPrivateProfileInt(SaverStrings.sectionName, s.key, s.defaultValue, SaverStrings.fileName);
-    if (value < s.low) return s.low;
-    if (value > s.high) return s.high;
-    return value;
+    if (s.field == &SaverSettingsRecord::PWProtected)
+        return ReadFlagValue(SaverStrings.sectionName, s.key, s.defaultValue, SaverStrings.fileName);
+    return ReadSettingValue(SaverStrings.sectionName, s.key, s.defaultValue, s.low, s.high, SaverStrings.fileName);
 }
 
 void LoadSettings() {

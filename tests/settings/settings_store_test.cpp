@@ -89,8 +89,10 @@ TEST_P(SettingsKey, ReadsAndBringsIntoRange) {
     ExpectSettings(expected);
 }
 
-// Values read back as the range rule says. The profile read is unsigned
-// 16-bit and the settings are signed 16-bit: 65535 is -1, 40000 is -25536.
+// Values read back as the range rule says: a number beyond an end of its
+// range goes to that end, however large ("Delay=40000" is the longest
+// duration, not a negative one), negative text to the lower end; the
+// protection flag is on for any number but 0.
 // (The bounds of every range, and one past each, are cases of their own
 // below, made from the settings table.)
 const KeyCase KeyCases[] = {
@@ -108,15 +110,19 @@ const KeyCase KeyCases[] = {
     {"Rate", "-5", 1},
     {"Type", "-1", 0},
     {"Delay", "-1", 0},
-    {"Tweak", "65535", 1},
+    {"Tweak", "65535", 1000},
     {"Delay", "32767", 1000},
-    {"Delay", "40000", 0},
+    {"Delay", "40000", 1000},
     {"Effect", "-3", 0},
-    {"PWProtected", "-1", 0},
-    {"Shifted", "65535", 0},
+    {"PWProtected", "-1", 1},
+    {"PWProtected", "40000", 1},
+    {"PWProtected", "65536", 1},
+    {"PWProtected", "0", 0},
+    {"PWProtected", "abc", 0},
+    {"Shifted", "65535", 1},
     // text that is not a plain number, read as the profile read documents:
-    // leading digits count, text without digits gives the default, and the
-    // number is taken modulo 65536 (70000 is 4464)
+    // leading digits count and text without digits gives the default; the
+    // number is taken whole, not modulo 65536
     {"Rate", "12abc", 12},
     {"Rate", "abc", 38},
     {"Waves", "", 2},
@@ -124,8 +130,8 @@ const KeyCase KeyCases[] = {
     {"Rate", "+5", 38},
     {"Delay", "70000", 1000},
     {"Waves", "70000", 30},
-    {"Delay", "65536", 0},
-    {"Tweak", "65537", 1},
+    {"Delay", "65536", 1000},
+    {"Tweak", "65537", 1000},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, SettingsKey, ::testing::ValuesIn(KeyCases));
