@@ -299,6 +299,46 @@ TEST_F(Dialogs, AGreyedCloseItemKeepsAltF4FromClosing) {
     EXPECT_EQ(EnableMenuItem(0x7777, SC_CLOSE, MF_GRAYED), -1) << "no such menu";
 }
 
+TEST_F(Dialogs, AnOrdinaryWindowsGreyedCloseKeepsItOpenToo) {
+    HWND w = MakeOwner();
+    EXPECT_EQ(EnableMenuItem((HMENU)w, SC_CLOSE, MF_GRAYED), -1) << "not its own menu yet";
+    HMENU menu = GetSystemMenu(w, FALSE);
+    EXPECT_EQ(EnableMenuItem(menu, 1, MF_BYPOSITION | MF_GRAYED), (INT)MF_ENABLED) << "Close is the second item";
+    SendMessage(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(IsWindow(w));
+    EXPECT_EQ(EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | MF_ENABLED), (INT)MF_GRAYED);
+    SendMessage(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_FALSE(IsWindow(w));
+}
+
+TEST_F(Dialogs, TheCaptionShowsWhichDialogIsActive) {
+    static uint32_t outerWhileBox = 0, boxCaption = 0, outerAfter = 0;
+    static RECT outer;
+    Seen().handler = [this](HWND d, UINT m, WPARAM w, LPARAM, BOOL* r) {
+        if (m != WM_COMMAND || w != IdPreview) return 0;
+        GetWindowRect(d, &outer);
+        At(HeadlessClock() + 10, [] {
+            RECT box;
+            GetWindowRect(GetActiveWindow(), &box);
+            outerWhileBox = DisplayPixel((INT)(outer.right - 12), (INT)(outer.top + 8));
+            boxCaption = DisplayPixel((INT)(box.right - 12), (INT)(box.top + 8));
+        });
+        Press(HeadlessClock() + 20, VK_RETURN);
+        MessageBox(GetDlgItem(d, IdPreview), "Over the dialog.", "Box", MB_OK);
+        *r = TRUE;
+        return 1;
+    };
+    Press(100, 'P', VK_MENU);
+    At(200, [] {
+        outerAfter = DisplayPixel((INT)(outer.right - 12), (INT)(outer.top + 8));
+        EndDialog(Seen().dialog, 0);
+    });
+    Open();
+    EXPECT_EQ(outerWhileBox, 0xFFFFFFu) << "inactive: a white caption";
+    EXPECT_EQ(boxCaption, 0x000080u) << "active: navy";
+    EXPECT_EQ(outerAfter, 0x000080u) << "active again once the box is gone";
+}
+
 TEST_F(Dialogs, AQuitEndsTheLoopAndIsPostedAgain) {
     At(10, [] { PostQuitMessage(3); });
     EXPECT_EQ(Open(), 0);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dialogs/dialog_fixture.h"
+#include "platform/user/user_internal.h"
 
 namespace {
 
@@ -65,6 +66,11 @@ TEST_F(DialogLook, TheTemplateDialogAt96And192Dpi) {
         EXPECT_EQ(s->okFace, 0xC0C0C0u);
         EXPECT_EQ(s->help, 0x808080u) << "disabled text is grey";
     }
+    // the frame and caption grow with the density
+    INT border, caption;
+    WindowFrame(WS_POPUP | WS_CAPTION, WS_EX_DLGMODALFRAME, &border, &caption);
+    EXPECT_EQ(border, 8);
+    EXPECT_EQ(caption, 36);
     // twice the DPI, about twice the size: the dialog keeps its size to the
     // eye (within a tenth: the font's pixel sizes and base units are whole
     // numbers at either density)
