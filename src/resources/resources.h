@@ -34,5 +34,9 @@ enum : UINT {
     IDC_TWEAK_BAR = 1011,
 };
 
-// Register the string table (and templates) with the platform.
+// Register the string table and the dialog templates with the platform.
+// Called by main before SaverMain (and again by SaverMain as its first
+// step), by moiray-render and by the tests; registering again replaces.
 void ResourcesInstall();
+// The string table alone (strings.cpp), a step of ResourcesInstall.
+void ResourcesInstallStrings();

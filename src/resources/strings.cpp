@@ -19,6 +19,6 @@ static const StringResource SaverStringTable[] = {
     {IDS_HELPFILE, "control.hlp"},
 };
 
-void ResourcesInstall() {
+void ResourcesInstallStrings() {
     PlatformSetStringTable(SaverStringTable, (int)(sizeof SaverStringTable / sizeof SaverStringTable[0]));
 }
