@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dialogs/dialogs_internal.h"
+#include "platform/gdi/text.h"
 #include "platform/platform.h"
 #include "platform/user/user_internal.h"
 
@@ -70,24 +71,14 @@ static HFONT TemplateFont(const DialogTemplate* t, int* owned) {
     return font;
 }
 
-// Dialog base units of a font, as the classic dialog manager worked them
-// out: the average width of the 52 letters, rounded, and the cell height.
+// Dialog base units of a font (the GDI works them out as the classic dialog
+// manager did: the average width of the 52 letters and the cell height).
 // 0 when the font cannot be measured.
 static int FontBaseUnits(HFONT font, INT* baseX, INT* baseY) {
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    HDC dc = GetDC(0);
-    if (!dc) return 0;
-    HGDIOBJ old = SelectObject(dc, font);
-    DWORD extent = GetTextExtent(dc, letters, 52);
-    TEXTMETRIC tm;
-    int ok = extent != 0 && GetTextMetrics(dc, &tm);
-    if (ok) {
-        *baseX = (INT)((LOWORD(extent) / 26 + 1) / 2);
-        *baseY = tm.tmHeight;
-    }
-    if (old) SelectObject(dc, old);
-    ReleaseDC(0, dc);
-    return ok && *baseX > 0 && *baseY > 0;
+    DWORD units = FontDialogBaseUnits(font);
+    *baseX = (INT)LOWORD(units);
+    *baseY = (INT)HIWORD(units);
+    return *baseX > 0 && *baseY > 0;
 }
 
 LONG GetDialogBaseUnits() {
