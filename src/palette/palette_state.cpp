@@ -1,6 +1,7 @@
 // The palette engine's record: creation and destruction, the choice of the
 // palette mode, and the synthesis of a fresh set of colour channels sampled
 // from the wave table.
+#include "common/blocks.h"
 #include "palette/palette.h"
 #include "platform/kernel/random.h"
 
@@ -28,23 +29,8 @@ static int32_t TableIndex(int32_t a, int32_t b, int32_t c) {
     return index;
 }
 
-static void FreeBlock(HLOCAL block) {
-    if (!block) return;
-    LocalUnlock(block);
-    LocalFree(block);
-}
-
-// Take a zero-filled block and lock it; 0 (and nothing kept) when either fails.
-static void* TakeBlock(UINT bytes, HLOCAL* block) {
-    *block = LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT, bytes);
-    if (!*block) return 0;
-    void* memory = LocalLock(*block);
-    if (!memory) {
-        LocalFree(*block);
-        *block = 0;
-    }
-    return memory;
-}
+// The engine's blocks are moveable and zero-filled.
+static const UINT BlockFlags = LMEM_MOVEABLE | LMEM_ZEROINIT;
 
 // The engine needs the wave table, its record, the logical palette, the
 // palette object and the device context for its whole life. When any of them
@@ -57,7 +43,7 @@ PaletteState* PaletteCreate(HDC dc) {
     int ownTable = 0;
     if (!WaveTable) {
         HLOCAL block;
-        int16_t* table = (int16_t*)TakeBlock(WaveTableLength * sizeof(int16_t), &block);
+        int16_t* table = (int16_t*)TakeBlock(BlockFlags, WaveTableLength * sizeof(int16_t), &block);
         if (!table) return 0;
         WaveTable = table;
         waveTableBlock = block;
@@ -65,14 +51,13 @@ PaletteState* PaletteCreate(HDC dc) {
     }
 
     HLOCAL stateBlock;
-    PaletteState* state = (PaletteState*)TakeBlock(sizeof(PaletteState), &stateBlock);
+    PaletteState* state = (PaletteState*)TakeBlock(BlockFlags, sizeof(PaletteState), &stateBlock);
     HLOCAL logBlock = 0;
-    LOGPALETTE* logPalette = state ? (LOGPALETTE*)TakeBlock(LogPaletteBytes, &logBlock) : 0;
+    LOGPALETTE* logPalette = state ? (LOGPALETTE*)TakeBlock(BlockFlags, LogPaletteBytes, &logBlock) : 0;
     if (!logPalette) {
-        FreeBlock(stateBlock);
+        FreeBlock(&stateBlock);
         if (ownTable) {
-            FreeBlock(waveTableBlock);
-            waveTableBlock = 0;
+            FreeBlock(&waveTableBlock);
             WaveTable = 0;
         }
         return 0;
@@ -107,11 +92,10 @@ PaletteState* PaletteCreate(HDC dc) {
     HPALETTE previous = palette ? SelectPalette(dc, palette, FALSE) : 0;
     if (!previous) {
         if (palette) DeleteObject(palette);
-        FreeBlock(logBlock);
-        FreeBlock(stateBlock);
+        FreeBlock(&logBlock);
+        FreeBlock(&stateBlock);
         if (ownTable) {
-            FreeBlock(waveTableBlock);
-            waveTableBlock = 0;
+            FreeBlock(&waveTableBlock);
             WaveTable = 0;
         }
         return 0;
@@ -123,10 +107,7 @@ PaletteState* PaletteCreate(HDC dc) {
 }
 
 INT PaletteDestroy(PaletteState* state) {
-    if (waveTableBlock) {
-        FreeBlock(waveTableBlock);
-        waveTableBlock = 0;
-    }
+    FreeBlock(&waveTableBlock);
     WaveTable = 0;
     if (!state) return 1;
 
@@ -139,8 +120,8 @@ INT PaletteDestroy(PaletteState* state) {
 
     HLOCAL logBlock = state->logPaletteBlock;
     HLOCAL stateBlock = state->stateBlock;
-    FreeBlock(logBlock);
-    FreeBlock(stateBlock); // the record itself: not touched after this
+    FreeBlock(&logBlock);
+    FreeBlock(&stateBlock); // the record itself: not touched after this
     return 1;
 }
 
