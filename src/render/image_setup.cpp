@@ -5,7 +5,7 @@
 #include "common/records.h"
 #include "palette/palette.h"
 #include "platform/kernel/random.h"
-#include "render/render.h"
+#include "render/render_internal.h"
 
 RenderStateRecord RenderState;
 void (*RenderImageFinishedHook)() = 0;
@@ -40,55 +40,30 @@ static float UnitDraw(float scale, float offset) {
     return (float)(u * (double)scale + (double)offset);
 }
 
-static void* AllocateBlock(HLOCAL* block, long bytes) {
+void* AllocateBuffer(HLOCAL* block, long bytes) {
     *block = 0;
     if (bytes <= 0 || bytes > 0xFFFF) {
         return 0;
     }
-    *block = LocalAlloc(LPTR, (UINT)bytes);
-    if (*block == 0) {
-        return 0;
-    }
-    void* memory = LocalLock(*block);
-    if (memory == 0) {
-        LocalFree(*block);
-        *block = 0;
-    }
-    return memory;
+    return TakeBlock(LPTR, (UINT)bytes, block);
 }
 
 void ClearScreen() { PatBlt(SaverDC, 0, 0, SaverSettings.ScreenWidth, SaverSettings.ScreenHeight, BLACKNESS); }
 
-// The caches are an optimisation of the image kinds: a block that cannot be
-// had is left out and those rows are computed directly, with the same result.
-static void AllocateCaches() {
-    long columns = (long)RenderState.maxX + 2;
-    for (int i = 0; i < RenderMaxWaves; i++) {
-        RenderState.columnWaves[i] = (int16_t*)AllocateBlock(&RenderState.columnWaveBlocks[i], columns * 2);
-        if (RenderState.columnWaves[i] == 0) {
-            break;
-        }
-    }
-    RenderState.doubledColumnSums = (int16_t*)AllocateBlock(&RenderState.doubledColumnBlock, columns * 2);
-    RenderState.mirroredColumnSums = (int16_t*)AllocateBlock(&RenderState.mirroredColumnBlock, columns * 2);
-    RenderState.columnTerms = (BYTE*)AllocateBlock(&RenderState.columnTermBlock, columns);
-    RenderState.extendedColumnSums =
-        (int16_t*)AllocateBlock(&RenderState.extendedColumnBlock, (columns + RenderWrapColumns) * 2);
-    RenderState.cachedWaves = 0;
-    RenderState.cachedImage = 0;
-}
-
-INT AllocateBuffers() {
+// The buffers of the run, its palette engine and the caches, at the first
+// image. 1 when the buffers and the engine were had (a missing cache only
+// costs time); 0 otherwise, with whatever was had kept for RenderShutdown.
+static INT AllocateBuffers() {
     RenderState.palette = PaletteCreate(SaverDC);
     RenderState.maxX = (int16_t)(SaverSettings.ScreenWidth - 1);
     RenderState.maxY = (int16_t)(SaverSettings.ScreenHeight - 1);
 
     long columns = (long)RenderState.maxX + 2;
     long rows = (long)RenderState.maxY + 2;
-    RenderState.columnSums = (int16_t*)AllocateBlock(&RenderState.columnSumsBlock, columns * 2);
-    RenderState.rowSums = (int16_t*)AllocateBlock(&RenderState.rowSumsBlock, rows * 2);
-    RenderState.rowBuffer = (BYTE*)AllocateBlock(&RenderState.rowBufferBlock, columns);
-    RenderState.dibHeader = (BYTE*)AllocateBlock(&RenderState.dibHeaderBlock, DibHeaderBytes);
+    RenderState.columnSums = (int16_t*)AllocateBuffer(&RenderState.columnSumsBlock, columns * 2);
+    RenderState.rowSums = (int16_t*)AllocateBuffer(&RenderState.rowSumsBlock, rows * 2);
+    RenderState.rowBuffer = (BYTE*)AllocateBuffer(&RenderState.rowBufferBlock, columns);
+    RenderState.dibHeader = (BYTE*)AllocateBuffer(&RenderState.dibHeaderBlock, DibHeaderBytes);
 
     // Without its palette engine the saver cannot draw either, so a missing
     // engine is the same failure as a missing buffer.
@@ -225,7 +200,7 @@ void ImageSetup() {
     ComputeSums(RenderState.columnSums, RenderState.maxX, RenderState.columnPhase, RenderState.columnDivisors,
                 RenderState.waveCount, signedWaves);
 
-    RenderState.cachedImage = 0;
+    RenderCaches.cachedImage = 0;
     RenderState.currentRow = 0;
     RenderState.blockSize = 16;
 }

@@ -2,7 +2,7 @@
 // 8-pixel blocks and full detail; and the tear-down at the end of the run.
 #include "common/records.h"
 #include "palette/palette.h"
-#include "render/render.h"
+#include "render/render_internal.h"
 
 static const BITMAPINFO* RowHeader() { return (const BITMAPINFO*)(const void*)RenderState.dibHeader; }
 
@@ -70,33 +70,13 @@ INT RenderStep() {
     return 1;
 }
 
-// Give a buffer's block back and forget both the block and the buffer.
-template <typename T> static void FreeBlock(HLOCAL* block, T*& memory) {
-    if (*block != 0) {
-        if (memory != 0) {
-            LocalUnlock(*block);
-        }
-        LocalFree(*block);
-        *block = 0;
-    }
-    memory = 0;
-}
-
 INT RenderShutdown() {
     RenderStateRecord& rs = RenderState;
-    FreeBlock(&rs.columnSumsBlock, rs.columnSums);
-    FreeBlock(&rs.rowSumsBlock, rs.rowSums);
-    FreeBlock(&rs.dibHeaderBlock, rs.dibHeader);
-    FreeBlock(&rs.rowBufferBlock, rs.rowBuffer);
-    for (int i = 0; i < RenderMaxWaves; i++) {
-        FreeBlock(&rs.columnWaveBlocks[i], rs.columnWaves[i]);
-    }
-    FreeBlock(&rs.doubledColumnBlock, rs.doubledColumnSums);
-    FreeBlock(&rs.mirroredColumnBlock, rs.mirroredColumnSums);
-    FreeBlock(&rs.columnTermBlock, rs.columnTerms);
-    FreeBlock(&rs.extendedColumnBlock, rs.extendedColumnSums);
-    rs.cachedWaves = 0;
-    rs.cachedImage = 0;
+    FreeBuffer(&rs.columnSumsBlock, rs.columnSums);
+    FreeBuffer(&rs.rowSumsBlock, rs.rowSums);
+    FreeBuffer(&rs.dibHeaderBlock, rs.dibHeader);
+    FreeBuffer(&rs.rowBufferBlock, rs.rowBuffer);
+    FreeCaches();
 
     ClearScreen();
     if (rs.palette != 0) {

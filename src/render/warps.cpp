@@ -347,8 +347,8 @@ __attribute__((target("avx2"))) inline void SumPositionsAvx2(const int16_t* sums
 
 // Kind 2's column factors, SineTable[P(columnSums[x] / S x 2048)] x k: they
 // do not change from row to row, so while the renderer's caches hold the
-// image (cachedImage, cacheSerial) they are computed once per image and
-// scale, at the first warped row that needs them.
+// image (RenderCaches' cachedImage and cacheSerial) they are computed once
+// per image and scale, at the first warped row that needs them.
 double ColumnFactors[WarpMaxColumns];
 struct ColumnFactorKey {
     int32_t valid;
@@ -363,11 +363,11 @@ ColumnFactorKey columnFactorKey;
 // The column factors of the image, or 0 when the image is not one the
 // caches hold.
 __attribute__((target("avx2"))) const double* ImageColumnFactors(const WarpValues& w) {
-    const RenderStateRecord& rs = RenderState;
-    if (!rs.cachedImage || rs.cacheSerial == 0) {
+    const RenderCachesRecord& rc = RenderCaches;
+    if (!rc.cachedImage || rc.cacheSerial == 0) {
         return 0;
     }
-    const ColumnFactorKey wanted = {1, rs.cacheSerial, w.scale, w.width, w.columns};
+    const ColumnFactorKey wanted = {1, rc.cacheSerial, w.scale, w.width, w.columns};
     if (columnFactorKey == wanted) {
         return ColumnFactors;
     }

@@ -20,9 +20,13 @@ protected:
     std::vector<int16_t> doubled, mirrored, extended;
     std::vector<BYTE> terms;
 
-    void SetUp() override { memset(&RenderState, 0, sizeof RenderState); }
+    void SetUp() override {
+        memset(&RenderState, 0, sizeof RenderState);
+        memset(&RenderCaches, 0, sizeof RenderCaches);
+    }
     void TearDown() override {
         memset(&RenderState, 0, sizeof RenderState);
+        memset(&RenderCaches, 0, sizeof RenderCaches);
         WaveTable = 0;
         RenderAllowAvx2 = 1;
     }
@@ -30,6 +34,7 @@ protected:
     // A screen of width x height with both tables filled with `value`.
     void Screen(int width, int height, int16_t value = 0) {
         memset(&RenderState, 0, sizeof RenderState);
+        memset(&RenderCaches, 0, sizeof RenderCaches);
         rows.assign(height + 1, value);
         columns.assign(width + 1, value);
         buffer.assign(width + 1, 0xEE);
@@ -50,16 +55,16 @@ protected:
     // Give the renderer its per-image caches, as AllocateBuffers does.
     void WithCaches() {
         caches.assign(RenderMaxWaves, std::vector<int16_t>(columns.size() + 1));
-        for (int i = 0; i < RenderMaxWaves; i++) RenderState.columnWaves[i] = caches[i].data();
+        for (int i = 0; i < RenderMaxWaves; i++) RenderCaches.columnWaves[i] = caches[i].data();
         doubled.assign(columns.size() + 1, 0);
-        RenderState.doubledColumnSums = doubled.data();
+        RenderCaches.doubledColumnSums = doubled.data();
         mirrored.assign(columns.size() + 1, 0);
-        RenderState.mirroredColumnSums = mirrored.data();
+        RenderCaches.mirroredColumnSums = mirrored.data();
         terms.assign(columns.size() + 1, 0);
-        RenderState.columnTerms = terms.data();
+        RenderCaches.columnTerms = terms.data();
         extended.assign(columns.size() + 1 + RenderWrapColumns, 0);
-        RenderState.extendedColumnSums = extended.data();
-        RenderState.cachedImage = 0;
+        RenderCaches.extendedColumnSums = extended.data();
+        RenderCaches.cachedImage = 0;
     }
 
     // Random tables, wave table and image parameters as the set-up makes them.

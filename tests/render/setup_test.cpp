@@ -247,9 +247,9 @@ TEST_F(SetupTest, MissingCachesOnlyCostTime) {
     }
     PlatformFailAllocationsAfter(-1);
     ASSERT_GE(buffersAt, 0);
-    EXPECT_EQ(RenderState.columnWaves[0], nullptr);
-    EXPECT_EQ(RenderState.doubledColumnSums, nullptr);
-    EXPECT_EQ(RenderState.mirroredColumnSums, nullptr);
+    EXPECT_EQ(RenderCaches.columnWaves[0], nullptr);
+    EXPECT_EQ(RenderCaches.doubledColumnSums, nullptr);
+    EXPECT_EQ(RenderCaches.mirroredColumnSums, nullptr);
     std::vector<BYTE> withoutCaches;
     for (int kind : {6, 8, 16}) {
         RenderState.imageKind = (int16_t)kind;
@@ -260,17 +260,17 @@ TEST_F(SetupTest, MissingCachesOnlyCostTime) {
         // The same row through a full set of caches.
         std::vector<std::vector<int16_t>> caches(RenderMaxWaves, std::vector<int16_t>(66));
         std::vector<int16_t> doubled(66), mirrored(66);
-        for (int i = 0; i < RenderMaxWaves; i++) RenderState.columnWaves[i] = caches[i].data();
-        RenderState.doubledColumnSums = doubled.data();
-        RenderState.mirroredColumnSums = mirrored.data();
-        RenderState.cachedImage = 0;
+        for (int i = 0; i < RenderMaxWaves; i++) RenderCaches.columnWaves[i] = caches[i].data();
+        RenderCaches.doubledColumnSums = doubled.data();
+        RenderCaches.mirroredColumnSums = mirrored.data();
+        RenderCaches.cachedImage = 0;
         // (64 columns: a toggling kind leaves `alternate` as it found it)
         ComputeRow();
         EXPECT_EQ(std::vector<BYTE>(RenderState.rowBuffer, RenderState.rowBuffer + 64), withoutCaches) << kind;
-        for (int i = 0; i < RenderMaxWaves; i++) RenderState.columnWaves[i] = 0;
-        RenderState.doubledColumnSums = 0;
-        RenderState.mirroredColumnSums = 0;
-        RenderState.cachedImage = 0;
+        for (int i = 0; i < RenderMaxWaves; i++) RenderCaches.columnWaves[i] = 0;
+        RenderCaches.doubledColumnSums = 0;
+        RenderCaches.mirroredColumnSums = 0;
+        RenderCaches.cachedImage = 0;
     }
 }
 

@@ -17,9 +17,13 @@ const double K = 3.051944077014923e-05; // the single-precision value nearest 1/
 class WarpsTest : public ::testing::Test {
 protected:
     std::vector<int16_t> rows, columns;
-    void SetUp() override { memset(&RenderState, 0, sizeof RenderState); }
+    void SetUp() override {
+        memset(&RenderState, 0, sizeof RenderState);
+        memset(&RenderCaches, 0, sizeof RenderCaches);
+    }
     void TearDown() override {
         memset(&RenderState, 0, sizeof RenderState);
+        memset(&RenderCaches, 0, sizeof RenderCaches);
         RenderAllowAvx2 = 1;
     }
     void Screen(int width, int height) {
