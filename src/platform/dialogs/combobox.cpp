@@ -53,36 +53,20 @@ struct ComboRecord {
     int setting;      // the combo box itself is setting the field's text
 };
 
-static std::vector<std::unique_ptr<ComboRecord>> g_combos;
+static WindowRecords<ComboRecord> g_combos;
 
-static ComboRecord* Find(HWND window) {
-    for (auto& c : g_combos)
-        if (c->window == window) return c.get();
-    return nullptr;
-}
+static ComboRecord* Find(HWND window) { return g_combos.Find(window); }
 
-// Made at WM_NCCREATE; a record left by a window of an earlier run of the
-// window system (its handle is used again) is taken over afresh.
+// Made at WM_NCCREATE.
 static ComboRecord* Make(HWND window) {
-    ComboRecord* c = Find(window);
-    if (!c) {
-        g_combos.push_back(std::make_unique<ComboRecord>());
-        c = g_combos.back().get();
-    }
-    *c = ComboRecord{};
+    ComboRecord* c = g_combos.Make(window);
     c->window = window;
     c->selection = -1;
     c->dropSelection = -1;
     return c;
 }
 
-static void Free(HWND window) {
-    for (size_t i = 0; i < g_combos.size(); i++) {
-        if (g_combos[i]->window != window) continue;
-        g_combos.erase(g_combos.begin() + (long)i);
-        return;
-    }
-}
+static void Free(HWND window) { g_combos.Free(window); }
 
 // ---- geometry -----------------------------------------------------------------------------
 

@@ -11,8 +11,35 @@
 // starts.
 #pragma once
 
+#include <memory>
+#include <unordered_map>
+
 #include "platform/dialogs/dialog_template.h"
 #include "platform/win16.h"
+
+// ---- per-window state ----------------------------------------------------------------
+// The records of one control class, one per window: made when the window is
+// created (WM_NCCREATE or WM_CREATE), found from its handle, freed at
+// WM_NCDESTROY. A handle is given out again only once its window is gone, so
+// a record still kept under it (the window system was stopped with the
+// window in place) belongs to no window, and Make replaces it with a fresh
+// one.
+template <typename Record> class WindowRecords {
+public:
+    Record* Find(HWND window) const {
+        auto it = records.find(window);
+        return it == records.end() ? nullptr : it->second.get();
+    }
+    Record* Make(HWND window) {
+        std::unique_ptr<Record>& slot = records[window];
+        slot = std::make_unique<Record>();
+        return slot.get();
+    }
+    void Free(HWND window) { records.erase(window); }
+
+private:
+    std::unordered_map<HWND, std::unique_ptr<Record>> records;
+};
 
 // ---- the control classes (one file each) ---------------------------------------
 LRESULT StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);    // static.cpp

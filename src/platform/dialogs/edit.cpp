@@ -67,12 +67,9 @@ struct Edit {
     int linesValid = 0;
 };
 
-static std::unordered_map<HWND, std::unique_ptr<Edit>> g_edits;
+static WindowRecords<Edit> g_edits;
 
-static Edit* Find(HWND window) {
-    auto it = g_edits.find(window);
-    return it == g_edits.end() ? nullptr : it->second.get();
-}
+static Edit* Find(HWND window) { return g_edits.Find(window); }
 
 static DWORD StyleOf(HWND window) { return (DWORD)GetWindowLong(window, GWL_STYLE); }
 static int IsMulti(HWND window) { return (StyleOf(window) & ES_MULTILINE) != 0; }
@@ -771,7 +768,7 @@ static void EndDrag(HWND window, Edit* e) {
 // ---- the window procedure -----------------------------------------------------------
 
 static LRESULT Create(HWND window, LPARAM lParam) {
-    auto e = std::make_unique<Edit>();
+    Edit* e = g_edits.Make(window);
     for (INT& a : e->advance) a = -1;
     DWORD style = StyleOf(window);
     if (style & WS_BORDER) {
@@ -782,7 +779,6 @@ static LRESULT Create(HWND window, LPARAM lParam) {
     if ((style & ES_PASSWORD) && !(style & ES_MULTILINE)) e->mask = '*';
     CREATESTRUCT* cs = (CREATESTRUCT*)FarPointerGet(lParam);
     if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) e->text = cs->lpszName;
-    g_edits[window] = std::move(e);
     return DefWindowProc(window, WM_NCCREATE, 0, lParam);
 }
 
@@ -821,7 +817,7 @@ LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_NCDESTROY:
         EndDrag(window, e);
-        g_edits.erase(window);
+        g_edits.Free(window);
         return DefWindowProc(window, message, wParam, lParam);
     case WM_SETTEXT: SetText(window, e, lParam); return TRUE;
     case WM_GETTEXT: {

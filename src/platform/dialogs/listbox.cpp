@@ -44,35 +44,19 @@ struct ListBoxRecord {
     int held; // a list of its own: the left button went down on its lines and is held
 };
 
-static std::vector<std::unique_ptr<ListBoxRecord>> g_lists;
+static WindowRecords<ListBoxRecord> g_lists;
 
-static ListBoxRecord* Find(HWND window) {
-    for (auto& r : g_lists)
-        if (r->window == window) return r.get();
-    return nullptr;
-}
+static ListBoxRecord* Find(HWND window) { return g_lists.Find(window); }
 
-// Made at WM_NCCREATE. A record left by a window of an earlier run of the
-// window system (its handle is used again) is taken over afresh.
+// Made at WM_NCCREATE.
 static ListBoxRecord* Make(HWND window) {
-    ListBoxRecord* r = Find(window);
-    if (!r) {
-        g_lists.push_back(std::make_unique<ListBoxRecord>());
-        r = g_lists.back().get();
-    }
-    *r = ListBoxRecord{};
+    ListBoxRecord* r = g_lists.Make(window);
     r->window = window;
     r->selected = -1;
     return r;
 }
 
-static void Free(HWND window) {
-    for (size_t i = 0; i < g_lists.size(); i++) {
-        if (g_lists[i]->window != window) continue;
-        g_lists.erase(g_lists.begin() + (long)i);
-        return;
-    }
-}
+static void Free(HWND window) { g_lists.Free(window); }
 
 static DWORD StyleOf(HWND window) { return (DWORD)GetWindowLong(window, GWL_STYLE); }
 static INT Count(const ListBoxRecord* r) { return (INT)r->lines.size(); }

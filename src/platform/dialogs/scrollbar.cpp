@@ -36,42 +36,24 @@ struct ScrollBarRecord {
     WORD keyHeld; // the key whose WM_KEYDOWN sent a code; its WM_KEYUP sends SB_ENDSCROLL
 };
 
-static std::vector<std::unique_ptr<ScrollBarRecord>> g_bars;
-
-static ScrollBarRecord* Record(HWND window) {
-    for (auto& b : g_bars)
-        if (b->window == window) return b.get();
-    return nullptr;
-}
+static WindowRecords<ScrollBarRecord> g_bars;
 
 // The record of a bar that exists: a record left by an earlier run of the
 // window system, whose handle now names a window of another class, is none.
 static ScrollBarRecord* Find(HWND window) {
     Window* w = WindowGet(window);
     if (!w || !w->cls || w->cls->proc != ScrollBarProc) return nullptr;
-    return Record(window);
+    return g_bars.Find(window);
 }
 
-// Made at WM_CREATE. A record left by a window of an earlier run of the
-// window system (its handle is used again) is taken over afresh.
+// Made at WM_CREATE.
 static ScrollBarRecord* Make(HWND window) {
-    ScrollBarRecord* b = Record(window);
-    if (!b) {
-        g_bars.push_back(std::make_unique<ScrollBarRecord>());
-        b = g_bars.back().get();
-    }
-    *b = ScrollBarRecord{};
+    ScrollBarRecord* b = g_bars.Make(window);
     b->window = window;
     return b;
 }
 
-static void Free(HWND window) {
-    for (size_t i = 0; i < g_bars.size(); i++) {
-        if (g_bars[i]->window != window) continue;
-        g_bars.erase(g_bars.begin() + (long)i);
-        return;
-    }
-}
+static void Free(HWND window) { g_bars.Free(window); }
 
 static int Vertical(HWND window) { return (GetWindowLong(window, GWL_STYLE) & SBS_VERT) != 0; }
 
