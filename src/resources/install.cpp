@@ -10,6 +10,7 @@ static const struct {
     UINT id;
     const DialogTemplate* dialogTemplate;
 } SaverTemplates[] = {
+    {DLG_SETUP, &SetupDialogTemplate},
     {0, 0}, // the end of the table
 };
 

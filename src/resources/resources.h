@@ -1,5 +1,5 @@
-// The saver's own resources: the string table (and, later, the dialog
-// templates), handed to the platform at program start.
+// The saver's own resources: the string table and the dialog
+// templates, handed to the platform at program start.
 #pragma once
 
 #include "platform/win16.h"
@@ -33,6 +33,27 @@ enum : UINT {
     IDC_WAVES_BAR = 1010,
     IDC_TWEAK_BAR = 1011,
 };
+
+// The setup dialog's other controls that its procedure and the presets reach.
+enum : UINT {
+    IDC_PWPROTECTED = 108,
+    IDC_SETPASSWORD = 109,
+    IDC_RAMP = 1012,
+    IDC_FADE = 1013,
+    IDC_RANDOM = 1014,
+    IDC_SMOOTH = 1016,
+    IDC_COARSE = 1017,
+    IDC_SHIFTED = 1018,
+    IDC_PRESETS = 1019,
+    IDC_SAVEPRESET = 1021,
+    IDC_VIDEOMODE = 1022,
+    IDC_DELETEPRESET = 1023,
+};
+
+// The dialog templates, each a constant table of its own file here, which
+// ResourcesInstall registers under its number.
+struct DialogTemplate;
+extern const DialogTemplate SetupDialogTemplate; // 2003, setup_template.cpp
 
 // Register the string table and the dialog templates with the platform.
 // Called by main before SaverMain (and again by SaverMain as its first
