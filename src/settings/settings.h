@@ -1,6 +1,6 @@
 // The settings and setup subsystem: the settings store (the eight persistent
-// settings in control.ini), the table that describes them, and the setup
-// dialog. The records it fills, SaverSettings and SaverStrings, live in
+// settings in control.ini), the table that describes them, the setup
+// dialog and its saved presets. The records it fills, SaverSettings and SaverStrings, live in
 // common/records.h because the renderer and the password lock read them too.
 #pragma once
 
@@ -22,6 +22,7 @@ struct SettingInfo {
     UINT scrollBar;                  // the setup dialog's scroll bar, 0 for none
     UINT mirror;                     // the edit box that shows the bar's value, 0 for none
     INT presetSlot;                  // place among a preset line's seven numbers, -1: not kept in presets
+    UINT checkBox;                   // the setup dialog's check box of an on/off setting, 0 for none
 };
 
 enum SettingIndex : INT {
@@ -60,4 +61,64 @@ void SaveSetting(LPCSTR file, LPCSTR section, LPCSTR key, WORD value);
 // ---- the setup dialog -----------------------------------------------------------
 // The dialog procedure of template 2003, run by the shell's RunSetupDialog.
 // Returns 1 for a message it handled, 0 to let the default dialog handling run.
+// The dialog ends with 1 after OK, which writes all eight settings, and with
+// 0 after Cancel, which writes none.
 BOOL SCREENSAVERCONFIGUREDIALOG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The effect buttons with the Effect each stands for, in the order the
+// dialog tests them: Ramp, Fade, Smooth, Coarse, Random. The effect of the
+// dialog is that of the last checked one, 4 when none is checked.
+struct EffectButton {
+    UINT id;
+    INT effect;
+};
+enum : INT { EffectButtonCount = 5 };
+extern const EffectButton EffectButtons[EffectButtonCount];
+
+// The value the setup dialog's controls give a setting: its scroll bar's
+// position, its check box's check (0 or 1), or for Effect the effect
+// buttons' effect. Read by OK and by "Save Selection".
+INT SettingOfControls(HWND dialog, const SettingInfo& s);
+// The effect the dialog's buttons show (see EffectButtons). Read by OK and
+// by "Save Selection".
+INT EffectOfButtons(HWND dialog);
+// Each effect button checked exactly when it stands for effect; any other
+// number leaves all five unchecked. Called when the dialog opens and when a
+// preset is picked.
+void CheckEffectButtons(HWND dialog, INT effect);
+
+// The text box 1022 shows for a display of bitsPerPixel times planes bits:
+// 256 colours are fully served; fewer or more are named by their count;
+// 32 bits or more, whose count does not fit 32 bits, are "true color".
+// Written into text (capacity bytes with the zero). Called when the setup
+// dialog opens with the screen's BITSPIXEL and PLANES.
+void VideoModeText(INT bitsPerPixel, INT planes, LPSTR text, INT capacity);
+
+// ---- the saved presets ------------------------------------------------------------
+// A preset line: the name, " ..... [", the seven numbers in the order of
+// SettingTable's presetSlot (Waves, Rate, Type, Delay, Tweak, Shifted,
+// Effect) separated by commas, and "]"; at most PresetLineLength characters.
+// Kept in the setup dialog's preset box (1019) and in the keys SAVED_0,
+// SAVED_1, ... of the saver's section.
+enum : INT { PresetLineLength = 255 };
+
+// Fill the preset box from the keys SAVED_0 on, up to the first missing or
+// empty one; with no SAVED_0 at all, the nine built-in lines (written
+// nowhere until the next save or deletion). Called at WM_INITDIALOG.
+void LoadPresetList(HWND box);
+// Add the nine built-in lines to the box (it sorts them).
+void AddBuiltInPresets(HWND box);
+// "Save Selection": a line named by the box's edit field with the values
+// the dialog's controls show now, added to the box. A name that would make
+// the line longer than PresetLineLength is cut so that the line fits.
+void AddPresetFromControls(HWND dialog);
+// The box's selection changed: its line's numbers go to the scroll bars
+// (each kept in its range), the mirrors (as written), "Shifted" and the
+// effect buttons. With nothing selected nothing happens.
+void ApplyPresetLine(HWND dialog);
+// "Delete Selection": the first line that begins with the edit field's text
+// (ignoring case) leaves the box; none found, nothing leaves.
+void DeleteSelectedPreset(HWND dialog);
+// Make SAVED_0 ... SAVED_(n-1) the box's n lines in its order and delete
+// SAVED_n. Called after every save and every deletion.
+void RewritePresetKeys(HWND box);

@@ -9,16 +9,18 @@
 
 // The ranges are the setup dialog's; the defaults are those of the built-in
 // preset "Default". The preset slots give the order of a preset line:
-// Waves, Rate, Type, Delay, Tweak, Shifted, Effect.
+// Waves, Rate, Type, Delay, Tweak, Shifted, Effect. Effect has no control of
+// its own: its five buttons are EffectButtons (setup_dialog.cpp).
 const SettingInfo SettingTable[SettingCount] = {
-    {"Waves", 2, 2, 30, &SaverSettingsRecord::Waves, "Number of Waves", IDC_WAVES_BAR, IDC_WAVES_MIRROR, 0},
-    {"Rate", 38, 1, 100, &SaverSettingsRecord::Rate, "Animation Rate", IDC_RATE_BAR, IDC_RATE_MIRROR, 1},
-    {"Type", 21, 0, 21, &SaverSettingsRecord::Type, "Moiray Type", IDC_TYPE_BAR, IDC_TYPE_MIRROR, 2},
-    {"Delay", 30, 0, 1000, &SaverSettingsRecord::Delay, "Image Duration", IDC_DELAY_BAR, IDC_DELAY_MIRROR, 3},
-    {"Tweak", 20, 1, 1000, &SaverSettingsRecord::Tweak, "Palette Duration", IDC_TWEAK_BAR, IDC_TWEAK_MIRROR, 4},
-    {"Effect", 4, 0, 4, &SaverSettingsRecord::Effect, "Effects", 0, 0, 6},
-    {SaverStrings.pwProtectedKey, 0, 0, 1, &SaverSettingsRecord::PWProtected, "&Password Protected", 0, 0, -1},
-    {"Shifted", 1, 0, 1, &SaverSettingsRecord::Shifted, "Shifted", 0, 0, 5},
+    {"Waves", 2, 2, 30, &SaverSettingsRecord::Waves, "Number of Waves", IDC_WAVES_BAR, IDC_WAVES_MIRROR, 0, 0},
+    {"Rate", 38, 1, 100, &SaverSettingsRecord::Rate, "Animation Rate", IDC_RATE_BAR, IDC_RATE_MIRROR, 1, 0},
+    {"Type", 21, 0, 21, &SaverSettingsRecord::Type, "Moiray Type", IDC_TYPE_BAR, IDC_TYPE_MIRROR, 2, 0},
+    {"Delay", 30, 0, 1000, &SaverSettingsRecord::Delay, "Image Duration", IDC_DELAY_BAR, IDC_DELAY_MIRROR, 3, 0},
+    {"Tweak", 20, 1, 1000, &SaverSettingsRecord::Tweak, "Palette Duration", IDC_TWEAK_BAR, IDC_TWEAK_MIRROR, 4, 0},
+    {"Effect", 4, 0, 4, &SaverSettingsRecord::Effect, "Effects", 0, 0, 6, 0},
+    {SaverStrings.pwProtectedKey, 0, 0, 1, &SaverSettingsRecord::PWProtected, "&Password Protected", 0, 0, -1,
+     IDC_PWPROTECTED},
+    {"Shifted", 1, 0, 1, &SaverSettingsRecord::Shifted, "Shifted", 0, 0, 5, IDC_SHIFTED},
 };
 
 const SettingInfo* FindSetting(LPCSTR key) {
