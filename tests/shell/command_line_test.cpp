@@ -15,8 +15,15 @@ class CommandLine : public SaverRun, public ::testing::WithParamInterface<LineCa
 TEST_P(CommandLine, ChoosesTheModeAndTheExitCode) {
     const LineCase& c = GetParam();
     int sawSaver = 0;
-    At(10, [&] { sawSaver = SaverRunning(); });
+    char active[64] = "";
+    At(10, [&] {
+        sawSaver = SaverRunning();
+        GetWindowText(GetActiveWindow(), active, sizeof active);
+    });
+    // the saver closes as the space goes down; the setup dialog's OK, which
+    // has the focus, is pressed as it comes up
     HeadlessKey(20, VK_SPACE, 1);
+    HeadlessKey(21, VK_SPACE, 0);
     INT code = Run(c.text);
     EXPECT_EQ(sawSaver, c.saver) << "\"" << c.text << "\"";
     EXPECT_EQ(forcedEnd, 0);
@@ -25,7 +32,8 @@ TEST_P(CommandLine, ChoosesTheModeAndTheExitCode) {
         EXPECT_GE(endTime, 20u);
     } else {
         EXPECT_EQ(code, 1) << "setup ends with 1";
-        EXPECT_EQ(endTime, 0u) << "setup mode runs no saver loop";
+        EXPECT_STREQ(active, "Moiray Setup") << "setup mode runs the setup dialog";
+        EXPECT_EQ(endTime, 21u) << "and ends with it";
     }
     EXPECT_EQ(SaverWindow, 0);
 }
