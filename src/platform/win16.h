@@ -184,6 +184,18 @@ enum : UINT {
     WM_NCPAINT = 0x0085,
     WM_NCACTIVATE = 0x0086,
     WM_GETDLGCODE = 0x0087,
+    // the mouse over a window's frame or caption: wParam the HT* code, lParam
+    // the screen point (each is its client message less 0x160)
+    WM_NCMOUSEMOVE = 0x00A0,
+    WM_NCLBUTTONDOWN = 0x00A1,
+    WM_NCLBUTTONUP = 0x00A2,
+    WM_NCLBUTTONDBLCLK = 0x00A3,
+    WM_NCRBUTTONDOWN = 0x00A4,
+    WM_NCRBUTTONUP = 0x00A5,
+    WM_NCRBUTTONDBLCLK = 0x00A6,
+    WM_NCMBUTTONDOWN = 0x00A7,
+    WM_NCMBUTTONUP = 0x00A8,
+    WM_NCMBUTTONDBLCLK = 0x00A9,
     WM_KEYDOWN = 0x0100,
     WM_KEYUP = 0x0101,
     WM_CHAR = 0x0102,
@@ -224,7 +236,8 @@ enum : WPARAM {
     SC_NEXTWINDOW = 0xF040,
     SC_PREVWINDOW = 0xF050,
     SC_CLOSE = 0xF060,
-    SC_KEYMENU = 0xF100,
+    SC_MOUSEMENU = 0xF090, // a press on the system-menu box opens the system menu
+    SC_KEYMENU = 0xF100,   // lParam ' ' (Alt+Space): the system menu opens from the keyboard
     SC_RESTORE = 0xF120,
     SC_TASKLIST = 0xF130,
     SC_SCREENSAVE = 0xF140,
@@ -583,6 +596,8 @@ HWND GetFocus();
 HWND GetActiveWindow();
 HWND SetActiveWindow(HWND window);
 INT GetKeyState(INT virtualKey);
+// The longest time in milliseconds between the two presses of a double click.
+UINT GetDoubleClickTime();
 
 INT GetSystemMetrics(INT index);
 void MessageBeep(UINT type);

@@ -1,8 +1,10 @@
 // Input: the cursor, capture, keyboard focus, activation and the key state,
 // and the turning of the back end's input events into messages. Mouse input
 // goes to the capture window, else to the top-most visible window under the
-// pointer (a disabled one swallows it); keys go to the focus window, else to
-// the active window, as WM_SYSKEYDOWN/WM_SYSKEYUP while Alt is held.
+// pointer (a disabled one swallows it), over a top-level window's frame or
+// caption as the non-client messages (WM_NCLBUTTONDOWN and the others); keys
+// go to the focus window, else to the active window, as
+// WM_SYSKEYDOWN/WM_SYSKEYUP while Alt is held.
 #include <cstdlib>
 #include <cstring>
 
@@ -217,6 +219,8 @@ void InputWindowGone(HWND window) {
     }
 }
 
+UINT GetDoubleClickTime() { return (UINT)DoubleClickTime; }
+
 INT GetKeyState(INT virtualKey) {
     if (virtualKey < 0 || virtualKey > 255) return 0;
     BYTE s = User().keyState[virtualKey];
@@ -282,6 +286,21 @@ static void QueueInput(HWND target, UINT message, WPARAM wParam, LPARAM lParam, 
     User().inputMessages.push_back(m);
 }
 
+// Where a screen point falls in the window the mouse input goes to: only a
+// top-level window without the capture has a frame and caption of its own
+// to hit (HTCAPTION, HTSYSMENU, HTNOWHERE on its border); children, the
+// desktop and the capture window take the input as client messages.
+static LRESULT HitOf(HWND target, INT x, INT y) {
+    UserState& u = User();
+    Window* w = WindowGet(target);
+    if (u.capture || !w || target == u.desktop || (w->style & WS_CHILD)) return HTCLIENT;
+    INT border, caption;
+    WindowFrame(w->style, w->exStyle, &border, &caption);
+    if (!border && !caption) return HTCLIENT;
+    LRESULT hit = SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(x, y));
+    return hit == HTTRANSPARENT ? HTCLIENT : hit;
+}
+
 static void MouseInput(const InputEvent& e) {
     UserState& u = User();
     u.lastCursor = {e.x, e.y};
@@ -299,6 +318,7 @@ static void MouseInput(const InputEvent& e) {
     if (!target) target = WindowUnder(e.x, e.y);
     if (!target) return;
     UINT message = WM_MOUSEMOVE;
+    LRESULT hit = HitOf(target, e.x, e.y);
     if (e.kind == INPUT_BUTTONDOWN) {
         message = base;
         Window* w = WindowGet(target);
@@ -308,8 +328,10 @@ static void MouseInput(const InputEvent& e) {
         }
         w = WindowGet(target);
         if (!w) return;
-        int isDouble = w->cls && (w->cls->style & CS_DBLCLKS) && u.lastClickButton == e.button &&
-                       u.lastClickWindow == target && (DWORD)(e.time - u.lastClickTime) <= DoubleClickTime &&
+        // the frame and the caption take double clicks whatever the class
+        int takesDouble = hit != HTCLIENT || (w->cls && (w->cls->style & CS_DBLCLKS));
+        int isDouble = takesDouble && u.lastClickButton == e.button && u.lastClickWindow == target &&
+                       (DWORD)(e.time - u.lastClickTime) <= DoubleClickTime &&
                        std::abs(e.x - u.lastClickPos.x) <= DoubleClickDistance &&
                        std::abs(e.y - u.lastClickPos.y) <= DoubleClickDistance;
         if (isDouble) {
@@ -325,8 +347,13 @@ static void MouseInput(const InputEvent& e) {
         message = base + 1;
     }
     if (!u.capture && WindowGet(target)) {
-        SendMessage(target, WM_SETCURSOR, target, MAKELPARAM(1, message)); // HTCLIENT
+        // HTCLIENT over the frame and caption too: the class cursor shows there
+        SendMessage(target, WM_SETCURSOR, target, MAKELPARAM(1, message));
         if (!WindowGet(target)) return;
+    }
+    if (hit != HTCLIENT) {
+        QueueInput(target, (UINT)(message - 0x160), (WPARAM)hit, MAKELPARAM(e.x, e.y), e); // WM_NC*
+        return;
     }
     POINT p = {e.x, e.y};
     ScreenToClient(target, &p);

@@ -96,6 +96,16 @@ void NonClientPaint(HWND window) {
     ReleaseDC(window, dc);
 }
 
+int NonClientSystemBox(HWND window, RECT* box) {
+    Window* w = WindowGet(window);
+    RECT bar, part;
+    if (!w || !box || !CaptionParts(w, &bar, &part) || part.right <= part.left) return 0;
+    RECT r;
+    GetWindowRect(window, &r);
+    *box = {(INT)(r.left + part.left), (INT)(r.top + part.top), (INT)(r.left + part.right), (INT)(r.top + part.bottom)};
+    return 1;
+}
+
 LRESULT NonClientHitTest(HWND window, INT x, INT y) {
     Window* w = WindowGet(window);
     if (!w) return HTNOWHERE;

@@ -159,6 +159,10 @@ void NonClientPaint(HWND window);
 // Where a screen point falls in a window's frame (HTCAPTION, HTSYSMENU,
 // HTCLIENT or HTNOWHERE), for DefWindowProc's WM_NCHITTEST.
 LRESULT NonClientHitTest(HWND window, INT x, INT y);
+// The system-menu box of a window's caption in screen coordinates, for the
+// system menu (sysmenu.cpp), which opens below it and takes a second press
+// on it as a double click; 0 when the window has no such box.
+int NonClientSystemBox(HWND window, RECT* box);
 
 // The system menu's Close item of a window (sysmenu.cpp) is not greyed:
 // SC_CLOSE may close the window. DefWindowProc and DefDlgProc ask.
