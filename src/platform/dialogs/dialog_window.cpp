@@ -44,7 +44,8 @@ int DialogWindowClassRegister(HINSTANCE instance) {
     wc.hInstance = instance;
     wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
     wc.lpszClassName = DialogClassName;
-    return RegisterClass(&wc) ? 1 : 0;
+    if (!RegisterClass(&wc)) return 0;
+    return SystemMenuClassRegister(instance);
 }
 
 // ---- the default push button ------------------------------------------------------------
@@ -104,11 +105,24 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_CLOSE) {
+        switch (wParam & 0xFFF0) {
+        case SC_CLOSE:
             if (SystemMenuCloseEnabled(dialog)) SendMessage(dialog, WM_CLOSE, 0, 0);
             return 0;
+        case SC_KEYMENU:
+            if (LOWORD(lParam) == ' ') SystemMenuTrack(dialog, 0);
+            return 0;
+        case SC_MOUSEMENU: SystemMenuTrack(dialog, 1); return 0;
+        default: return DefWindowProc(dialog, message, wParam, lParam);
         }
-        return DefWindowProc(dialog, message, wParam, lParam);
+    case WM_NCLBUTTONDOWN:
+        // a press on the system-menu box opens the menu
+        if (wParam == HTSYSMENU) SendMessage(dialog, WM_SYSCOMMAND, (WPARAM)(SC_MOUSEMENU | (WPARAM)HTSYSMENU), lParam);
+        return 0;
+    case WM_NCLBUTTONDBLCLK:
+        // a double click on the box closes, as the Close item would
+        if (wParam == HTSYSMENU) SendMessage(dialog, WM_SYSCOMMAND, SC_CLOSE, lParam);
+        return 0;
     case DM_GETDEFID: return d && d->defId ? MAKELONG(d->defId, DC_HASDEFID) : 0;
     case DM_SETDEFID: {
         if (!d) return FALSE;

@@ -137,6 +137,22 @@ void DialogRestoreFocus(HWND dialog);
 // The control that Tab gives the focus when it reaches `control`: the
 // checked radio button of control's group, else control.
 HWND DialogTabTarget(HWND dialog, HWND control);
+// ---- the system menu (sysmenu.cpp) ------------------------------------------------------
+// The class of the popup that shows an open system menu.
+inline constexpr char SystemMenuClassName[] = "#32768";
+// Register it and forget a menu of an earlier start (DialogWindowClassRegister
+// calls it); 1 on success.
+int SystemMenuClassRegister(HINSTANCE instance);
+// Open the system menu of window's top-level window below its system-menu
+// box and run it until it closes (DefDlgProc, for SC_KEYMENU with ' ' and
+// for SC_MOUSEMENU): byMouse, a press on the box opened it (no item is
+// highlighted yet, and a second press on the box soon after is a double
+// click); else the first item that is not greyed is highlighted. The
+// command chosen reaches the window as WM_SYSCOMMAND after the menu has
+// gone. Nothing happens for a window without a system-menu box, one that
+// is not active, or while another menu is open.
+void SystemMenuTrack(HWND window, int byMouse);
+
 // Click a button as the mouse would (button.cpp): automatic check boxes
 // and radio buttons change their check, then BN_CLICKED goes to the dialog.
 void ButtonClick(HWND button);

@@ -1,8 +1,9 @@
 // The dialog keyboard: Tab and Shift+Tab over the tab stops, the arrow keys
 // within a group, Enter for the default push button, Escape for Cancel, and
 // mnemonics (Alt plus the letter after "&", or the letter alone where the
-// focused control does not take characters). Each control says through
-// WM_GETDLGCODE which of these keys it keeps for itself.
+// focused control does not take characters), and Alt+Space for the system
+// menu. Each control says through WM_GETDLGCODE which of these keys (Alt+Space
+// aside) it keeps for itself.
 #include <vector>
 
 #include "platform/dialogs/dialogs_internal.h"
@@ -192,10 +193,14 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg) {
         code = SendMessage(focus, WM_GETDLGCODE, msg->wParam, record);
         FarPointerRelease(record);
     }
+    if (m == WM_SYSCHAR && msg->wParam == ' ') {
+        // Alt+Space opens the system menu, whatever the focused control wants
+        SendMessage(dialog, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+        return TRUE;
+    }
     if (code & DLGC_WANTMESSAGE) return FALSE;
     if (m == WM_SYSCHAR) {
-        // Alt+letter: a mnemonic (Alt+Space is the system menu's)
-        if (msg->wParam == ' ') return FALSE;
+        // Alt+letter: a mnemonic
         if (!Mnemonic(dialog, focus, Upper(msg->wParam))) MessageBeep(0);
         return TRUE;
     }
