@@ -11,6 +11,9 @@ static const struct {
     const DialogTemplate* dialogTemplate;
 } SaverTemplates[] = {
     {DLG_SETUP, &SetupDialogTemplate},
+    {DLG_GETPASSWORD, &GetPasswordTemplate},
+    {DLG_INVALIDPASSWORD, &InvalidPasswordTemplate},
+    {DLG_CHANGEPASSWORD, &ChangePasswordTemplate},
     {0, 0}, // the end of the table
 };
 

@@ -50,10 +50,28 @@ enum : UINT {
     IDC_DELETEPRESET = 1023,
 };
 
+// Controls of the unlock prompt (2001), the wrong-password notice (110) and
+// the change-password dialog (2000).
+enum : UINT {
+    IDC_OLDPASSWORD_LABEL = 100,
+    IDC_NEWPASSWORD_LABEL = 101,
+    IDC_RETYPEPASSWORD_LABEL = 102,
+    IDC_PASSWORD_LABEL = 103,
+    IDC_OLDPASSWORD = 104,
+    IDC_NEWPASSWORD = 105,
+    IDC_RETYPEPASSWORD = 106,
+    IDC_PASSWORD = 107,
+    IDC_PASSWORD_ICON = 108,
+    IDC_PASSWORD_HELP = 109,
+};
+
 // The dialog templates, each a constant table of its own file here, which
 // ResourcesInstall registers under its number.
 struct DialogTemplate;
-extern const DialogTemplate SetupDialogTemplate; // 2003, setup_template.cpp
+extern const DialogTemplate SetupDialogTemplate;     // 2003, setup_template.cpp
+extern const DialogTemplate GetPasswordTemplate;     // 2001, password_templates.cpp
+extern const DialogTemplate InvalidPasswordTemplate; // 110, password_templates.cpp
+extern const DialogTemplate ChangePasswordTemplate;  // 2000, password_templates.cpp
 
 // Register the string table and the dialog templates with the platform.
 // Called by main before SaverMain (and again by SaverMain as its first

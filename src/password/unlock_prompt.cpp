@@ -1,0 +1,144 @@
+// The unlock prompt: the close attempt's question, the prompt that a
+// protected saver shows centred over itself (template 2001), and the short
+// notice after a wrong password (template 110). The prompt keeps the user
+// from leaving it: it refuses to be deactivated and swallows the system
+// commands that would switch or close windows, until the notice needs the
+// activation.
+#include <cstdio>
+#include <cstring>
+
+#include "common/records.h"
+#include "common/setting_values.h"
+#include "password/password.h"
+#include "resources/resources.h"
+
+const char SaverName[] = "Moiray";
+INT NoticeOpen;
+INT NoticeClosing;
+
+// A prompt that could not be shown is said once per run, not at every key.
+static INT PromptFailureSaid;
+
+static void PromptFailed(const char* why) {
+    if (PromptFailureSaid) return;
+    PromptFailureSaid = 1;
+    fprintf(stderr, "moiray: the password prompt could not be shown (%s); the saver stays locked\n", why);
+}
+
+INT AskPassword(HWND window) {
+    HINSTANCE instance = (HINSTANCE)GetWindowWord(window, GWW_HINSTANCE);
+    // Read at every call, so that a change made by the setup dialog counts at
+    // the next close attempt; any number but 0 is protection on, as
+    // LoadSettings reads it for the grab and the setup dialog.
+    if (!ReadFlagValue(SaverStrings.sectionName, SaverStrings.pwProtectedKey, 0, SaverStrings.fileName)) return 1;
+    FARPROC proc = MakeProcInstance(reinterpret_cast<FARPROC>(&DLGGETPASSWORD), instance);
+    if (proc == 0) {
+        PromptFailed("no procedure instance");
+        return 0;
+    }
+    INT result = DialogBox(instance, MAKEINTRESOURCE(DLG_GETPASSWORD), window, reinterpret_cast<DLGPROC>(proc));
+    FreeProcInstance(proc);
+    // A prompt that could not be made counts as a failed check, never as
+    // leave to close.
+    if (result == -1) PromptFailed("no dialog");
+    return result == 1 ? 1 : 0;
+}
+
+// The prompt's start: the exclamation icon, the saver's name, centred on
+// the screen whatever the template says, the box limited, shown, and Close
+// greyed in its system menu so that only the password or Cancel ends it.
+static void PromptStart(HWND dialog) {
+    SendDlgItemMessage(dialog, IDC_PASSWORD_ICON, STM_SETICON, LoadIcon(0, IDI_EXCLAMATION), 0);
+    SetWindowText(dialog, SaverName);
+    RECT r;
+    GetWindowRect(dialog, &r);
+    INT left = (INT)(GetSystemMetrics(SM_CXSCREEN) / 2 + (INT)(r.left - r.right) / 2);
+    INT top = (INT)(GetSystemMetrics(SM_CYSCREEN) / 2 + (INT)(r.top - r.bottom) / 2);
+    MoveWindow(dialog, left, top, (INT)(r.right - r.left), (INT)(r.bottom - r.top), FALSE);
+    PostMessage(GetDlgItem(dialog, IDC_PASSWORD), EM_LIMITTEXT, PasswordMaxLength, 0);
+    ShowWindow(dialog, SW_SHOWNORMAL);
+    EnableMenuItem(GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_GRAYED | MF_DISABLED);
+}
+
+// The prompt ends without the password: its system menu as the system's
+// again, the result 0.
+static void PromptRefuse(HWND dialog) {
+    GetSystemMenu(dialog, TRUE);
+    EndDialog(dialog, 0);
+}
+
+// OK: 1 when the typed text is the password (the prompt ends with 1);
+// otherwise the notice, over the prompt, and the prompt ends with 0.
+static BOOL PromptCheck(HWND dialog) {
+    char typed[PasswordCapacity];
+    char stored[PasswordValueCapacity];
+    GetDlgItemText(dialog, IDC_PASSWORD, typed, sizeof typed);
+    ReadStoredPassword(stored, sizeof stored);
+    INT right = PasswordMatches(typed, stored);
+    explicit_bzero(typed, sizeof typed);
+    if (right) {
+        EndDialog(dialog, 1);
+        return 1;
+    }
+    HINSTANCE instance = (HINSTANCE)GetWindowWord(dialog, GWW_HINSTANCE);
+    NoticeOpen = 1;
+    FARPROC proc = MakeProcInstance(reinterpret_cast<FARPROC>(&DLGINVALIDPASSWORD), instance);
+    if (proc != 0) {
+        DialogBox(instance, MAKEINTRESOURCE(DLG_INVALIDPASSWORD), dialog, reinterpret_cast<DLGPROC>(proc));
+        FreeProcInstance(proc);
+    }
+    NoticeOpen = 0;
+    PromptRefuse(dialog);
+    return 0;
+}
+
+BOOL DLGGETPASSWORD(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG: PromptStart(dialog); return 1;
+    case WM_ACTIVATE:
+    case WM_ACTIVATEAPP:
+    case WM_NCACTIVATE:
+        // the prompt stays active, unless the notice is to have the activation
+        return wParam == 0 && !NoticeOpen ? 1 : 0;
+    case WM_COMMAND:
+        if (wParam == IDOK) return PromptCheck(dialog);
+        if (wParam == IDCANCEL) PromptRefuse(dialog);
+        return 0;
+    case WM_SYSCOMMAND:
+        switch (wParam & 0xFFF0) {
+        case SC_NEXTWINDOW:
+        case SC_PREVWINDOW: return NoticeOpen ? 0 : 1;
+        case SC_CLOSE:
+        case SC_TASKLIST:
+        case SC_HOTKEY: return 1;
+        }
+        return 0;
+    }
+    return 0;
+}
+
+BOOL DLGINVALIDPASSWORD(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        NoticeClosing = 0;
+        SendDlgItemMessage(dialog, IDC_PASSWORD_ICON, STM_SETICON, LoadIcon(0, IDI_HAND), 0);
+        ShowWindow(dialog, SW_SHOWNORMAL);
+        SetWindowText(dialog, SaverName);
+        return 1;
+    case WM_COMMAND:
+        // OK, Enter and Escape alike
+        NoticeClosing = 1;
+        EndDialog(dialog, 1);
+        return 1;
+    case WM_NCACTIVATE: return wParam == 0 && !NoticeClosing ? 1 : 0;
+    case WM_SYSCOMMAND:
+        switch (wParam & 0xFFF0) {
+        case SC_NEXTWINDOW:
+        case SC_PREVWINDOW:
+        case SC_TASKLIST:
+        case SC_HOTKEY: return 1;
+        }
+        return 0;
+    }
+    return 0;
+}
