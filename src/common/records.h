@@ -17,8 +17,8 @@ extern HINSTANCE SaverInstance;
 // Written by the saver window's start-up sequence (its first erase-background
 // message), which takes the window's device context and keeps it for the
 // whole run. Drawn into by the renderer and handed by it to the palette
-// engine (PaletteCreate). Released, and set back to 0, by RenderShutdown,
-// which needs the window it belongs to as well.
+// engine (PaletteCreate). Released by RenderShutdown, which needs the window
+// it belongs to as well; the handle is not used after that.
 extern HDC SaverDC;
 extern HWND SaverDCWindow;
 

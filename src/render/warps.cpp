@@ -7,8 +7,6 @@
 #include "palette/palette.h"
 #include "render/render.h"
 
-#pragma GCC optimize("O3")
-
 namespace {
 
 // Nearest single-precision value to 1/32766.
