@@ -51,7 +51,10 @@ struct Backend {
     // the position of the last mouse input).
     int (*queryCursor)(INT* x, INT* y);
     // Grab keyboard and pointer (password-protected saver); 0 releases.
-    void (*setGrab)(int on);
+    // 1 when the grab is held now (releasing: 1), 0 when the windowing
+    // system refused it (another program holds one); asking again while it
+    // is held keeps it.
+    int (*setGrab)(int on);
     // The screen's density in dots per inch, asked once by PlatformInit
     // right after open (unless MOIRAY_DPI decides it). 0 when the back end
     // cannot tell, and a null hook means the same: the core then takes 96.
@@ -75,6 +78,10 @@ struct Backend {
     // started (the headless back end records the page instead and answers
     // 1), 0 when not. A null hook: no viewer, WinHelp fails.
     int (*showHelp)(const char* page);
+    // Show (1) or hide (0) the pointer over the program's window, as
+    // SetCursor chose an arrow or none; called when that changes. A null
+    // hook: the pointer stays as the back end started it.
+    void (*showPointer)(int shown);
 };
 
 const Backend* HeadlessBackend();

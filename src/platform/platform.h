@@ -24,8 +24,11 @@ struct PlatformConfig {
 HINSTANCE PlatformInit(const PlatformConfig* config);
 void PlatformShutdown();
 const Backend* PlatformBackend();
-// Grab keyboard and pointer for this program (backend->setGrab; headless: no-op).
-void PlatformGrabInput(int on);
+// Grab keyboard and pointer for this program (backend->setGrab; headless:
+// always held), or release them (on 0). 1 when the grab is held now (or
+// released), 0 when another program holds one; asking again is how a
+// caller retries, and keeps a grab it holds.
+int PlatformGrabInput(int on);
 // The screen's dots per inch, fixed by PlatformInit: MOIRAY_DPI when it
 // holds a whole number from 48 to 960 (any other value is reported on
 // stderr and ignored), else the back end's dpi hook when it answers within

@@ -222,7 +222,8 @@ enum : UINT {
 };
 
 // WM_NCHITTEST results: where a screen point falls in a window
-enum : LRESULT { HTTRANSPARENT = -1, HTNOWHERE = 0, HTCLIENT = 1, HTCAPTION = 2, HTSYSMENU = 3 };
+// (HTERROR: over a window that is disabled, which swallows the input)
+enum : LRESULT { HTERROR = -2, HTTRANSPARENT = -1, HTNOWHERE = 0, HTCLIENT = 1, HTCAPTION = 2, HTSYSMENU = 3 };
 
 // WM_ACTIVATE wParam
 enum : WPARAM { WA_INACTIVE = 0, WA_ACTIVE = 1, WA_CLICKACTIVE = 2 };
@@ -586,7 +587,13 @@ DWORD GetCurrentTime();
 
 void GetCursorPos(POINT* point);
 void SetCursorPos(INT x, INT y);
+// The pointer's shape: the arrow, or none (0), which hides the pointer.
+// A window's class cursor is set at every WM_SETCURSOR over it unless its
+// procedure sets one itself; the dialogs' class has the arrow.
 HCURSOR SetCursor(HCURSOR cursor);
+#define IDC_ARROW MAKEINTRESOURCE(32512)
+// instance 0 with IDC_ARROW: the system's arrow; 0 for anything else.
+HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
 INT ShowCursor(BOOL show);
 HWND SetCapture(HWND window);
 void ReleaseCapture();

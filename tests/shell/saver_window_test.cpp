@@ -132,7 +132,10 @@ TEST_F(SaverRun, WindowRefusesToBecomeInactive) {
 
 // The input grab of a protected saver, seen from the back end.
 std::vector<int> GrabCalls;
-void RecordGrab(int on) { GrabCalls.push_back(on); }
+int RecordGrab(int on) {
+    GrabCalls.push_back(on);
+    return 1;
+}
 
 struct GrabCase {
     const char* profile;

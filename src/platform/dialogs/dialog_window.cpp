@@ -30,6 +30,10 @@ static LRESULT DialogWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         DLGPROC proc = d->proc;
         BOOL handled = proc(dialog, message, wParam, lParam);
         if (message == WM_INITDIALOG) return handled;
+        // a deactivation the procedure handled is refused, as the message's
+        // own result, 0, says to the window system (the unlock prompt
+        // keeps the activation so)
+        if (message == WM_NCACTIVATE && handled) return 0;
         if (handled && message != WM_NCDESTROY) return handled;
     }
     return DefDlgProc(dialog, message, wParam, lParam);
@@ -43,6 +47,7 @@ int DialogWindowClassRegister(HINSTANCE instance) {
     wc.lpfnWndProc = DialogWindowProc;
     wc.hInstance = instance;
     wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+    wc.hCursor = LoadCursor(0, IDC_ARROW); // the pointer shows over every dialog
     wc.lpszClassName = DialogClassName;
     if (!RegisterClass(&wc)) return 0;
     return SystemMenuClassRegister(instance);

@@ -29,6 +29,7 @@ static unsigned long g_order = 0;
 static INT g_cursorX = 0, g_cursorY = 0;
 static int g_refuseX = 0, g_refuseY = 0;
 static int g_grab = 0;
+static int g_pointerShown = 0;
 static std::string g_clipboard;
 static std::vector<std::string> g_helpRequests; // pages WinHelp asked to show
 
@@ -63,6 +64,7 @@ void HeadlessButton(DWORD at, int button, int down) {
 }
 void HeadlessKey(DWORD at, WORD vk, int down) { Script(at, down ? INPUT_KEYDOWN : INPUT_KEYUP, 0, 0, 0, vk); }
 void HeadlessClose(DWORD at) { Script(at, INPUT_CLOSE, 0, 0, 0, 0); }
+void HeadlessActivate(DWORD at, int active) { Script(at, active ? INPUT_ACTIVATE : INPUT_DEACTIVATE, 0, 0, 0, 0); }
 
 void HeadlessSetCursor(INT x, INT y) {
     g_cursorX = x;
@@ -100,6 +102,7 @@ void HeadlessReset() {
     g_cursorX = g_cursorY = 0;
     g_refuseX = g_refuseY = 0;
     g_grab = 0;
+    g_pointerShown = 0;
 }
 
 // ---- the back end -----------------------------------------------------------------
@@ -169,7 +172,14 @@ static int QueryCursor(INT* x, INT* y) {
     return 1;
 }
 
-static void SetGrab(int on) { g_grab = on; }
+static int SetGrab(int on) {
+    g_grab = on;
+    return 1;
+}
+
+static void ShowPointer(int shown) { g_pointerShown = shown; }
+
+int HeadlessPointerShown() { return g_pointerShown; }
 
 // No screen, no density: the core takes 96 unless MOIRAY_DPI says otherwise.
 static int Dpi() { return 0; }
@@ -195,7 +205,7 @@ static int ShowHelp(const char* page) {
 
 static const Backend g_headless = {
     "headless",  Open,    Close, TickCount, PollInput,    Wait,         Present,  WarpCursor,
-    QueryCursor, SetGrab, Dpi,   0,         SetClipboard, GetClipboard, ShowHelp,
+    QueryCursor, SetGrab, Dpi,   0,         SetClipboard, GetClipboard, ShowHelp, ShowPointer,
 };
 
 const Backend* HeadlessBackend() { return &g_headless; }

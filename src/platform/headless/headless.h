@@ -15,6 +15,9 @@ void HeadlessMouseMove(DWORD at, INT x, INT y);
 void HeadlessButton(DWORD at, int button, int down); // 0 left, 1 middle, 2 right
 void HeadlessKey(DWORD at, WORD vk, int down);
 void HeadlessClose(DWORD at); // as a SIGTERM would: an INPUT_CLOSE event
+// The program's window gains (1) or loses (0) the windowing system's focus,
+// as another program taking it would: INPUT_ACTIVATE or INPUT_DEACTIVATE.
+void HeadlessActivate(DWORD at, int active);
 // Where the pointer starts (default 0, 0).
 void HeadlessSetCursor(INT x, INT y);
 // SetCursorPos refused on the x axis, the y axis, or both (as on Wayland).
@@ -38,6 +41,10 @@ void HeadlessSetClipboard(const char* text);
 // starting a viewer; emptied by HeadlessReset.
 int HeadlessHelpRequestCount();
 const char* HeadlessHelpRequest(int index); // "" outside 0 ... count - 1
+
+// The pointer as SetCursor last left it over the program: 1 shown (an
+// arrow), 0 hidden (no cursor, as over the saver). Hidden at the start.
+int HeadlessPointerShown();
 
 // Drop all scripted input and callbacks and empty the clipboard (a fresh
 // platform starts empty).

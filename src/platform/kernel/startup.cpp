@@ -77,8 +77,9 @@ const Backend* PlatformBackend() { return g_backend; }
 
 INT PlatformDpi() { return g_dpi; }
 
-void PlatformGrabInput(int on) {
-    if (g_backend && g_backend->setGrab) g_backend->setGrab(on ? 1 : 0);
+int PlatformGrabInput(int on) {
+    if (g_backend && g_backend->setGrab) return g_backend->setGrab(on ? 1 : 0);
+    return 1;
 }
 
 // The answer is kept per profile directory: the first call for a directory

@@ -56,6 +56,12 @@ static int CursorKnown;
 static int CursorX, CursorY;
 static DWORD CursorAsked;
 
+// the input grab (see "cursor and grab" below)
+static int GrabWanted;  // setGrab(1) was asked and not yet undone
+static int GrabHeld;    // the X server granted it at the last asking
+static DWORD GrabAsked; // when it was last asked
+static void GrabAgain(DWORD now);
+
 void SdlSetWindowed(int windowed) { Sdl.windowed = windowed ? 1 : 0; }
 
 const char* SdlLastError() { return Sdl.error; }
@@ -166,10 +172,12 @@ static void SdlClose() {
     if (Sdl.indexed) SDL_FreeSurface(Sdl.indexed);
     Sdl.indexed = 0;
     if (Sdl.window) {
+        SdlX11Ungrab();
         SDL_SetWindowKeyboardGrab(Sdl.window, SDL_FALSE);
         SDL_SetWindowMouseGrab(Sdl.window, SDL_FALSE);
         SDL_DestroyWindow(Sdl.window);
     }
+    GrabWanted = GrabHeld = 0;
     Sdl.window = 0;
     Sdl.surface = 0;
     SdlPointerQueryClose();
@@ -333,8 +341,14 @@ static int Translate(const SDL_Event* e, InputEvent* out) {
         break;
     case SDL_WINDOWEVENT:
         switch (e->window.event) {
-        case SDL_WINDOWEVENT_FOCUS_GAINED: out->kind = INPUT_ACTIVATE; break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: out->kind = INPUT_DEACTIVATE; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            out->kind = INPUT_ACTIVATE;
+            GrabAgain(SdlTickCount());
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            out->kind = INPUT_DEACTIVATE;
+            GrabAgain(SdlTickCount());
+            break;
         case SDL_WINDOWEVENT_EXPOSED: Sdl.flushPending = 1; return 0;
         case SDL_WINDOWEVENT_SIZE_CHANGED: Sdl.fullPending = 1; return 0;
         default: return 0;
@@ -356,6 +370,11 @@ static int Translate(const SDL_Event* e, InputEvent* out) {
 // - the pointer's position is asked again after pointer events or a warp,
 //   and in any case every CursorInterval ms.
 enum { PumpInterval = 20, CursorInterval = 100 };
+// A grab that was refused is asked for again every GrabRetryInterval ms; one
+// that is held is asked for again every GrabKeepInterval ms, and after every
+// change of the focus: SDL lets the X grabs go whenever it sees the focus
+// change, since it does not know of grabs it did not make.
+enum { GrabRetryInterval = 100, GrabKeepInterval = 1000 };
 
 static void Pump(DWORD now) {
     SDL_PumpEvents();
@@ -369,6 +388,7 @@ static int SdlPollInput(InputEvent* event) {
     if (!Sdl.window) return 0;
     DWORD now = SdlTickCount();
     if (PumpDue || (DWORD)(now - LastPump) >= PumpInterval) Pump(now);
+    if (GrabWanted && (DWORD)(now - GrabAsked) >= (GrabHeld ? GrabKeepInterval : GrabRetryInterval)) GrabAgain(now);
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
         if (Translate(&e, event)) return 1;
@@ -458,11 +478,41 @@ static int SdlQueryCursor(INT* x, INT* y) {
     return 1;
 }
 
-static void SdlSetGrab(int on) {
-    if (!Sdl.window) return;
+// On X11 the grab is the server's own (SdlX11Grab), so that a refusal is
+// known and asking again is cheap; elsewhere SDL's window grab, which says
+// nothing of its outcome and is taken as held.
+static int GrabNow() {
+    int held = SdlX11Grab();
+    if (held >= 0) return held;
+    SDL_SetWindowMouseGrab(Sdl.window, SDL_TRUE);
+    SDL_SetWindowKeyboardGrab(Sdl.window, SDL_TRUE);
+    return 1;
+}
+
+static void GrabAgain(DWORD now) {
+    if (!GrabWanted || !Sdl.window) return;
+    GrabHeld = GrabNow();
+    GrabAsked = now;
+}
+
+static int SdlSetGrab(int on) {
+    if (!Sdl.window) return on ? 0 : 1;
     PumpDue = 1;
-    SDL_SetWindowMouseGrab(Sdl.window, on ? SDL_TRUE : SDL_FALSE);
-    SDL_SetWindowKeyboardGrab(Sdl.window, on ? SDL_TRUE : SDL_FALSE);
+    GrabWanted = on ? 1 : 0;
+    if (!on) {
+        SdlX11Ungrab();
+        SDL_SetWindowMouseGrab(Sdl.window, SDL_FALSE);
+        SDL_SetWindowKeyboardGrab(Sdl.window, SDL_FALSE);
+        GrabHeld = 0;
+        return 1;
+    }
+    GrabAgain(SdlTickCount());
+    return GrabHeld;
+}
+
+// SetCursor chose an arrow (1) or no cursor (0) for the window under the pointer.
+static void SdlShowPointer(int shown) {
+    if (Sdl.window) SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
 }
 
 // While a finished image is shown only its colours move, a few times a
@@ -544,8 +594,9 @@ static int SdlGetClipboard(char* buffer, int capacity) {
 }
 
 static const Backend SdlBackendRecord = {
-    "sdl",          SdlOpen,    SdlClose, SdlTickCount,    SdlPollInput,    SdlWait,         SdlPresent,  SdlWarpCursor,
-    SdlQueryCursor, SdlSetGrab, SdlDpi,   IdleTimerPeriod, SdlSetClipboard, SdlGetClipboard, SdlShowHelp,
+    "sdl",           SdlOpen,         SdlClose,       SdlTickCount,   SdlPollInput, SdlWait,
+    SdlPresent,      SdlWarpCursor,   SdlQueryCursor, SdlSetGrab,     SdlDpi,       IdleTimerPeriod,
+    SdlSetClipboard, SdlGetClipboard, SdlShowHelp,    SdlShowPointer,
 };
 
 const Backend* SdlBackend() { return &SdlBackendRecord; }

@@ -1,4 +1,5 @@
-// The pointer's true position on an X server.
+// The pointer's true position on an X server, and the grab of the keyboard
+// and the pointer that a protected saver holds.
 //
 // SDL's global mouse state on X11 is a cache that only input-extension
 // events refresh: it misses moves made by other clients and our own warps,
@@ -14,11 +15,18 @@
 typedef Bool (*QueryPointerProc)(Display*, Window, Window*, Window*, int*, int*, int*, int*, unsigned int*);
 typedef int (*FlushProc)(Display*);
 typedef int (*EventsQueuedProc)(Display*, int);
+typedef int (*GrabKeyboardProc)(Display*, Window, Bool, int, int, Time);
+typedef int (*GrabPointerProc)(Display*, Window, Bool, unsigned int, int, int, Window, Cursor, Time);
+typedef int (*UngrabProc)(Display*, Time);
 
 static void* X11Library;
 static QueryPointerProc X11QueryPointer;
 static FlushProc X11Flush;
 static EventsQueuedProc X11EventsQueued;
+static GrabKeyboardProc X11GrabKeyboard;
+static GrabPointerProc X11GrabPointer;
+static UngrabProc X11UngrabKeyboard;
+static UngrabProc X11UngrabPointer;
 static Display* X11Display;
 static Window X11Window;
 
@@ -32,6 +40,10 @@ void SdlPointerQueryOpen(SDL_Window* window) {
     X11QueryPointer = (QueryPointerProc)SDL_LoadFunction(X11Library, "XQueryPointer");
     X11Flush = (FlushProc)SDL_LoadFunction(X11Library, "XFlush");
     X11EventsQueued = (EventsQueuedProc)SDL_LoadFunction(X11Library, "XEventsQueued");
+    X11GrabKeyboard = (GrabKeyboardProc)SDL_LoadFunction(X11Library, "XGrabKeyboard");
+    X11GrabPointer = (GrabPointerProc)SDL_LoadFunction(X11Library, "XGrabPointer");
+    X11UngrabKeyboard = (UngrabProc)SDL_LoadFunction(X11Library, "XUngrabKeyboard");
+    X11UngrabPointer = (UngrabProc)SDL_LoadFunction(X11Library, "XUngrabPointer");
     X11Display = info.info.x11.display;
     X11Window = info.info.x11.window;
 }
@@ -42,6 +54,10 @@ void SdlPointerQueryClose() {
     X11QueryPointer = 0;
     X11Flush = 0;
     X11EventsQueued = 0;
+    X11GrabKeyboard = 0;
+    X11GrabPointer = 0;
+    X11UngrabKeyboard = 0;
+    X11UngrabPointer = 0;
     X11Display = 0;
     X11Window = 0;
 }
@@ -52,6 +68,25 @@ int SdlPointerQuery(int* x, int* y) {
     int windowX, windowY;
     unsigned int buttons;
     return X11QueryPointer(X11Display, X11Window, &root, &child, x, y, &windowX, &windowY, &buttons) ? 1 : 0;
+}
+
+// The grab is asked of the server directly, not through SDL's window grab:
+// SDL tries a refused pointer grab for five seconds, blocking, then never
+// again, and tells nothing of the keyboard grab's outcome. Each call is one
+// round trip per device; a grab the client holds already is kept.
+int SdlX11Grab() {
+    if (!X11Display || !X11GrabKeyboard || !X11GrabPointer) return -1;
+    int keyboard = X11GrabKeyboard(X11Display, X11Window, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+    int pointer = X11GrabPointer(X11Display, X11Window, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                                 GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    return keyboard == GrabSuccess && pointer == GrabSuccess ? 1 : 0;
+}
+
+void SdlX11Ungrab() {
+    if (!X11Display || !X11UngrabKeyboard || !X11UngrabPointer) return;
+    X11UngrabKeyboard(X11Display, CurrentTime);
+    X11UngrabPointer(X11Display, CurrentTime);
+    if (X11Flush) X11Flush(X11Display);
 }
 
 // Sleep on the connection to the X server: SDL's own wait pumps events

@@ -20,6 +20,13 @@ int SdlScreenDpi(SDL_Window* window);
 void SdlPointerQueryOpen(SDL_Window* window);
 void SdlPointerQueryClose();
 int SdlPointerQuery(int* x, int* y);
+// Grab the keyboard and the pointer for the window on the X server (opened
+// with the pointer query): 1 when both are held now (asking again while
+// they are held keeps them), 0 when another client holds one of them (the
+// other is held all the same), -1 when the window is not on X11.
+// SdlX11Ungrab lets both go.
+int SdlX11Grab();
+void SdlX11Ungrab();
 // Wait up to timeout ms (-1: no limit) for the windowing system's connection
 // to have something to read: 1 when it has (or a signal came), 0 when the
 // time ran out, -1 when there is no connection to wait on (not X11). flush:

@@ -39,10 +39,20 @@ void SetCursorPos(INT x, INT y) {
     }
 }
 
+// The system's one pointer shape, the arrow; its handle is its number.
+enum : HCURSOR { CursorArrow = 32512 };
+
+HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
+    if (instance != 0 || !IS_INTRESOURCE(name)) return 0; // the program has no cursors of its own
+    return (WORD)(uintptr_t)name == CursorArrow ? (HCURSOR)CursorArrow : 0;
+}
+
 HCURSOR SetCursor(HCURSOR cursor) {
     UserState& u = User();
     HCURSOR old = u.cursor;
     u.cursor = cursor;
+    // the back end shows the pointer while there is a cursor, and hides it without
+    if ((old != 0) != (cursor != 0) && u.backend && u.backend->showPointer) u.backend->showPointer(cursor != 0);
     return old;
 }
 
@@ -275,6 +285,21 @@ static HWND WindowUnder(INT x, INT y) {
     }
 }
 
+// The top-most visible top-level window under a screen point, disabled or
+// not; 0 for none.
+static HWND TopLevelUnder(INT x, INT y) {
+    Window* desk = WindowGet(User().desktop);
+    if (!desk) return 0;
+    for (HWND h : desk->children) {
+        Window* w = WindowGet(h);
+        RECT r;
+        if (!w || !(w->style & WS_VISIBLE)) continue;
+        GetWindowRect(h, &r);
+        if (Contains(r, x, y)) return h;
+    }
+    return 0;
+}
+
 static void QueueInput(HWND target, UINT message, WPARAM wParam, LPARAM lParam, const InputEvent& e) {
     MSG m = {};
     m.hwnd = target;
@@ -316,7 +341,16 @@ static void MouseInput(const InputEvent& e) {
     }
     HWND target = u.capture;
     if (!target) target = WindowUnder(e.x, e.y);
-    if (!target) return;
+    if (!target) {
+        // a disabled window swallows the input, but still says what the
+        // pointer shows over it
+        HWND disabled = TopLevelUnder(e.x, e.y);
+        UINT what = e.kind == INPUT_MOUSEMOVE    ? (UINT)WM_MOUSEMOVE
+                    : e.kind == INPUT_BUTTONDOWN ? base
+                                                 : (UINT)(base + 1);
+        if (disabled) SendMessage(disabled, WM_SETCURSOR, disabled, MAKELPARAM(HTERROR, what));
+        return;
+    }
     UINT message = WM_MOUSEMOVE;
     LRESULT hit = HitOf(target, e.x, e.y);
     if (e.kind == INPUT_BUTTONDOWN) {
