@@ -76,11 +76,16 @@ INT CreateSaverWindow(HINSTANCE instance, HINSTANCE previous) {
 
     // Input can close the window before its first erase-background has loaded
     // the settings, and the close attempt asks for the password when
-    // protection is on: the names the check reads must be in place first.
+    // protection is on: the names the check reads (the flag's, and the
+    // stored password's that the prompt reads) must be in place first.
     SaverStrings.pwProtectedKey[0] = 0;
     SaverStrings.fileName[0] = 0;
+    SaverStrings.passwordSection[0] = 0;
+    SaverStrings.passwordKey[0] = 0;
     LoadString(instance, IDS_PWPROTECTED, SaverStrings.pwProtectedKey, sizeof SaverStrings.pwProtectedKey);
     LoadString(instance, IDS_INIFILE, SaverStrings.fileName, sizeof SaverStrings.fileName);
+    LoadString(instance, IDS_PWSECTION, SaverStrings.passwordSection, sizeof SaverStrings.passwordSection);
+    LoadString(instance, IDS_PWKEY, SaverStrings.passwordKey, sizeof SaverStrings.passwordKey);
     LoadString(instance, IDS_SECTION, SaverStrings.sectionName, sizeof SaverStrings.sectionName);
 
     INT width = GetSystemMetrics(SM_CXSCREEN);

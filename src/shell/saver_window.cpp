@@ -2,6 +2,8 @@
 // the drawing engine on the first erase-background, five drawing steps per
 // timer message, the tear-down at destruction, and the rules by which input
 // closes the saver.
+#include <cstdio>
+
 #include "password/password.h"
 #include "platform/kernel/random.h"
 #include "platform/platform.h"
@@ -22,8 +24,11 @@ INT ClosePending;
 // to stop.
 static INT EngineStarted;
 static INT InputGrabbed; // keyboard and pointer grabbed for a protected saver
+static INT GrabRetrying; // the grab was refused: GrabTimerId asks again
 
 enum { StepsPerTimer = 5, CornerSize = 30, MoveThreshold = 3 };
+// The drawing timer is id 0; a refused grab is asked for again by this one.
+enum : UINT { GrabTimerId = 1, GrabRetryMs = 100 };
 
 // The cursor in the square of 30 x 30 pixels at the screen's bottom-right
 // corner (the corner rule): the saver does not start.
@@ -58,10 +63,16 @@ static void StartEngine(HWND window) {
     ClearScreen();
     LoadSettings();
     // A protected saver keeps window-manager key combinations from switching
-    // away while it runs.
+    // away while it runs. When another program holds a grab, the saver says
+    // so once and asks again until it has it; it stays locked meanwhile, as
+    // every close attempt asks for the password all the same.
     if (SaverSettings.PWProtected) {
-        PlatformGrabInput(1);
         InputGrabbed = 1;
+        if (!PlatformGrabInput(1)) {
+            fprintf(stderr, "moiray: another program holds the keyboard or pointer grab; asking again every %u ms\n",
+                    (unsigned)GrabRetryMs);
+            GrabRetrying = SetTimer(window, GrabTimerId, GrabRetryMs, 0) != 0;
+        }
     }
     ImageSetup();
     DrawTimer = (WORD)SetTimer(window, 0, 1, 0);
@@ -73,6 +84,10 @@ static void StopEngine(HWND window) {
         RenderShutdown();
         DrawTimer = 0;
         EngineStarted = 0;
+    }
+    if (GrabRetrying) {
+        KillTimer(window, GrabTimerId);
+        GrabRetrying = 0;
     }
     if (InputGrabbed) {
         PlatformGrabInput(0);
@@ -89,6 +104,13 @@ LRESULT SCREENSAVERPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (!EngineStarted) StartEngine(window);
         return 0;
     case WM_TIMER:
+        if (wParam == GrabTimerId) {
+            if (GrabRetrying && PlatformGrabInput(1)) {
+                KillTimer(window, GrabTimerId);
+                GrabRetrying = 0;
+            }
+            return 0;
+        }
         if (EngineStarted)
             for (int step = 0; step < StepsPerTimer; step++) RenderStep();
         return 0;
@@ -108,6 +130,8 @@ static LRESULT CloseAttempt(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     } else {
         ClosePending = 0;
         SetFocus(window);
+        // the pointer shown over the prompt is hidden over the saver again
+        SetCursor(0);
         if (message == WM_MOUSEMOVE) MouseReferenceSet = 0;
     }
     return DefWindowProc(window, message, wParam, lParam);

@@ -161,11 +161,13 @@ INSTANTIATE_TEST_SUITE_P(Warps, Nudge,
                                            NudgeCase{1, 0, {200, 149}}, NudgeCase{0, 1, {201, 150}}));
 
 // A protected saver does not close on a key, a click or movement while its
-// prompt cannot be given; the saver keeps drawing, keeps the focus, and a
-// cancelled movement records a new reference.
+// prompt cannot be given (no procedure instance can be made for it); the
+// saver keeps drawing, keeps the focus, and a cancelled movement records a
+// new reference.
 TEST_F(SaverRun, ProtectedSaverStaysOnInput) {
     StartPlatform(160, 120, DISPLAY_MODE_8);
     WriteFile(ProfilePath(), "[Screen Saver.Moiray]\nPWProtected=1\n");
+    PlatformFailProcInstances(1);
     HeadlessSetCursor(50, 50);
     HeadlessKey(20, VK_SPACE, 1);
     HeadlessButton(30, 0, 1);
@@ -251,6 +253,7 @@ TEST_F(SaverRun, FirstDeactivationRecordsTheReference) {
 TEST_F(SaverRun, RefusedMovementStartsFromTheNextMouseMessage) {
     StartPlatform(160, 120, DISPLAY_MODE_8);
     WriteFile(ProfilePath(), "[Screen Saver.Moiray]\nPWProtected=1\n");
+    PlatformFailProcInstances(1); // every close attempt is refused without a prompt
     HeadlessSetCursor(50, 50);
     HeadlessMouseMove(20, 50, 50);
     HeadlessMouseMove(40, 60, 60); // refused: protected
@@ -272,6 +275,7 @@ TEST_F(SaverRun, RefusedMovementStartsFromTheNextMouseMessage) {
 TEST_F(SaverRun, RefusedKeyKeepsTheReference) {
     StartPlatform(160, 120, DISPLAY_MODE_8);
     WriteFile(ProfilePath(), "[Screen Saver.Moiray]\nPWProtected=1\n");
+    PlatformFailProcInstances(1); // every close attempt is refused without a prompt
     HeadlessSetCursor(50, 50);
     HeadlessMouseMove(20, 50, 50);
     HeadlessMouseMove(30, 52, 50); // d = 2

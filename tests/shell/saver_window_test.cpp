@@ -174,6 +174,52 @@ TEST_P(SaverGrab, ProtectedSaverGrabsInputWhileItRuns) {
 
 INSTANTIATE_TEST_SUITE_P(Protection, SaverGrab,
                          ::testing::Values(GrabCase{"", 0}, GrabCase{"[Screen Saver.Moiray]\nPWProtected=0\n", 0},
-                                           GrabCase{"[Screen Saver.Moiray]\nPWProtected=1\n", 1}));
+                                           GrabCase{"[Screen Saver.Moiray]\nPWProtected=1\n", 1},
+                                           GrabCase{"[Screen Saver.Moiray]\nPWProtected=-1\n", 1},
+                                           GrabCase{"[Screen Saver.Moiray]\nPWProtected=40000\n", 1},
+                                           GrabCase{"[Screen Saver.Moiray]\nPWProtected=65535\n", 1}));
+
+// A grab that another program holds: the saver says so once on stderr, asks
+// again every 100 ms until it has it, and stays locked meanwhile.
+int RefusalsLeft;
+std::vector<DWORD> GrabAskedAt;
+int RefusingGrab(int on) {
+    if (!on) return 1;
+    GrabAskedAt.push_back(HeadlessClock());
+    if (RefusalsLeft > 0) {
+        RefusalsLeft--;
+        return 0;
+    }
+    return 1;
+}
+
+TEST_F(SaverRun, RefusedGrabIsAskedForAgainEvery100ms) {
+    static Backend refusing;
+    refusing = *HeadlessBackend();
+    refusing.setGrab = RefusingGrab;
+    PlatformShutdown();
+    PlatformConfig config = {};
+    config.backend = &refusing;
+    config.displayMode = DISPLAY_MODE_8;
+    config.screenWidth = 320;
+    config.screenHeight = 240;
+    instance = PlatformInit(&config);
+    ASSERT_NE(instance, 0);
+    WriteFile(ProfilePath(), "[Screen Saver.Moiray]\nPWProtected=1\n");
+    RefusalsLeft = 3;
+    HeadlessSetCursor(50, 50);
+    HeadlessKey(150, VK_SPACE, 1); // while the grab is refused
+    int locked = 0;
+    At(200, [&] { locked = SaverRunning() && ClosePending == 1 && !IsWindowEnabled(SaverWindow); });
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Run("/s", 600), 0);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(locked, 1) << "the prompt is open over the saver";
+    EXPECT_EQ(forcedEnd, 1);
+    EXPECT_EQ(GrabAskedAt, std::vector<DWORD>({0, 100, 200, 300}));
+    size_t first = err.find("holds the keyboard or pointer grab");
+    EXPECT_NE(first, std::string::npos) << err;
+    EXPECT_EQ(err.find("holds the keyboard or pointer grab", first + 1), std::string::npos) << err;
+}
 
 } // namespace
