@@ -82,6 +82,20 @@ struct Backend {
     // SetCursor chose an arrow or none; called when that changes. A null
     // hook: the pointer stays as the back end started it.
     void (*showPointer)(int shown);
+    // A windowed back end lets its window be the desktop's own window of a
+    // dialog (setup mode: the setup dialog as an ordinary window). Asked by
+    // the dialog manager as it makes a dialog without owner while no other
+    // window of the program stands on the screen, with the dialog's client
+    // size in pixels and its caption: size the window to width by height,
+    // title it with the caption, centre it on the primary monitor and show
+    // it. 1 when it did: the dialog manager then leaves out the dialog's own
+    // frame and caption and puts it at the screen's top left, and the
+    // emulated screen becomes the dialog's size, so that what opens over
+    // the dialog later (its message boxes, the dialogs it owns) stays inside
+    // the window; closing the window by the desktop's title bar arrives as
+    // INPUT_CLOSE. 0 when not (a full-screen window; the headless back end:
+    // a null hook means the same), and the dialog is drawn with its frame.
+    int (*hostWindow)(INT width, INT height, const char* title);
 };
 
 const Backend* HeadlessBackend();

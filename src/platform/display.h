@@ -33,6 +33,12 @@ struct Display {
 int DisplayCreate(INT width, INT height, int mode);
 void DisplayDestroy();
 Display* DisplayGet();
+// The display at another size, all black, keeping its mode, the system
+// palette and the GDI's objects (fonts, brushes, palettes) and device
+// contexts. Called by the window system when the back end's window takes
+// the size of the dialog it hosts (Backend.hostWindow). 1 on success, 0
+// for a bad size or no memory (the display stays as it was).
+int DisplayResize(INT width, INT height);
 
 // Mark rows [top, bottom) changed (the drawing calls do this).
 void DisplayMarkRows(INT top, INT bottom);

@@ -123,13 +123,23 @@ HWND DialogCreate(HINSTANCE instance, const DialogTemplate* t, HWND owner, DLGPR
     DWORD style = (t->style & ~(DWORD)(WS_VISIBLE | WS_CHILD)) | WS_POPUP;
     DWORD exStyle = (t->style & DS_MODALFRAME) ? (DWORD)WS_EX_DLGMODALFRAME : 0;
     if (!owner) exStyle |= WS_EX_TOPMOST; // no owner to stay above: above everything
+    INT clientWidth = MulDiv(t->cx, baseX, 4), clientHeight = MulDiv(t->cy, baseY, 8);
+    // The back end's window may be this dialog's desktop window (setup mode
+    // on a desktop): then the frame and caption are the desktop's, and the
+    // screen is the dialog's client area.
+    int hosted = !owner && UserHostDialog(clientWidth, clientHeight, t->caption);
+    if (hosted) {
+        style &= ~(DWORD)(WS_CAPTION | WS_SYSMENU | WS_THICKFRAME);
+        exStyle = 0;
+    }
     INT border, caption;
     WindowFrame(style, exStyle, &border, &caption);
-    INT width = (INT)(MulDiv(t->cx, baseX, 4) + 2 * border);
-    INT height = (INT)(MulDiv(t->cy, baseY, 8) + 2 * border + caption);
+    INT width = (INT)(clientWidth + 2 * border);
+    INT height = (INT)(clientHeight + 2 * border + caption);
     POINT origin = {0, 0};
     if (owner) ClientToScreen(owner, &origin);
     INT x = (INT)(origin.x + MulDiv(t->x, baseX, 4)), y = (INT)(origin.y + MulDiv(t->y, baseY, 8));
+    if (hosted) x = y = 0;
     // kept on the screen where it fits
     INT screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
     if (x + width > screenW) x = (INT)(screenW - width);

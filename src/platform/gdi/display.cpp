@@ -72,6 +72,29 @@ void DisplayDestroy() {
     g_displayOpen = 0;
 }
 
+int DisplayResize(INT width, INT height) {
+    if (!g_displayOpen || width <= 0 || height <= 0) return 0;
+    size_t pixels = (size_t)width * (size_t)height;
+    BYTE* indices = 0;
+    uint32_t* rgb = 0;
+    if (g_display.mode == 24)
+        rgb = (uint32_t*)calloc(pixels, sizeof(uint32_t));
+    else
+        indices = (BYTE*)calloc(pixels, 1);
+    if (!indices && !rgb) return 0;
+    free(g_display.indices);
+    free(g_display.rgb);
+    g_display.indices = indices;
+    g_display.rgb = rgb;
+    g_display.width = width;
+    g_display.height = height;
+    g_display.dirtyTop = 0;
+    g_display.dirtyBottom = height;
+    g_display.paletteChanged = 1;
+    g_display.rowChanges++;
+    return 1;
+}
+
 Display* DisplayGet() { return g_displayOpen ? &g_display : 0; }
 
 void DisplayMarkRows(INT top, INT bottom) {

@@ -203,9 +203,10 @@ static int ShowHelp(const char* page) {
     return 1;
 }
 
+// hostWindow 0: no window of its own to host a dialog; dialogs keep their frames.
 static const Backend g_headless = {
-    "headless",  Open,    Close, TickCount, PollInput,    Wait,         Present,  WarpCursor,
-    QueryCursor, SetGrab, Dpi,   0,         SetClipboard, GetClipboard, ShowHelp, ShowPointer,
+    "headless", Open, Close, TickCount,    PollInput,    Wait,     Present,     WarpCursor, QueryCursor,
+    SetGrab,    Dpi,  0,     SetClipboard, GetClipboard, ShowHelp, ShowPointer, 0,
 };
 
 const Backend* HeadlessBackend() { return &g_headless; }

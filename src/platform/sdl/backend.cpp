@@ -31,6 +31,7 @@ enum PresentPath {
 
 struct SdlState {
     int windowed;
+    int shown; // the windowed window was shown (hidden from its making until then)
     int started;
     SDL_Window* window;
     SDL_Surface* surface; // the window surface as last seen
@@ -126,7 +127,9 @@ static int SdlOpen(INT* width, INT* height) {
         h = *height > 0 ? *height : 480;
         if (w > desktop.w) w = desktop.w;
         if (h > desktop.h) h = desktop.h;
-        flags = SDL_WINDOW_SHOWN;
+        // hidden until it knows its size: that of the dialog it hosts
+        // (SdlHostWindow), else the proposed one at the first presentation
+        flags = SDL_WINDOW_HIDDEN;
         Sdl.window = SDL_CreateWindow("Moiray", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     } else {
         w = desktop.w;
@@ -159,6 +162,7 @@ static int SdlOpen(INT* width, INT* height) {
     Sdl.fullPending = 1;
     Sdl.flushPending = 0;
     Sdl.presentedOnce = 0;
+    Sdl.shown = !Sdl.windowed;
     Sdl.started = 1;
     *width = (INT)w;
     *height = (INT)h;
@@ -269,6 +273,11 @@ static int ChangesPending(const Display* d) {
 
 static void PresentNow() {
     if (!Sdl.window) return;
+    if (!Sdl.shown) {
+        SDL_ShowWindow(Sdl.window);
+        Sdl.shown = 1;
+        Sdl.fullPending = 1;
+    }
     Display* d = DisplayGet();
     if (!d || !ChangesPending(d)) return;
     DWORD now = SdlTickCount();
@@ -593,10 +602,28 @@ static int SdlGetClipboard(char* buffer, int capacity) {
     return n;
 }
 
+// ---- the setup dialog as a desktop window --------------------------------------------
+// The windowed window takes the dialog's size and caption and shows it
+// centred on the primary monitor; the window manager's frame and title bar
+// are the dialog's from now on. The full-screen window hosts nothing.
+static int SdlHostWindow(INT width, INT height, const char* title) {
+    if (!Sdl.window || !Sdl.windowed || width <= 0 || height <= 0) return 0;
+    SDL_SetWindowTitle(Sdl.window, title);
+    SDL_SetWindowSize(Sdl.window, width, height);
+    SDL_SetWindowPosition(Sdl.window, SDL_WINDOWPOS_CENTERED_DISPLAY(0), SDL_WINDOWPOS_CENTERED_DISPLAY(0));
+    SDL_ShowWindow(Sdl.window);
+    SDL_RaiseWindow(Sdl.window);
+    Sdl.shown = 1;
+    Sdl.fullPending = 1;
+    PumpDue = 1;
+    CursorKnown = 0; // the window moved under the pointer
+    return 1;
+}
+
 static const Backend SdlBackendRecord = {
-    "sdl",           SdlOpen,         SdlClose,       SdlTickCount,   SdlPollInput, SdlWait,
-    SdlPresent,      SdlWarpCursor,   SdlQueryCursor, SdlSetGrab,     SdlDpi,       IdleTimerPeriod,
-    SdlSetClipboard, SdlGetClipboard, SdlShowHelp,    SdlShowPointer,
+    "sdl",           SdlOpen,         SdlClose,       SdlTickCount,   SdlPollInput,  SdlWait,
+    SdlPresent,      SdlWarpCursor,   SdlQueryCursor, SdlSetGrab,     SdlDpi,        IdleTimerPeriod,
+    SdlSetClipboard, SdlGetClipboard, SdlShowHelp,    SdlShowPointer, SdlHostWindow,
 };
 
 const Backend* SdlBackend() { return &SdlBackendRecord; }

@@ -106,6 +106,13 @@ UserState& User();
 // Start and end the window system (PlatformInit, PlatformShutdown).
 void UserStart(const Backend* backend, INT width, INT height, HINSTANCE instance);
 void UserStop();
+// The back end's window as the desktop's window of a dialog without owner
+// whose client area is width by height (Backend.hostWindow), asked by
+// DialogCreate: only while no other top-level window without owner exists.
+// 1 when the window hosts it; the screen (the display, SM_CXSCREEN and
+// SM_CYSCREEN, the desktop window) is then the dialog's client area. 0 when
+// not: a back end without the hook, or one that refused.
+int UserHostDialog(INT width, INT height, LPCSTR title);
 
 Window* WindowGet(HWND handle); // 0 when no such window
 // Screen position of the client area's top-left corner.

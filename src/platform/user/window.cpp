@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/dialogs/dialogs_internal.h"
+#include "platform/display.h"
 #include "platform/platform.h"
 #include "platform/user/user_internal.h"
 
@@ -813,6 +814,26 @@ void UserStart(const Backend* backend, INT width, INT height, HINSTANCE instance
     DialogClassesRegister(instance);
     INT x = 0, y = 0;
     if (backend && backend->queryCursor && backend->queryCursor(&x, &y)) u.lastCursor = {x, y};
+}
+
+int UserHostDialog(INT width, INT height, LPCSTR title) {
+    UserState& u = g_user;
+    if (!u.backend || !u.backend->hostWindow) return 0;
+    Window* desk = WindowGet(u.desktop);
+    if (!desk) return 0;
+    for (HWND h : desk->children) {
+        Window* w = WindowGet(h);
+        if (w && !w->owner) return 0; // the program shows a window of its own already
+    }
+    if (!u.backend->hostWindow(width, height, title ? title : "")) return 0;
+    // Without the memory for a smaller screen the dialog stays at the top
+    // left of the larger one, which the window shows from its corner.
+    if (DisplayResize(width, height)) {
+        u.screenWidth = width;
+        u.screenHeight = height;
+        desk->rect = {0, 0, width, height};
+    }
+    return 1;
 }
 
 void UserStop() {
