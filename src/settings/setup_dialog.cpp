@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "password/password.h"
 #include "resources/resources.h"
 #include "settings/settings.h"
 
@@ -117,6 +118,17 @@ static void ToggleProtection(HWND dialog) {
     EnableWindow(SetupDialog.setPassword, SaverSettings.PWProtected != 0);
 }
 
+// "&Set Password...": the change-password dialog (template 2000) over this
+// one; whatever its end, the focus comes back to OK. Without a callable
+// instance of its procedure nothing happens.
+static void ChangePassword(HWND dialog) {
+    FARPROC proc = MakeProcInstance(reinterpret_cast<FARPROC>(&DLGCHANGEPASSWORD), SaverInstance);
+    if (proc == 0) return;
+    DialogBox(SaverInstance, MAKEINTRESOURCE(DLG_CHANGEPASSWORD), dialog, reinterpret_cast<DLGPROC>(proc));
+    FreeProcInstance(proc);
+    SendMessage(dialog, WM_NEXTDLGCTL, SetupDialog.ok, TRUE);
+}
+
 // WM_HSCROLL from one of the five bars: a line or page moves it by one, the
 // thumb's release puts it where the thumb was let go, Top and Bottom at the
 // ends; dragging itself moves nothing. Then every mirror shows its bar.
@@ -154,6 +166,7 @@ static BOOL SetupCommand(HWND dialog, WPARAM id, WORD notification) {
         return TRUE;
     case IDCANCEL: EndDialog(dialog, 0); return TRUE;
     case IDC_PWPROTECTED: ToggleProtection(dialog); return FALSE;
+    case IDC_SETPASSWORD: ChangePassword(dialog); return FALSE;
     case IDC_PRESETS:
         if (notification == CBN_SELCHANGE) ApplyPresetLine(dialog);
         return FALSE;

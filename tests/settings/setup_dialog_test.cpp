@@ -493,6 +493,63 @@ TEST_F(Setup, ProtectionTogglesTheFlagAndSetPassword) {
     EXPECT_EQ(Run(), 0);
 }
 
+// "&Set Password..." runs the change-password dialog over the setup dialog,
+// owned by it; whether that ends by its Cancel or by its OK, the focus is
+// back on OK (not on the button that opened it).
+TEST_F(Setup, SetPasswordRunsTheChangeDialogAndGivesTheFocusBackToOk) {
+    struct Ending {
+        const char* name;
+        bool stores;
+    } endings[] = {{"Cancel", false}, {"OK with a new password", true}};
+    for (const Ending& e : endings) {
+        SCOPED_TRACE(e.name);
+        WriteFile(ProfilePath(), "[Screen Saver.Moiray]\nPWProtected=1\n");
+        DWORD t = HeadlessClock();
+        ClickControl(t + 10, IDC_SETPASSWORD);
+        At(t + 20, [] {
+            HWND change = GetActiveWindow();
+            char caption[32] = "";
+            GetWindowText(change, caption, sizeof caption);
+            EXPECT_STREQ(caption, "Change Password");
+            EXPECT_EQ(GetWindow(change, GW_OWNER), Dialog());
+            EXPECT_FALSE(IsWindowEnabled(Dialog())) << "the setup dialog waits";
+        });
+        if (e.stores) {
+            DWORD at = Type(t + 30, "secret");
+            Press(at, VK_TAB);
+            at = Type(at + 2, "secret");
+            Press(at, VK_RETURN);
+        } else {
+            Press(t + 30, VK_ESCAPE);
+        }
+        At(t + 100, [] {
+            EXPECT_EQ(GetActiveWindow(), Dialog());
+            EXPECT_EQ(FocusId(), IDOK);
+            Command(IDCANCEL);
+        });
+        EXPECT_EQ(Run(), 0);
+        char stored[128] = "";
+        GetPrivateProfileString("ScreenSaver", "Password", "", stored, sizeof stored, "control.ini");
+        EXPECT_EQ(stored[0] != 0, e.stores) << "the password is written by the change dialog, whatever the setup's end";
+    }
+}
+
+// Without a callable instance of the change dialog's procedure the button
+// does nothing and the focus stays on it.
+TEST_F(Setup, SetPasswordWithoutACallableProcedureDoesNothing) {
+    WriteFile(ProfilePath(), "[Screen Saver.Moiray]\nPWProtected=1\n");
+    At(10, [] {
+        SetFocus(Item(IDC_SETPASSWORD));
+        PlatformFailProcInstances(1);
+        Command(IDC_SETPASSWORD);
+        PlatformFailProcInstances(0);
+        EXPECT_EQ(GetActiveWindow(), Dialog()) << "no dialog opened";
+        EXPECT_EQ(FocusId(), IDC_SETPASSWORD);
+        Command(IDCANCEL);
+    });
+    EXPECT_EQ(Run(), 0);
+}
+
 // ---- the keyboard alone ----------------------------------------------------------------
 
 // The dialog's control that holds the focus (the box for its field).
