@@ -476,7 +476,8 @@ TEST_F(RenderTool, DialogsAreShownOverTheBlackFrameOrRefusedUntilBuilt) {
     const std::vector<std::string> refused[] = {
         {"--dialog", "frobnicate", "--png", png},
         {"--dialog", "setup"},
-        {"--dialog", "setup", "--png", png, "--at", "10"},
+        {"--dialog", "setup", "--png", png, "--at", "10,20"},
+        {"--dialog", "setup", "--png", png, "--until-image", "1"},
         {"--dialog", "setup", "--png", png, "--gif", Out("d.gif"), "--seconds", "1", "--fps", "1"},
     };
     for (const auto& args : refused) {
@@ -484,6 +485,34 @@ TEST_F(RenderTool, DialogsAreShownOverTheBlackFrameOrRefusedUntilBuilt) {
         EXPECT_EQ(err.rfind("moiray-render: ", 0), 0u) << err;
         EXPECT_TRUE(Listing(out).empty());
     }
+}
+
+// With one --at the dialog opens at that time over what the saver shows
+// then: the image around it, the same image as a snapshot at that time.
+TEST_F(RenderTool, ADialogWithAnAtTimeOpensOverTheRunningImage) {
+    std::string png = Out("unlock.png"), plain = Out("plain.png");
+    ASSERT_EQ(Run({"--size", "320x240", "--seed", "3", "--dialog", "unlock", "--at", "1500", "--png", png}), 0) << err;
+    ASSERT_EQ(Run({"--size", "320x240", "--seed", "3", "--at", "1500", "--png", plain}), 0) << err;
+    Rgb withDialog, without;
+    ASSERT_TRUE(DecodePng(png, &withDialog));
+    ASSERT_TRUE(DecodePng(plain, &without));
+    ASSERT_EQ(withDialog.pixels.size(), without.pixels.size());
+    // the corners show the image, as the snapshot does; the middle the prompt
+    size_t corner = 0, middle = 0;
+    for (int y = 0; y < 240; y++)
+        for (int x = 0; x < 320; x++) {
+            size_t i = ((size_t)y * 320 + (size_t)x) * 3;
+            int same = withDialog.pixels[i] == without.pixels[i] && withDialog.pixels[i + 1] == without.pixels[i + 1] &&
+                       withDialog.pixels[i + 2] == without.pixels[i + 2];
+            if ((x < 20 || x >= 300) && (y < 20 || y >= 220)) corner += same;
+            if (x >= 150 && x < 170 && y >= 110 && y < 130) middle += !same;
+        }
+    EXPECT_EQ(corner, 4u * 20 * 20);
+    EXPECT_GT(middle, 200u);
+    size_t lit = 0;
+    for (size_t i = 0; i < withDialog.pixels.size(); i += 3)
+        lit += withDialog.pixels[i] | withDialog.pixels[i + 1] ? 1 : 0;
+    EXPECT_GT(lit, withDialog.pixels.size() / 6) << "the image is not there";
 }
 
 } // namespace

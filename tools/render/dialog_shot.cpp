@@ -1,10 +1,12 @@
 // --dialog NAME: the virtual screen with one of the saver's dialogs as it
-// first appears, over the saver's black first frame. The run starts the
-// saver as usual; at the start time, before the first timer draws a row, the
-// dialog is opened over the saver window through its own procedure. Once
+// first appears, over the saver's black first frame, or with --at MS over
+// what the saver shows then. The run starts the saver as usual; at the start
+// time, before the first timer draws a row (or at the --at time), the dialog
+// is opened over the saver window through its own procedure. Once
 // WM_INITDIALOG has run and the dialog has painted (the headless clock has
 // not moved), the screen is written and the dialog ended.
 
+#include "password/password.h"
 #include "platform/dialogs/dialog_template.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
@@ -17,9 +19,9 @@
 // of 0 is one whose dialog is still to be written.
 static const ToolDialog ToolDialogTable[] = {
     {"setup", DLG_SETUP, SCREENSAVERCONFIGUREDIALOG},
-    {"unlock", DLG_GETPASSWORD, 0},
-    {"notice", DLG_INVALIDPASSWORD, 0},
-    {"change-password", DLG_CHANGEPASSWORD, 0},
+    {"unlock", DLG_GETPASSWORD, DLGGETPASSWORD},
+    {"notice", DLG_INVALIDPASSWORD, DLGINVALIDPASSWORD},
+    {"change-password", DLG_CHANGEPASSWORD, DLGCHANGEPASSWORD},
 };
 
 const ToolDialog* ToolFindDialog(const char* name) {

@@ -74,7 +74,7 @@ static void ImageFinished() {
 
 static void LoopRunning(void*) { ToolRun.loopRan = 1; }
 
-// --dialog: at the start, before the first row is drawn.
+// --dialog: at the start, before the first row is drawn, or at the --at time.
 static void DialogCallback(void* data) {
     if (!ToolDialogShot((HINSTANCE)(uintptr_t)data, ToolOptions.dialog)) ToolRun.failed = 1;
     ToolRun.snapshotsTaken++;
@@ -125,8 +125,10 @@ static int Run() {
         }
     }
     HeadlessAt(ToolRun.start, LoopRunning, 0);
-    if (o.dialog) HeadlessAt(ToolRun.start, DialogCallback, (void*)(uintptr_t)instance);
-    if (!o.atTimes.empty() && ToolRun.snapshotsWanted > 0) {
+    if (o.dialog) {
+        uint32_t at = ToolRun.start + (o.atTimes.empty() ? 0 : o.atTimes[0]);
+        HeadlessAt(at, DialogCallback, (void*)(uintptr_t)instance);
+    } else if (!o.atTimes.empty() && ToolRun.snapshotsWanted > 0) {
         for (size_t i = 0; i < o.atTimes.size(); i++)
             HeadlessAt(ToolRun.start + o.atTimes[i], SnapshotCallback, (void*)(intptr_t)(i + 1));
     } else if (o.untilImage) {

@@ -129,7 +129,7 @@ void ToolPrintUsage() {
           "                     [--at MS[,MS...] | --until-image K]\n"
           "                     [--png FILE] [--indices FILE] [--palette FILE]\n"
           "                     [--gif FILE --seconds S --fps F]\n"
-          "                     [--dialog NAME --png FILE]\n"
+          "                     [--dialog NAME [--at MS] --png FILE]\n"
           "\n"
           "Runs the saver on a virtual screen and writes what it shows.\n"
           "  --size WxH        screen size, 1x1 to 8192x8192 (default 640x480)\n"
@@ -152,8 +152,10 @@ void ToolPrintUsage() {
           "                    (F at most 50; GIF times are in hundredths)\n",
           stdout);
     printf("  --dialog NAME     the screen with one of the saver's dialogs as it opens,\n"
-           "                    over the black first frame, as --png FILE; NAME is one\n"
-           "                    of %s\n",
+           "                    as --png FILE: over the black first frame, or with one\n"
+           "                    --at MS over what the saver shows MS milliseconds after\n"
+           "                    the start; NAME is one of\n"
+           "                    %s\n",
            ToolDialogNames().c_str());
     fputs("Exit codes: 0 done, 1 the run failed, 2 the command line was refused.\n", stdout);
 }
@@ -352,9 +354,9 @@ static int CheckOutputs() {
     ToolOptionsRecord& o = ToolOptions;
     int snapshots = ToolSnapshotCount();
     if (o.dialog && (o.png.empty() || !o.indices.empty() || !o.palette.empty() || !o.gif.empty() ||
-                     !o.atTimes.empty() || o.untilImage)) {
-        ToolError("--dialog writes one picture: give --png FILE, and none of --at, --until-image, --indices, "
-                  "--palette and --gif");
+                     o.atTimes.size() > 1 || o.untilImage)) {
+        ToolError("--dialog writes one picture: give --png FILE, at most one --at time, and none of "
+                  "--until-image, --indices, --palette and --gif");
         return 0;
     }
     if (!o.atTimes.empty() && o.untilImage) {

@@ -60,9 +60,9 @@ std::string ToolDialogNames();
 // 1 when the dialog can be shown: its procedure exists and its template is
 // among the saver's resources.
 int ToolDialogBuilt(const ToolDialog* dialog);
-// From the run, at its start: open the dialog over the saver window, write
-// the --png picture of the screen once it has painted, end it. 1 when the
-// picture is written; 0 with a message otherwise.
+// From the run, at its start or at the one --at time: open the dialog over
+// the saver window, write the --png picture of the screen once it has
+// painted, end it. 1 when the picture is written; 0 with a message otherwise.
 int ToolDialogShot(HINSTANCE instance, const ToolDialog* dialog);
 
 // Parse argv into ToolOptions and check everything that can be checked
