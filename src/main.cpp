@@ -2,7 +2,9 @@
 // hands the command line to the saver.
 //
 //   moiray /s        the saver, full screen
-//   moiray /c        the setup dialog (any other text too)
+//   moiray /c        the setup dialog (any other text too), in an ordinary
+//                    window of the desktop that takes the dialog's size
+//                    and caption; setup ends with exit code 1
 //
 // MOIRAY_BACKEND=headless runs it on the headless back end instead, with
 // nothing shown (for debugging).
@@ -50,7 +52,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         config.backend = SdlBackend();
-        // The saver covers the screen; the setup dialog gets a window of its own.
+        // The saver covers the screen; the setup dialog gets a window of its
+        // own, which the dialog manager sizes to it (Backend.hostWindow).
         SdlSetWindowed(IsSaverCommand(commandLine) ? 0 : 1);
     }
 
