@@ -3,7 +3,6 @@
 // check boxes, the video-mode text, the presets' buttons (presets.cpp), the
 // password options; OK writes all eight settings, Cancel none.
 #include <cstdio>
-#include <cstring>
 
 #include "password/password.h"
 #include "resources/resources.h"
@@ -29,7 +28,7 @@ static struct {
 } SetupDialog;
 
 INT EffectOfButtons(HWND dialog) {
-    INT effect = 4;
+    INT effect = 4; // none checked: Random
     for (const EffectButton& b : EffectButtons)
         if (IsDlgButtonChecked(dialog, b.id)) effect = b.effect;
     return effect;
