@@ -66,7 +66,12 @@ static BOOL ShotProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 int ToolDialogShot(HINSTANCE instance, const ToolDialog* dialog) {
     Shown = dialog;
     ShotWritten = ShotFailed = 0;
+    // As in a close attempt, the saver window lets the dialog over it take
+    // the activation, so the picture shows the dialog active as a user sees it.
+    INT pending = ClosePending;
+    ClosePending = 1;
     INT result = DialogBox(instance, MAKEINTRESOURCE(dialog->templateId), SaverWindow, ShotProc);
+    ClosePending = pending;
     if (result == -1 && !ShotWritten) {
         ToolError("the %s dialog could not be opened", dialog->name);
         return 0;
