@@ -15,6 +15,7 @@
 // what lies there again. The caret's blink repaints only the caret's
 // columns that way.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -31,6 +32,7 @@ enum : UINT { CaretBlinkMs = 500 };
 enum : int { CaretBlinksWhileIdle = 10 };
 enum : INT { DefaultLimit = 30000 }; // characters, when EM_LIMITTEXT has not said (or said 0)
 enum : int { ClipboardCapacity = 65536 };
+enum : size_t { PasswordRoom = 256 }; // bytes a password box holds without moving its text
 
 // One line of the text as shown: characters [start, end) are drawn, and
 // the next line begins at next (after the "\n" or "\r\n" of a hard break;
@@ -776,14 +778,28 @@ static LRESULT Create(HWND window, LPARAM lParam) {
         e->border = 1;
         SetWindowLong(window, GWL_STYLE, (LONG)(style & ~(DWORD)WS_BORDER));
     }
-    if ((style & ES_PASSWORD) && !(style & ES_MULTILINE)) e->mask = '*';
+    if ((style & ES_PASSWORD) && !(style & ES_MULTILINE)) {
+        e->mask = '*';
+        e->text.reserve(PasswordRoom); // typing a password never moves it
+    }
     CREATESTRUCT* cs = (CREATESTRUCT*)FarPointerGet(lParam);
     if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) e->text = cs->lpszName;
     return DefWindowProc(window, WM_NCCREATE, 0, lParam);
 }
 
+// A password box's text leaves nothing behind in memory: its room, reserved
+// at the start for far more than a password, is cleared before the text is
+// replaced and when the box goes.
+static void WipePassword(Edit* e) {
+    if (!e->mask) return;
+    e->text.resize(e->text.capacity());
+    explicit_bzero(e->text.data(), e->text.size());
+    e->text.clear();
+}
+
 static void SetText(HWND window, Edit* e, LPARAM lParam) {
     const char* text = (const char*)FarPointerGet(lParam);
+    WipePassword(e);
     e->text = text ? text : "";
     Forget(e);
     e->caret = e->anchor = e->first = e->topLine = 0;
@@ -817,6 +833,7 @@ LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_NCDESTROY:
         EndDrag(window, e);
+        WipePassword(e);
         g_edits.Free(window);
         return DefWindowProc(window, message, wParam, lParam);
     case WM_SETTEXT: SetText(window, e, lParam); return TRUE;
