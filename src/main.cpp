@@ -6,8 +6,10 @@
 //                    window of the desktop that takes the dialog's size
 //                    and caption; setup ends with exit code 1
 //
-// MOIRAY_BACKEND=headless runs it on the headless back end instead, with
-// nothing shown (for debugging).
+// Every environment variable with a fixed set of values is checked first; a
+// value the program does not understand ends it with exit code 1. The
+// program runs on the SDL back end only: the headless one, whose virtual
+// clock runs as fast as it can, is moiray-render's.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,34 +39,23 @@ int main(int argc, char** argv) {
         commandLine += argv[i];
     }
 
-    const char* backendName = getenv("MOIRAY_BACKEND");
-    PlatformConfig config = {};
-    if (backendName && strcmp(backendName, "headless") == 0) {
-        config.backend = HeadlessBackend();
-    } else if (backendName && *backendName && strcmp(backendName, "sdl") != 0) {
-        fprintf(stderr, "moiray: unknown back end \"%s\" in MOIRAY_BACKEND (sdl or headless)\n", backendName);
+    if (!PlatformCheckEnvironment("moiray")) return 1;
+    const char* x11 = getenv("DISPLAY");
+    const char* wayland = getenv("WAYLAND_DISPLAY");
+    if ((!x11 || !*x11) && (!wayland || !*wayland)) {
+        NoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
         return 1;
-    } else {
-        const char* x11 = getenv("DISPLAY");
-        const char* wayland = getenv("WAYLAND_DISPLAY");
-        if ((!x11 || !*x11) && (!wayland || !*wayland)) {
-            NoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
-            return 1;
-        }
-        config.backend = SdlBackend();
-        // The saver covers the screen; the setup dialog gets a window of its
-        // own, which the dialog manager sizes to it (Backend.hostWindow).
-        SdlSetWindowed(IsSaverCommand(commandLine) ? 0 : 1);
     }
+    PlatformConfig config = {};
+    config.backend = SdlBackend();
+    // The saver covers the screen; the setup dialog gets a window of its
+    // own, which the dialog manager sizes to it (Backend.hostWindow).
+    SdlSetWindowed(IsSaverCommand(commandLine) ? 0 : 1);
 
     HINSTANCE instance = PlatformInit(&config);
     if (!instance) {
-        if (config.backend == HeadlessBackend()) {
-            fprintf(stderr, "moiray: the headless back end could not start\n");
-        } else {
-            const char* reason = SdlLastError();
-            NoDisplay(reason && *reason ? reason : "the display could not be set up");
-        }
+        const char* reason = SdlLastError();
+        NoDisplay(reason && *reason ? reason : "the display could not be set up");
         return 1;
     }
     ResourcesInstall();

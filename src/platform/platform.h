@@ -47,6 +47,13 @@ HINSTANCE PlatformPreviousInstance();
 // full path, or "" when there is no such page.
 std::string PlatformHelpPage(LPCSTR file, DWORD context);
 
+// The environment variables with a fixed set of values (MOIRAY_BACKEND,
+// MOIRAY_DEPTH, MOIRAY_SDL_PRESENT, MOIRAY_DPI): 1 when each is unset or has
+// a value the platform understands; otherwise each bad one is named on
+// stderr after "program: " and the result is 0. Called by the program's main
+// before PlatformInit, which it then does not start.
+int PlatformCheckEnvironment(const char* program);
+
 // The directory that holds the profile files: MOIRAY_WINDIR, else
 // $XDG_CONFIG_HOME/moiray, else ~/.config/moiray.
 const char* PlatformWindowsDirectory();

@@ -1,0 +1,46 @@
+// The environment variables the program reads, checked once before anything
+// starts: a value that is set but not one the program understands is named on
+// stderr, so that a typing slip never runs quietly with something else.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/platform.h"
+
+// Whole decimal number from low to high, nothing else.
+static int WholeNumberIn(const char* text, long low, long high) {
+    if (!*text) return 0;
+    char* end = 0;
+    long value = strtol(text, &end, 10);
+    return *end == 0 && value >= low && value <= high && text[0] != '+' && text[0] != '-';
+}
+
+static int ValidDepth(const char* text) { return !strcmp(text, "4") || !strcmp(text, "8") || !strcmp(text, "24"); }
+static int ValidBackend(const char* text) { return !strcmp(text, "sdl"); }
+static int ValidPresent(const char* text) { return !strcmp(text, "palette"); }
+static int ValidDpi(const char* text) { return WholeNumberIn(text, 48, 960); }
+
+// The variables with a fixed set of values; the folders (MOIRAY_WINDIR,
+// MOIRAY_HELPDIR) take any path.
+static const struct {
+    const char* name;
+    int (*valid)(const char* text);
+    const char* expected;
+} CheckedVariables[] = {
+    {"MOIRAY_BACKEND", ValidBackend,
+     "sdl, the program's one back end (moiray-render runs the saver without a display)"},
+    {"MOIRAY_DEPTH", ValidDepth, "4, 8 or 24"},
+    {"MOIRAY_SDL_PRESENT", ValidPresent, "palette"},
+    {"MOIRAY_DPI", ValidDpi, "a whole number from 48 to 960"},
+};
+
+int PlatformCheckEnvironment(const char* program) {
+    int good = 1;
+    for (const auto& v : CheckedVariables) {
+        const char* text = getenv(v.name);
+        if (!text || v.valid(text)) continue;
+        fprintf(stderr, "%s: %s=\"%s\" is not understood; expected %s\n", program, v.name, text, v.expected);
+        good = 0;
+    }
+    return good;
+}
