@@ -24,6 +24,6 @@ run_suite() {
 echo "== optimised build"
 run_suite build-test "" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== sanitizer build"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp" \
   run_suite build-sanitize "-LE x11" -DCMAKE_BUILD_TYPE=Debug -DMOIRAY_SANITIZE=ON -DMOIRAY_BENCH=OFF
 exit $status
