@@ -311,6 +311,35 @@ TEST_F(RenderTool, GifDecodesWithOneTimedFramePerCapture) {
     gif.close(file, &error);
 }
 
+// The shortest GIFs: one frame (taken at the start, when it also ends the
+// run), and two.
+TEST_F(RenderTool, ShortGifsHoldOneFramePerCapture) {
+    struct Case {
+        const char* seconds;
+        const char* fps;
+        int frames;
+        int delay; // of each frame, in hundredths
+    } cases[] = {{"1", "1", 1, 100}, {"2", "1", 2, 100}, {"1", "2", 2, 50}};
+    for (const Case& c : cases) {
+        std::string path = Out((std::string("short") + c.seconds + "-" + c.fps + ".gif").c_str());
+        ASSERT_EQ(Run({"--size", "40x32", "--gif", path, "--seconds", c.seconds, "--fps", c.fps}), 0)
+            << c.seconds << " s at " << c.fps << " fps: " << err;
+        GifDecoder gif;
+        int error = 0;
+        GifFileType* file = gif.open(path.c_str(), &error);
+        ASSERT_TRUE(file) << path;
+        ASSERT_EQ(gif.slurp(file), GIF_OK);
+        EXPECT_EQ(file->ImageCount, c.frames) << path;
+        for (int i = 0; i < file->ImageCount; i++) {
+            GraphicsControlBlock control;
+            ASSERT_EQ(gif.control(file, i, &control), GIF_OK);
+            EXPECT_EQ(control.DelayTime, c.delay) << path << " frame " << i;
+        }
+        gif.close(file, &error);
+    }
+    EXPECT_TRUE(Listing(tmp).empty());
+}
+
 // A GIF frame shows what a snapshot at the same moment shows.
 TEST_F(RenderTool, GifFrameMatchesThePngOfTheSameMoment) {
     // Frame 9 of 10 frames a second is taken 900 ms after the start.

@@ -112,6 +112,9 @@ static int Run() {
     ToolRun = ToolRunRecord();
     ToolRun.start = (uint32_t)o.seed;
     ToolRun.snapshotsWanted = ToolSnapshotCount();
+    // Scheduled first: a callback due at the start runs before the frames
+    // and snapshots due then, one of which may already close the saver.
+    HeadlessAt(ToolRun.start, LoopRunning, 0);
     if (!o.gif.empty()) {
         ToolRun.framesWanted = o.seconds * o.fps;
         if (!ToolGifOpen(o.gif, o.width, o.height, ToolRun.framesWanted, o.fps)) {
@@ -124,7 +127,6 @@ static int Run() {
             HeadlessAt(at, FrameCallback, 0);
         }
     }
-    HeadlessAt(ToolRun.start, LoopRunning, 0);
     if (o.dialog) {
         uint32_t at = ToolRun.start + (o.atTimes.empty() ? 0 : o.atTimes[0]);
         HeadlessAt(at, DialogCallback, (void*)(uintptr_t)instance);
