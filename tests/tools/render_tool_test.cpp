@@ -396,22 +396,27 @@ TEST_F(RenderTool, OtherDisplayModesGivePngAndGif) {
 }
 
 // On a screen of at most 30x30 the pointer at (0, 0) lies in the corner
-// where the saver refuses to start, so it ends before any snapshot: the run
-// fails and leaves no partial file and no damaged old one.
-TEST_F(RenderTool, SaverEndingBeforeTheSnapshotsFailsAndLeavesFilesAlone) {
+// where the saver refuses to start: such sizes are refused before the run,
+// an old file of the output's name is left alone. One pixel more in either
+// direction and the pointer is out of the corner.
+TEST_F(RenderTool, SizesWithThePointerInTheCornerAreRefused) {
     Spit(Out("keep.png"), "old contents");
-    EXPECT_EQ(Run({"--size", "20x20", "--png", Out("keep.png"), "--palette", Out("new.pal"), "--gif", Out("new.gif"),
-                   "--seconds", "1", "--fps", "2"}),
-              1);
-    EXPECT_NE(err.find("did not start"), std::string::npos) << err;
-    EXPECT_EQ(Listing(out), std::set<std::string>{"keep.png"});
-    EXPECT_EQ(Slurp(Out("keep.png")), "old contents");
-    EXPECT_TRUE(Listing(tmp).empty());
-    // One pixel wider and the pointer is out of the corner.
-    EXPECT_EQ(Run({"--size", "31x20", "--png", Out("keep.png")}), 0) << err;
-    Rgb png;
-    EXPECT_TRUE(DecodePng(Out("keep.png"), &png));
-    EXPECT_EQ(png.width, 31);
+    for (const char* size : {"1x1", "20x20", "30x30", "30x1", "1x30"}) {
+        EXPECT_EQ(Run({"--size", size, "--png", Out("keep.png"), "--palette", Out("new.pal"), "--gif", Out("new.gif"),
+                       "--seconds", "1", "--fps", "2"}),
+                  2)
+            << size << ": " << err;
+        EXPECT_NE(err.find("30x30 corner"), std::string::npos) << size << ": " << err;
+        EXPECT_EQ(Listing(out), std::set<std::string>{"keep.png"}) << size;
+        EXPECT_EQ(Slurp(Out("keep.png")), "old contents") << size;
+        EXPECT_TRUE(Listing(tmp).empty()) << size;
+    }
+    for (const char* size : {"31x20", "20x31", "31x1", "1x31"}) {
+        EXPECT_EQ(Run({"--size", size, "--png", Out("keep.png")}), 0) << size << ": " << err;
+        Rgb png;
+        EXPECT_TRUE(DecodePng(Out("keep.png"), &png)) << size;
+        EXPECT_EQ(std::to_string(png.width) + "x" + std::to_string(png.height), size);
+    }
 }
 
 struct Refusal {

@@ -146,15 +146,9 @@ static int Run() {
     if (ToolRun.failed) {
         result = ToolRunFailed;
     } else if (!ToolRun.loopRan) {
-        // The saver refuses to start while the pointer is in the bottom-right
-        // 30x30 corner; the pointer starts at (0, 0), which lies in that
-        // corner on a screen of at most 30x30.
-        if (o.width <= 30 && o.height <= 30)
-            ToolError("the saver did not start: on a %dx%d screen the pointer at (0, 0) is in the bottom-right "
-                      "30x30 corner, where the saver refuses to start",
-                      o.width, o.height);
-        else
-            ToolError("the saver did not start");
+        // (Screens of at most 30x30, where the pointer at (0, 0) lies in the
+        // corner the saver refuses to start in, are refused by --size.)
+        ToolError("the saver did not start");
         result = ToolRunFailed;
     } else if (ToolRun.snapshotsTaken < ToolRun.snapshotsWanted || ToolRun.framesTaken < ToolRun.framesWanted) {
         ToolError("the saver ended after %u ms, before %s", ended,

@@ -132,7 +132,9 @@ void ToolPrintUsage() {
           "                     [--dialog NAME [--at MS] --png FILE]\n"
           "\n"
           "Runs the saver on a virtual screen and writes what it shows.\n"
-          "  --size WxH        screen size, 1x1 to 8192x8192 (default 640x480)\n"
+          "  --size WxH        screen size up to 8192x8192 (default 640x480), at least 31\n"
+          "                    wide or high: the pointer at (0, 0) must lie outside the\n"
+          "                    bottom-right 30x30 corner, where the saver does not start\n"
           "  --depth D         display mode: 8 (256 colours, default), 4 or 24\n"
           "  --seed N          0 to 65535: the clock starts there, and so the saver's\n"
           "                    random sequence (default 0)\n"
@@ -188,6 +190,14 @@ static int ParseSize(const char* text) {
     }
     if (width < 1 || height < 1 || width > ToolMaxEdge || height > ToolMaxEdge) {
         ToolError("--size: %s is outside 1x1 to %dx%d", text, ToolMaxEdge, ToolMaxEdge);
+        return 0;
+    }
+    // The pointer starts at (0, 0); the saver refuses to start while it lies
+    // in the bottom-right 30x30 corner, which on such a screen covers it.
+    if (width <= 30 && height <= 30) {
+        ToolError("--size: the saver cannot start at %s: the pointer at (0, 0) lies in the bottom-right 30x30 "
+                  "corner, where the saver refuses to start (give a width or a height of at least 31)",
+                  text);
         return 0;
     }
     ToolOptions.width = (int)width;
