@@ -9,7 +9,8 @@ what=${1:-build}
 packages=(build-essential cmake pkg-config libsdl2-dev libfreetype-dev libfontconfig1-dev
           libpng-dev libgif-dev libcrypt-dev fonts-dejavu-core fonts-liberation)
 if [ "$what" = test ] || [ "$what" = bench ]; then
-  packages+=(clang-format libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils imagemagick)
+  packages+=(clang-format libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils imagemagick
+             python3)
 fi
 if [ "$what" = bench ]; then
   packages+=(xscreensaver-data-extra procps)
