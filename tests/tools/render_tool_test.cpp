@@ -9,6 +9,7 @@
 #include <gif_lib.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -417,6 +418,80 @@ TEST_F(RenderTool, SizesWithThePointerInTheCornerAreRefused) {
         EXPECT_TRUE(DecodePng(Out("keep.png"), &png)) << size;
         EXPECT_EQ(std::to_string(png.width) + "x" + std::to_string(png.height), size);
     }
+}
+
+// An output name that is not a regular file or a new name is refused before
+// the run, for every output, and left as it was: the finished file would be
+// renamed over the name, replacing the link, the FIFO or the device.
+TEST_F(RenderTool, OutputsThatAreNotRegularFilesAreRefusedAndLeftAlone) {
+    std::string fifo = dir + "/fifo", target = dir + "/target", link = dir + "/link", dangling = dir + "/dangling",
+                toNull = dir + "/to-null";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Spit(target, "the link's target");
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_EQ(symlink((dir + "/nowhere").c_str(), dangling.c_str()), 0);
+    ASSERT_EQ(symlink("/dev/null", toNull.c_str()), 0);
+    // A character device: /dev/null, which a tool run by another user could
+    // not replace in any case; run as root, one made here, so that a tool
+    // that wrongly replaces it does no harm outside the test's directory.
+    std::string device = "/dev/null";
+    if (geteuid() == 0) {
+        device = dir + "/null";
+        ASSERT_EQ(mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    }
+    struct Case {
+        std::string path;
+        const char* kind;
+        mode_t type; // what lstat must still find there
+    } cases[] = {
+        {fifo, "is a FIFO", S_IFIFO},
+        {device, "is a character device", S_IFCHR},
+        {link, "is a symbolic link", S_IFLNK},
+        {dangling, "is a symbolic link", S_IFLNK},
+        {toNull, "is a symbolic link", S_IFLNK},
+    };
+    for (const Case& c : cases)
+        for (const char* option : {"--png", "--indices", "--palette", "--gif"}) {
+            std::vector<std::string> args = {"--size", "40x40", option, c.path};
+            if (std::string(option) == "--gif") args.insert(args.end(), {"--seconds", "1", "--fps", "1"});
+            EXPECT_EQ(Run(args), 2) << option << " " << c.path << ": " << err;
+            EXPECT_NE(err.find("\"" + c.path + "\" " + c.kind), std::string::npos) << option << ": " << err;
+            struct stat st;
+            ASSERT_EQ(lstat(c.path.c_str(), &st), 0) << c.path;
+            EXPECT_EQ(st.st_mode & S_IFMT, c.type) << option << " " << c.path;
+            EXPECT_TRUE(Listing(tmp).empty());
+        }
+    EXPECT_EQ(Slurp(target), "the link's target");
+    std::set<std::string> names = {"fifo", "target", "link", "dangling", "to-null", "tmp", "out", "stderr.txt"};
+    if (geteuid() == 0) names.insert("null");
+    EXPECT_EQ(Listing(dir), names);
+}
+
+// The temporary file beside an output adds 13 characters to its name: a
+// name that fits with them is written, a longer one (a legal name of 243 to
+// 255 characters) is refused before the run.
+TEST_F(RenderTool, NamesTooLongForTheTemporaryFileAreRefused) {
+    long nameMax = pathconf(out.c_str(), _PC_NAME_MAX);
+    ASSERT_GE(nameMax, 255);
+    struct Case {
+        size_t length;
+        int code;
+    } cases[] = {{(size_t)nameMax - 13, 0}, {(size_t)nameMax - 12, 2}, {(size_t)nameMax - 1, 2}, {(size_t)nameMax, 2}};
+    for (const Case& c : cases)
+        for (const char* option : {"--png", "--gif"}) {
+            std::string name = std::string(c.length - 4, 'n') + ".out";
+            std::vector<std::string> args = {"--size", "40x40", option, Out(name.c_str())};
+            if (std::string(option) == "--gif") args.insert(args.end(), {"--seconds", "1", "--fps", "1"});
+            EXPECT_EQ(Run(args), c.code) << option << " " << c.length << ": " << err;
+            if (c.code == 2) {
+                EXPECT_NE(err.find("too long"), std::string::npos) << err;
+                EXPECT_TRUE(Listing(out).empty()) << c.length;
+            } else {
+                EXPECT_EQ(Listing(out), std::set<std::string>{name}) << c.length;
+                unlink(Out(name.c_str()).c_str());
+            }
+            EXPECT_TRUE(Listing(tmp).empty());
+        }
 }
 
 struct Refusal {

@@ -294,9 +294,20 @@ static int CheckCreatable(const char* option, const std::string& path) {
         return 0;
     }
     struct stat st;
-    if (stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            ToolError("%s: \"%s\" is a directory", option, path.c_str());
+    // The finished file is renamed over the name, which would replace a
+    // symbolic link itself (not its target), a device or a FIFO by a
+    // regular file: only a regular file or a new name is written.
+    if (lstat(path.c_str(), &st) == 0) {
+        const char* kind = S_ISREG(st.st_mode)    ? 0
+                           : S_ISDIR(st.st_mode)  ? "a directory"
+                           : S_ISLNK(st.st_mode)  ? "a symbolic link"
+                           : S_ISCHR(st.st_mode)  ? "a character device"
+                           : S_ISBLK(st.st_mode)  ? "a block device"
+                           : S_ISFIFO(st.st_mode) ? "a FIFO"
+                           : S_ISSOCK(st.st_mode) ? "a socket"
+                                                  : "not a regular file";
+        if (kind) {
+            ToolError("%s: \"%s\" is %s; only a regular file or a new name is written", option, path.c_str(), kind);
             return 0;
         }
         if (access(path.c_str(), W_OK) != 0) {
@@ -313,6 +324,20 @@ static int CheckCreatable(const char* option, const std::string& path) {
     }
     if (access(dir.c_str(), W_OK | X_OK) != 0) {
         ToolError("%s: cannot create \"%s\": %s", option, path.c_str(), strerror(errno));
+        return 0;
+    }
+    // The temporary file beside it, "." NAME ".part-XXXXXX", must fit the
+    // directory's longest name too.
+    size_t slash = path.rfind('/');
+    size_t length = path.size() - (slash == std::string::npos ? 0 : slash + 1);
+    errno = 0;
+    long nameMax = pathconf(dir.c_str(), _PC_NAME_MAX);
+    if (nameMax < 0 && errno == 0) nameMax = LONG_MAX; // no limit
+    if (nameMax < 0) nameMax = NAME_MAX;
+    if ((long)(length + ToolTemporaryExtra) > nameMax) {
+        ToolError("%s: the name of \"%s\" is too long: %zu characters, and the temporary file written beside it "
+                  "adds %d, beyond the %ld of its directory",
+                  option, path.c_str(), length, (int)ToolTemporaryExtra, nameMax);
         return 0;
     }
     return 1;

@@ -22,11 +22,15 @@ struct PendingOutput {
 
 static std::vector<PendingOutput> Pending;
 
+// After "." and the final name; the options check that the whole fits.
+static const char PartSuffix[] = ".part-XXXXXX";
+static_assert(1 + sizeof PartSuffix - 1 == ToolTemporaryExtra, "the options' count of the added characters");
+
 int ToolOutputOpen(const std::string& final, std::string* temporary) {
     size_t slash = final.rfind('/');
     std::string dir = slash == std::string::npos ? std::string() : final.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? final : final.substr(slash + 1);
-    std::string templ = dir + "." + base + ".part-XXXXXX";
+    std::string templ = dir + "." + base + PartSuffix;
     std::vector<char> name(templ.begin(), templ.end());
     name.push_back(0);
     int fd = mkstemp(name.data());

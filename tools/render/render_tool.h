@@ -90,6 +90,9 @@ void ToolProfileRemove();
 // Outputs are written to temporary files beside their final names and moved
 // into place only when the whole run has succeeded, so a failed run leaves
 // neither partial files nor damaged old ones.
+// The characters the temporary name adds to the final one: "." before it,
+// ".part-XXXXXX" after it.
+enum { ToolTemporaryExtra = 13 };
 // Open a temporary file for final; the descriptor, or -1 with a message.
 int ToolOutputOpen(const std::string& final, std::string* temporary);
 // Move every temporary file into place. ToolOk or ToolRunFailed.
