@@ -1,10 +1,14 @@
 // Profile files: reading with defaults, writing that keeps everything else,
-// deletion, and writes that fail without harm.
+// deletion, writes that fail without harm, and paths that are not settings
+// files (FIFOs, devices, sockets, directories, files too large to be one).
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -339,6 +343,193 @@ TEST_F(Profile, WindowsDirectoryFallsBackToTheConfigDirectories) {
     EXPECT_STREQ(PlatformWindowsDirectory(), "/home/someone/.config/moiray");
     setenv("MOIRAY_WINDIR", profileDir.c_str(), 1);
     EXPECT_EQ(std::string(PlatformWindowsDirectory()), profileDir);
+}
+
+// What a path is, to see that a refused write left it as it was.
+struct PathState {
+    int exists;
+    mode_t linkMode, mode; // of the path itself, and of what it names
+    ino_t linkInode, inode;
+    off_t size;
+};
+
+static PathState StateOf(const std::string& path) {
+    PathState s = {};
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return s;
+    s.exists = 1;
+    s.linkMode = st.st_mode;
+    s.linkInode = st.st_ino;
+    if (stat(path.c_str(), &st) == 0) {
+        s.mode = st.st_mode;
+        s.inode = st.st_ino;
+        s.size = st.st_size;
+    }
+    return s;
+}
+
+static bool Same(const PathState& a, const PathState& b) {
+    return a.exists == b.exists && a.linkMode == b.linkMode && a.mode == b.mode && a.linkInode == b.linkInode &&
+           a.inode == b.inode && a.size == b.size;
+}
+
+// Each maker puts something that is not a regular file at path; 1 when it could.
+static int MakeFifo(const std::string& path, const std::string&) { return mkfifo(path.c_str(), 0600) == 0; }
+static int MakeLinkToFifo(const std::string& path, const std::string& dir) {
+    std::string fifo = dir + "/settings.fifo";
+    return mkfifo(fifo.c_str(), 0600) == 0 && symlink(fifo.c_str(), path.c_str()) == 0;
+}
+static int MakeLinkToDevNull(const std::string& path, const std::string&) {
+    return symlink("/dev/null", path.c_str()) == 0;
+}
+static int MakeDirectory(const std::string& path, const std::string&) {
+    if (mkdir(path.c_str(), 0700) != 0) return 0;
+    int fd = open((path + "/inside").c_str(), O_WRONLY | O_CREAT, 0600);
+    return fd >= 0 && write(fd, "kept", 4) == 4 && close(fd) == 0;
+}
+static int MakeSocket(const std::string& path, const std::string&) {
+    struct sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return 0;
+    memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    return fd >= 0 && bind(fd, (struct sockaddr*)&address, sizeof address) == 0; // kept open for the test
+}
+static int MakeLinkToNothing(const std::string& path, const std::string& dir) {
+    return symlink((dir + "/no such file").c_str(), path.c_str()) == 0;
+}
+
+TEST_F(Profile, WhatIsNotARegularFileReadsAsMissingAndIsNotWritten) {
+    struct Case {
+        const char* name;
+        int (*make)(const std::string& path, const std::string& dir);
+    };
+    const Case cases[] = {
+        {"a FIFO", MakeFifo},
+        {"a link to a FIFO", MakeLinkToFifo},
+        {"a link to the device /dev/null", MakeLinkToDevNull},
+        {"a directory", MakeDirectory},
+        {"a socket", MakeSocket},
+        {"a link that names nothing", MakeLinkToNothing},
+    };
+    alarm(20); // a read or write that waits on a FIFO ends the test here
+    int row = 0;
+    for (const Case& c : cases) {
+        // each case in a Windows directory of its own, holding only that control.ini
+        std::string dir = profileDir + "/case" + std::to_string(row++);
+        ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+        setenv("MOIRAY_WINDIR", dir.c_str(), 1);
+        std::string path = dir + "/control.ini";
+        ASSERT_TRUE(c.make(path, dir)) << c.name;
+        PathState before = StateOf(path);
+        std::vector<std::string> entries = DirectoryEntries(dir);
+        EXPECT_EQ(Read("Screen Saver.Moiray", "Waves", "2"), "2") << c.name;
+        EXPECT_EQ(GetPrivateProfileInt("Screen Saver.Moiray", "Rate", 38, "control.ini"), 38u) << c.name;
+        EXPECT_EQ(Read("Screen Saver.Moiray", nullptr, ""), "") << c.name;
+        EXPECT_FALSE(WritePrivateProfileString("Screen Saver.Moiray", "Waves", "5", "control.ini")) << c.name;
+        EXPECT_FALSE(WritePrivateProfileString("Screen Saver.Moiray", nullptr, nullptr, "control.ini")) << c.name;
+        EXPECT_TRUE(Same(StateOf(path), before)) << c.name << ": left as it was";
+        EXPECT_EQ(DirectoryEntries(dir), entries) << c.name << ": nothing added or taken away";
+    }
+    alarm(0);
+    setenv("MOIRAY_WINDIR", profileDir.c_str(), 1);
+    EXPECT_EQ(ReadFile(profileDir + "/case3/control.ini/inside"), "kept");
+    struct stat st;
+    ASSERT_EQ(stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode)) << "/dev/null is still the device";
+}
+
+TEST_F(Profile, WriteThroughALinkChangesTheFileItNamesAndKeepsTheLink) {
+    std::string real = profileDir + "/dotfiles";
+    ASSERT_EQ(mkdir(real.c_str(), 0700), 0);
+    WriteFile(real + "/moiray.ini", "; mine\n[Screen Saver.Moiray]\nWaves=3\n");
+    chmod((real + "/moiray.ini").c_str(), 0640);
+    ASSERT_EQ(symlink("dotfiles/moiray.ini", ProfilePath().c_str()), 0);
+    EXPECT_EQ(Read("Screen Saver.Moiray", "Waves"), "3") << "read through the link";
+    ASSERT_TRUE(WritePrivateProfileString("Screen Saver.Moiray", "Waves", "7", "control.ini"));
+    ASSERT_TRUE(WritePrivateProfileString("Screen Saver.Moiray", "Rate", "40", "control.ini"));
+    struct stat st;
+    ASSERT_EQ(lstat(ProfilePath().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link is still a link";
+    char target[256] = {};
+    EXPECT_EQ(readlink(ProfilePath().c_str(), target, sizeof target - 1), 19);
+    EXPECT_STREQ(target, "dotfiles/moiray.ini");
+    EXPECT_EQ(ReadFile(real + "/moiray.ini"), "; mine\n[Screen Saver.Moiray]\nWaves=7\nRate=40\n");
+    ASSERT_EQ(stat((real + "/moiray.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "the file keeps its mode";
+    EXPECT_EQ(DirectoryEntries(profileDir), (std::vector<std::string>{"control.ini", "dotfiles"}));
+    EXPECT_EQ(DirectoryEntries(real), (std::vector<std::string>{"moiray.ini"})) << "no temporary file left";
+}
+
+// A file of the given size: a settings section, then a hole of zeros.
+static void MakeSparseProfile(const std::string& path, off_t size) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    const char head[] = "[S]\nk=v\n";
+    ASSERT_EQ(write(fd, head, sizeof head - 1), (ssize_t)(sizeof head - 1));
+    ASSERT_EQ(ftruncate(fd, size), 0);
+    close(fd);
+}
+
+TEST_F(Profile, AFileTooLargeToBeSettingsIsNeitherReadNorWritten) {
+    const off_t limit = 16 * 1024 * 1024;
+    struct Case {
+        off_t size;
+        int read; // 1 when the file is read and may be written
+    };
+    const Case cases[] = {{limit, 1}, {limit + 1, 0}, {(off_t)8 << 30, 0}};
+    testing::internal::CaptureStderr();
+    for (const Case& c : cases) {
+        MakeSparseProfile(ProfilePath(), c.size);
+        PathState before = StateOf(ProfilePath());
+        EXPECT_EQ(Read("S", "k", "dflt"), c.read ? "v" : "dflt") << c.size;
+        EXPECT_EQ(GetPrivateProfileInt("S", "n", 6, "control.ini"), 6u) << c.size;
+        EXPECT_EQ(WritePrivateProfileString("S", "k", "w", "control.ini"), c.read ? TRUE : FALSE) << c.size;
+        if (c.read) {
+            EXPECT_EQ(Read("S", "k"), "w") << c.size;
+            EXPECT_EQ(StateOf(ProfilePath()).size, c.size) << "every other byte kept";
+        } else {
+            EXPECT_TRUE(Same(StateOf(ProfilePath()), before)) << c.size << ": left as it was";
+        }
+        EXPECT_EQ(DirectoryEntries(profileDir), (std::vector<std::string>{"control.ini"})) << c.size;
+    }
+    std::string said = testing::internal::GetCapturedStderr();
+    std::string expected = "moiray: " + ProfilePath() + " is " + std::to_string(limit + 1) +
+                           " bytes, more than a settings file can be; it is neither read nor changed\n";
+    EXPECT_EQ(said, expected) << "said once, for the first file too large";
+}
+
+TEST_F(Profile, AFileOfManyBlankLinesReadsInLittleMemory) {
+    // 15 MB of blank lines, read in a child process whose peak resident size is
+    // compared before and after: the reading may hold the file once, not a
+    // record per line
+    {
+        int fd = open(ProfilePath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        std::string block(1 << 20, '\n');
+        for (int i = 0; i < 15; i++) ASSERT_EQ(write(fd, block.data(), block.size()), (ssize_t)block.size());
+        const char tail[] = "[S]\nk=v\n";
+        ASSERT_EQ(write(fd, tail, sizeof tail - 1), (ssize_t)(sizeof tail - 1));
+        close(fd);
+    }
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct rusage before, after;
+        getrusage(RUSAGE_SELF, &before);
+        char buffer[16];
+        GetPrivateProfileString("S", "k", "", buffer, sizeof buffer, "control.ini");
+        int ok = strcmp(buffer, "v") == 0 && WritePrivateProfileString("S", "k", "w", "control.ini");
+        getrusage(RUSAGE_SELF, &after);
+        long grownKB = after.ru_maxrss - before.ru_maxrss;
+        _exit(!ok ? 2 : grownKB > 64 * 1024 ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 2) << "the key after the blank lines was not read or written";
+    EXPECT_NE(WEXITSTATUS(status), 1) << "the peak resident size grew by more than 64 MB";
+    EXPECT_EQ(Read("S", "k"), "w");
 }
 
 } // namespace

@@ -13,7 +13,13 @@
 //   renamed over the old one. A new file is readable by its owner only
 //   (0600); an existing file keeps its mode. A write that cannot be done
 //   leaves the old file as it was and returns 0.
-// - A file that cannot be read reads as empty.
+// - Only a regular file of at most 16 MiB is read (opened without blocking,
+//   so a FIFO or a device is never waited on). Anything else reads as a
+//   missing file, every key giving its default, and a write to it fails and
+//   leaves it as it is; a file above the limit is said once on stderr.
+// - A symbolic link to a regular file is followed both ways: a write replaces
+//   the file it names, in that file's directory, and the link stays. A link
+//   that names nothing reads as a missing file and is not written through.
 // - Names and values that would change the file's structure (a line break
 //   in any of them, '=' in a key, ']' in a section name) are refused.
 #include <cerrno>
@@ -23,6 +29,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <string>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,44 +75,88 @@ static int ProfilePath(LPCSTR file, std::string* path) {
     return 1;
 }
 
-// Whole contents; 0 when the file exists but cannot be read as a file.
-// A missing file reads as empty (1).
+// What LoadProfile found at a profile's path.
+enum {
+    PROFILE_READ = 1,        // a regular file, read whole
+    PROFILE_MISSING = 0,     // nothing there: reads as empty, a write creates it
+    PROFILE_NOT_A_FILE = -1, // a FIFO, device, socket, directory, or unreadable
+    PROFILE_TOO_LARGE = -2,  // a regular file above kProfileLimit
+};
+
+// No settings file comes near this; a larger one is neither read nor replaced.
+static const off_t kProfileLimit = 16 * 1024 * 1024;
+
 struct FileKind {
     mode_t mode;
     uid_t owner;
     gid_t group;
 };
 
-static int ReadWhole(const std::string& path, std::string* out, int* exists, FileKind* kind) {
+// Said once for the life of the process, by the first read or write that
+// finds a profile above the limit.
+static void SayTooLarge(const std::string& path, long long size) {
+    static int said = 0;
+    if (said) return;
+    said = 1;
+    fprintf(stderr, "moiray: %s is %lld bytes, more than a settings file can be; it is neither read nor changed\n",
+            path.c_str(), size);
+}
+
+// Called by every read and write of a profile. The path is opened without
+// blocking, so that a FIFO or a device is never waited on, and only a
+// regular file of at most kProfileLimit bytes is read; its contents go to
+// *out (one allocation of the file's size) and its mode and owner to *kind.
+// The result is one of the PROFILE_ values; only PROFILE_READ fills *out.
+static int LoadProfile(const std::string& path, std::string* out, FileKind* kind) {
     out->clear();
-    *exists = 0;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? 1 : 0;
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? PROFILE_MISSING : PROFILE_NOT_A_FILE;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
-        return 0;
+        return PROFILE_NOT_A_FILE;
     }
-    *exists = 1;
+    if (st.st_size > kProfileLimit) {
+        close(fd);
+        SayTooLarge(path, (long long)st.st_size);
+        return PROFILE_TOO_LARGE;
+    }
     kind->mode = st.st_mode & 07777;
     kind->owner = st.st_uid;
     kind->group = st.st_gid;
-    char buffer[8192];
+    // one byte more than the limit, to see a file that grew while it was read
+    out->resize((size_t)st.st_size + 1);
+    size_t done = 0;
     for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (done == out->size()) {
+            if (done > (size_t)kProfileLimit) {
+                close(fd);
+                out->clear();
+                SayTooLarge(path, (long long)done);
+                return PROFILE_TOO_LARGE;
+            }
+            size_t next = done + (done / 2 < 65536 ? 65536 : done / 2);
+            out->resize(next < (size_t)kProfileLimit + 1 ? next : (size_t)kProfileLimit + 1);
+        }
+        ssize_t n = read(fd, &(*out)[done], out->size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             close(fd);
-            return 0;
+            out->clear();
+            return PROFILE_NOT_A_FILE;
         }
         if (n == 0) break;
-        out->append(buffer, (size_t)n);
+        done += (size_t)n;
     }
     close(fd);
-    return 1;
+    out->resize(done);
+    return PROFILE_READ;
 }
 
 // ---- parsing ----------------------------------------------------------------------
+//
+// The text is scanned in place, one line at a time, and nothing is kept per
+// line, so that a file of millions of short lines costs no more than its bytes.
 
 struct Line {
     size_t start;  // offset of the line in the text
@@ -113,93 +164,98 @@ struct Line {
     size_t end;    // offset just past the line ending
 };
 
-static std::vector<Line> SplitLines(const std::string& text) {
-    std::vector<Line> lines;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t nl = text.find('\n', pos);
-        size_t stop = nl == std::string::npos ? text.size() : nl;
-        size_t length = stop - pos;
-        if (length > 0 && text[pos + length - 1] == '\r') length--;
-        lines.push_back(Line{pos, length, nl == std::string::npos ? text.size() : nl + 1});
-        pos = lines.back().end;
-    }
-    return lines;
+// The line that starts at pos, for every scan of the text; 0 past the end.
+static int LineAt(std::string_view text, size_t pos, Line* line) {
+    if (pos >= text.size()) return 0;
+    const void* nl = memchr(text.data() + pos, '\n', text.size() - pos);
+    size_t stop = nl ? (size_t)((const char*)nl - text.data()) : text.size();
+    size_t length = stop - pos;
+    if (length > 0 && text[pos + length - 1] == '\r') length--;
+    *line = Line{pos, length, nl ? stop + 1 : text.size()};
+    return 1;
 }
+
+static std::string_view LineText(std::string_view text, const Line& l) { return text.substr(l.start, l.length); }
 
 static int Blank(char c) { return c == ' ' || c == '\t'; }
 
-static std::string Trim(const std::string& s) {
+static std::string_view Trim(std::string_view s) {
     size_t a = 0, b = s.size();
     while (a < b && Blank(s[a])) a++;
     while (b > a && Blank(s[b - 1])) b--;
     return s.substr(a, b - a);
 }
 
+// 1 when a name read from the file is the one asked for, as lstrcmpi
+// compares them (a 0 byte in the file's name ends it there).
+static int SameName(std::string_view name, LPCSTR wanted) { return lstrcmpi(std::string(name).c_str(), wanted) == 0; }
+
 // "[name]": 1 and the name.
-static int SectionLine(const std::string& line, std::string* name) {
+static int SectionLine(std::string_view line, std::string_view* name) {
     size_t a = 0;
     while (a < line.size() && Blank(line[a])) a++;
     if (a >= line.size() || line[a] != '[') return 0;
     size_t close = line.find(']', a + 1);
-    if (close == std::string::npos) return 0;
+    if (close == std::string_view::npos) return 0;
     *name = Trim(line.substr(a + 1, close - a - 1));
     return 1;
 }
 
 // "key=value": 1, the key and the value, blanks around both taken off.
-static int KeyLine(const std::string& line, std::string* key, std::string* value, size_t* equals) {
+static int KeyLine(std::string_view line, std::string_view* key, std::string_view* value) {
     size_t a = 0;
     while (a < line.size() && Blank(line[a])) a++;
     if (a >= line.size() || line[a] == ';' || line[a] == '[') return 0;
     size_t eq = line.find('=');
-    if (eq == std::string::npos) return 0;
+    if (eq == std::string_view::npos) return 0;
     *key = Trim(line.substr(0, eq));
     if (key->empty()) return 0;
     if (value) *value = Trim(line.substr(eq + 1));
-    if (equals) *equals = eq;
     return 1;
 }
 
 struct Section {
     int found;
-    size_t header;    // index of the section line
-    size_t firstLine; // first line after the header
-    size_t endLine;   // index of the next section's line, or the line count
+    Line header;  // the section's line
+    size_t first; // offset of the first line after the header
+    size_t end;   // offset of the next section's line, or the text's end
 };
 
-static Section FindSection(const std::string& text, const std::vector<Line>& lines, LPCSTR section) {
-    Section s = {0, 0, 0, lines.size()};
-    for (size_t i = 0; i < lines.size(); i++) {
-        std::string name;
-        if (!SectionLine(text.substr(lines[i].start, lines[i].length), &name)) continue;
+static Section FindSection(std::string_view text, LPCSTR section) {
+    Section s = {0, {0, 0, 0}, 0, text.size()};
+    Line l;
+    for (size_t pos = 0; LineAt(text, pos, &l); pos = l.end) {
+        std::string_view name;
+        if (!SectionLine(LineText(text, l), &name)) continue;
         if (s.found) {
-            s.endLine = i;
+            s.end = l.start;
             return s;
         }
-        if (lstrcmpi(name.c_str(), section) == 0) {
+        if (SameName(name, section)) {
             s.found = 1;
-            s.header = i;
-            s.firstLine = i + 1;
+            s.header = l;
+            s.first = l.end;
         }
     }
     return s;
 }
 
-// Index of the key's line in the section, or -1.
-static long FindKey(const std::string& text, const std::vector<Line>& lines, const Section& s, LPCSTR key,
-                    std::string* value) {
-    for (size_t i = s.firstLine; i < s.endLine; i++) {
-        std::string k;
-        if (KeyLine(text.substr(lines[i].start, lines[i].length), &k, value, nullptr) && lstrcmpi(k.c_str(), key) == 0)
-            return (long)i;
+// 1 and the key's line in the section (and its value), or 0.
+static int FindKey(std::string_view text, const Section& s, LPCSTR key, Line* at, std::string_view* value) {
+    Line l;
+    for (size_t pos = s.first; pos < s.end && LineAt(text, pos, &l); pos = l.end) {
+        std::string_view k;
+        if (KeyLine(LineText(text, l), &k, value) && SameName(k, key)) {
+            *at = l;
+            return 1;
+        }
     }
-    return -1;
+    return 0;
 }
 
 // ---- reading ----------------------------------------------------------------------
 
-static void CopyOut(const std::string& text, LPSTR buffer, INT capacity, INT* copied) {
+static void CopyOut(std::string_view text, LPSTR buffer, INT capacity, INT* copied) {
     size_t n = text.size();
     if (n > (size_t)(capacity - 1)) n = (size_t)(capacity - 1);
     memcpy(buffer, text.data(), n);
@@ -210,13 +266,12 @@ static void CopyOut(const std::string& text, LPSTR buffer, INT capacity, INT* co
 INT GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, INT capacity, LPCSTR file) {
     if (!buffer || capacity <= 0) return 0;
     buffer[0] = 0;
-    std::string text;
+    std::string contents;
     std::string path;
-    int exists = 0;
     FileKind kind = {};
-    if (!section || !ProfilePath(file, &path) || !ReadWhole(path, &text, &exists, &kind)) text.clear();
-    std::vector<Line> lines = SplitLines(text);
-    Section s = section ? FindSection(text, lines, section) : Section{0, 0, 0, 0};
+    if (!section || !ProfilePath(file, &path) || LoadProfile(path, &contents, &kind) != PROFILE_READ) contents.clear();
+    std::string_view text = contents;
+    Section s = section ? FindSection(text, section) : Section{0, {0, 0, 0}, 0, 0};
 
     if (!key) {
         // the names of the section's keys, each ended by a 0, and one more 0;
@@ -224,28 +279,30 @@ INT GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPS
         if (capacity < 2) return 0;
         buffer[1] = 0;
         if (!s.found) return 0;
-        std::string names;
-        for (size_t i = s.firstLine; i < s.endLine; i++) {
-            std::string k;
-            if (KeyLine(text.substr(lines[i].start, lines[i].length), &k, nullptr, nullptr)) {
-                names += k;
-                names.push_back(0);
+        size_t used = 0; // bytes of names and their 0s given so far
+        Line l;
+        for (size_t pos = s.first; pos < s.end && LineAt(text, pos, &l); pos = l.end) {
+            std::string_view k;
+            if (!KeyLine(LineText(text, l), &k, nullptr)) continue;
+            if (used + k.size() + 2 > (size_t)capacity) {
+                size_t room = used < (size_t)capacity - 2 ? (size_t)capacity - 2 - used : 0;
+                memcpy(buffer + used, k.data(), room);
+                buffer[capacity - 2] = 0;
+                buffer[capacity - 1] = 0;
+                return (INT)(capacity - 2);
             }
+            memcpy(buffer + used, k.data(), k.size());
+            used += k.size();
+            buffer[used++] = 0;
         }
-        if (names.size() + 1 <= (size_t)capacity) {
-            memcpy(buffer, names.data(), names.size());
-            buffer[names.size()] = 0;
-            return (INT)names.size();
-        }
-        memcpy(buffer, names.data(), (size_t)capacity - 2);
-        buffer[capacity - 2] = 0;
-        buffer[capacity - 1] = 0;
-        return (INT)(capacity - 2);
+        buffer[used] = 0;
+        return (INT)used;
     }
 
     INT copied = 0;
-    std::string value;
-    if (s.found && FindKey(text, lines, s, key, &value) >= 0) {
+    std::string_view value;
+    Line at;
+    if (s.found && FindKey(text, s, key, &at, &value)) {
         CopyOut(value, buffer, capacity, &copied);
         return copied;
     }
@@ -288,7 +345,19 @@ static int MakeDirectory(const std::string& dir) {
     return errno == EEXIST && stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-static int WriteAll(int fd, const std::string& text) {
+// The new contents of a file as pieces of the old text and of the change,
+// written one after another, so that a write never holds a second copy of
+// the file.
+struct Pieces {
+    std::string_view piece[6];
+    int count;
+};
+
+static void Add(Pieces* p, std::string_view piece) {
+    if (!piece.empty()) p->piece[p->count++] = piece;
+}
+
+static int WriteAll(int fd, std::string_view text) {
     size_t done = 0;
     while (done < text.size()) {
         ssize_t n = write(fd, text.data() + done, text.size() - done);
@@ -301,7 +370,7 @@ static int WriteAll(int fd, const std::string& text) {
     return 1;
 }
 
-static int ReplaceFile(const std::string& path, const std::string& text, int exists, const FileKind& kind) {
+static int ReplaceFile(const std::string& path, const Pieces& text, int exists, const FileKind& kind) {
     size_t slash = path.rfind('/');
     std::string dir = path.substr(0, slash);
     if (!MakeDirectory(dir)) return 0;
@@ -310,7 +379,8 @@ static int ReplaceFile(const std::string& path, const std::string& text, int exi
     name.push_back(0);
     int fd = mkstemp(name.data()); // mode 0600
     if (fd < 0) return 0;
-    int ok = WriteAll(fd, text);
+    int ok = 1;
+    for (int i = 0; ok && i < text.count; i++) ok = WriteAll(fd, text.piece[i]);
     if (ok && exists) {
         // the new file is the old one's: same mode and, where allowed, same owner
         if (fchown(fd, kind.owner, kind.group) != 0) {
@@ -335,61 +405,88 @@ static int ReplaceFile(const std::string& path, const std::string& text, int exi
 
 static int HasLineBreak(const char* s) { return s && (strchr(s, '\n') || strchr(s, '\r')); }
 
+// Called by WritePrivateProfileString, holding the directory's lock, with the
+// path of the file itself (a link already followed). TRUE when the file now
+// holds the change, or when there was nothing to delete.
 static BOOL ChangeProfile(const std::string& path, LPCSTR section, LPCSTR key, LPCSTR value) {
-    std::string text;
-    int exists = 0;
+    std::string contents;
     FileKind kind = {0600, 0, 0};
-    if (!ReadWhole(path, &text, &exists, &kind)) return FALSE; // not a file we may replace
-    std::vector<Line> lines = SplitLines(text);
-    Section s = FindSection(text, lines, section);
+    int found = LoadProfile(path, &contents, &kind);
+    if (found != PROFILE_READ && found != PROFILE_MISSING) return FALSE; // not a file we may replace
+    int exists = found == PROFILE_READ;
+    std::string_view text = contents;
+    Section s = FindSection(text, section);
     // a new line ends the way its neighbour does (else the first line, else LF)
-    auto endingOf = [&](const Line& l, std::string fallback) {
+    auto endingOf = [&](const Line& l, std::string_view fallback) {
         size_t n = l.end - l.start - l.length;
         return n == 0 ? fallback : text.substr(l.start + l.length, n);
     };
-    std::string eol = lines.empty() ? std::string("\n") : endingOf(lines[0], "\n");
+    Line first;
+    std::string_view eol = LineAt(text, 0, &first) ? endingOf(first, "\n") : std::string_view("\n");
 
-    std::string out;
+    Pieces out = {};
+    std::string insert; // the text of the change, when it is more than the value
     if (!key) {
         // delete the whole section
         if (!s.found) return TRUE;
-        size_t from = lines[s.header].start;
-        size_t to = s.endLine < lines.size() ? lines[s.endLine].start : text.size();
-        out = text.substr(0, from) + text.substr(to);
+        Add(&out, text.substr(0, s.header.start));
+        Add(&out, text.substr(s.end));
     } else {
-        std::string ignored;
-        long at = s.found ? FindKey(text, lines, s, key, &ignored) : -1;
+        std::string_view ignored;
+        Line at;
+        int has = s.found && FindKey(text, s, key, &at, &ignored);
         if (!value) {
-            if (at < 0) return TRUE; // nothing to delete
-            const Line& l = lines[(size_t)at];
-            out = text.substr(0, l.start) + text.substr(l.end);
-        } else if (at >= 0) {
-            const Line& l = lines[(size_t)at];
-            std::string line = text.substr(l.start, l.length);
-            size_t eq = line.find('=');
-            std::string lineEnd = text.substr(l.start + l.length, l.end - l.start - l.length);
-            out = text.substr(0, l.start) + line.substr(0, eq + 1) + value + lineEnd + text.substr(l.end);
+            if (!has) return TRUE; // nothing to delete
+            Add(&out, text.substr(0, at.start));
+            Add(&out, text.substr(at.end));
+        } else if (has) {
+            size_t eq = LineText(text, at).find('=');
+            Add(&out, text.substr(0, at.start + eq + 1));
+            Add(&out, value);
+            Add(&out, text.substr(at.start + at.length));
         } else if (s.found) {
             // after the section's last non-blank line
-            size_t after = s.header;
-            for (size_t i = s.firstLine; i < s.endLine; i++)
-                if (!Trim(text.substr(lines[i].start, lines[i].length)).empty()) after = i;
-            const Line& l = lines[after];
-            eol = endingOf(l, eol);
-            std::string insert = std::string(key) + "=" + value + eol;
-            if (l.end == l.start + l.length) // the file's last line has no ending
-                out = text.substr(0, l.end) + eol + insert + text.substr(l.end);
-            else
-                out = text.substr(0, l.end) + insert + text.substr(l.end);
+            Line after = s.header, l;
+            for (size_t pos = s.first; pos < s.end && LineAt(text, pos, &l); pos = l.end)
+                if (!Trim(LineText(text, l)).empty()) after = l;
+            eol = endingOf(after, eol);
+            Add(&out, text.substr(0, after.end));
+            if (after.end == after.start + after.length) Add(&out, eol); // the file's last line has no ending
+            insert = std::string(key) + "=" + value + std::string(eol);
+            Add(&out, insert);
+            Add(&out, text.substr(after.end));
         } else {
-            if (!lines.empty()) eol = endingOf(lines.back(), eol);
-            out = text;
-            if (!out.empty() && out.back() != '\n') out += eol;
-            if (!lines.empty() && !Trim(text.substr(lines.back().start, lines.back().length)).empty()) out += eol;
-            out += "[" + std::string(section) + "]" + eol + key + "=" + value + eol;
+            Line last, l;
+            int any = 0;
+            for (size_t pos = 0; LineAt(text, pos, &l); pos = l.end) {
+                last = l;
+                any = 1;
+            }
+            if (any) eol = endingOf(last, eol);
+            Add(&out, text);
+            if (!text.empty() && text.back() != '\n') Add(&out, eol);
+            if (any && !Trim(LineText(text, last)).empty()) Add(&out, eol);
+            insert = "[" + std::string(section) + "]" + std::string(eol) + key + "=" + value + std::string(eol);
+            Add(&out, insert);
         }
     }
     return ReplaceFile(path, out, exists, kind) ? TRUE : FALSE;
+}
+
+// The file a write changes: the profile's path, or the regular file that a
+// symbolic link there names, so that the link stays a link. 0 for a link
+// that names nothing (it is left alone).
+static int WriteTarget(const std::string& path, std::string* target) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        *target = path;
+        return 1;
+    }
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (!resolved) return 0;
+    *target = resolved;
+    free(resolved);
+    return 1;
 }
 
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
@@ -399,16 +496,18 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return FALSE;
     if (strchr(section, ']') || Trim(section).empty()) return FALSE;
     if (key && (strchr(key, '=') || Trim(key).empty() || Trim(key)[0] == ';' || Trim(key)[0] == '[')) return FALSE;
+    std::string target;
+    if (!WriteTarget(path, &target)) return FALSE;
     // Writers of the same directory take turns (a lock on the directory
     // itself), so that two programs changing different keys at once both
     // keep their change. Readers need no lock: the file is replaced whole.
-    std::string dir = path.substr(0, path.rfind('/'));
+    std::string dir = target.substr(0, target.rfind('/'));
     int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         while (flock(dfd, LOCK_EX) != 0 && errno == EINTR) {
         }
     }
-    BOOL ok = ChangeProfile(path, section, key, value);
+    BOOL ok = ChangeProfile(target, section, key, value);
     if (dfd >= 0) close(dfd); // and with it the lock
     return ok;
 }
