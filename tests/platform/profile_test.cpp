@@ -185,6 +185,32 @@ TEST_F(Profile, WritesChangeOnlyTheirLine) {
     }
 }
 
+TEST_F(Profile, AByteOrderMarkIsSkippedOnReadingAndKeptOnWriting) {
+    const std::string bom = "\xEF\xBB\xBF";
+    WriteFile(ProfilePath(), bom + "[Screen Saver.Moiray]\r\nWaves=4\r\n[B]\r\nj=1\r\n");
+    EXPECT_EQ(Read("Screen Saver.Moiray", "Waves"), "4") << "the first section is seen";
+    EXPECT_EQ(GetPrivateProfileInt("SCREEN SAVER.MOIRAY", "Waves", 2, "control.ini"), 4u);
+    const WriteCase cases[] = {
+        {"change a key of the first section", "Screen Saver.Moiray", "Waves", "9",
+         bom + "[Screen Saver.Moiray]\r\nWaves=9\r\n[B]\r\nj=1\r\n"},
+        {"add a key to the first section", "Screen Saver.Moiray", "Rate", "38",
+         bom + "[Screen Saver.Moiray]\r\nWaves=4\r\nRate=38\r\n[B]\r\nj=1\r\n"},
+        {"delete the first section", "Screen Saver.Moiray", nullptr, nullptr, bom + "[B]\r\nj=1\r\n"},
+        {"add a section at the end", "C", "k", "v",
+         bom + "[Screen Saver.Moiray]\r\nWaves=4\r\n[B]\r\nj=1\r\n\r\n[C]\r\nk=v\r\n"},
+    };
+    for (const WriteCase& c : cases) {
+        WriteFile(ProfilePath(), bom + "[Screen Saver.Moiray]\r\nWaves=4\r\n[B]\r\nj=1\r\n");
+        EXPECT_TRUE(WritePrivateProfileString(c.section, c.key, c.value, "control.ini")) << c.name;
+        EXPECT_EQ(Contents(), c.expected) << c.name;
+    }
+    WriteFile(ProfilePath(), bom);
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "v", "control.ini"));
+    EXPECT_EQ(Contents(), bom + "[S]\nk=v\n") << "a file of the mark alone gains its first section after it";
+    WriteFile(ProfilePath(), "[S]\nk=" + bom + "\n");
+    EXPECT_EQ(Read("S", "k"), bom) << "only the file's first bytes are a mark";
+}
+
 TEST_F(Profile, NewLinesFollowTheFilesLineEnding) {
     WriteFile(ProfilePath(), "[A]\r\nk=1\r\n");
     ASSERT_TRUE(WritePrivateProfileString("B", "j", "2", "control.ini"));

@@ -20,6 +20,8 @@
 // - A symbolic link to a regular file is followed both ways: a write replaces
 //   the file it names, in that file's directory, and the link stays. A link
 //   that names nothing reads as a missing file and is not written through.
+// - A UTF-8 byte-order mark at the start of the file is skipped on reading
+//   and kept on writing.
 // - Names and values that would change the file's structure (a line break
 //   in any of them, '=' in a key, ']' in a section name) are refused.
 #include <cerrno>
@@ -214,6 +216,10 @@ static int KeyLine(std::string_view line, std::string_view* key, std::string_vie
     return 1;
 }
 
+// Where the lines begin: past the UTF-8 byte-order mark that some editors
+// put first. The mark is no part of any line, so a write keeps it in front.
+static size_t TextStart(std::string_view text) { return text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0; }
+
 struct Section {
     int found;
     Line header;  // the section's line
@@ -224,7 +230,7 @@ struct Section {
 static Section FindSection(std::string_view text, LPCSTR section) {
     Section s = {0, {0, 0, 0}, 0, text.size()};
     Line l;
-    for (size_t pos = 0; LineAt(text, pos, &l); pos = l.end) {
+    for (size_t pos = TextStart(text); LineAt(text, pos, &l); pos = l.end) {
         std::string_view name;
         if (!SectionLine(LineText(text, l), &name)) continue;
         if (s.found) {
@@ -422,7 +428,7 @@ static BOOL ChangeProfile(const std::string& path, LPCSTR section, LPCSTR key, L
         return n == 0 ? fallback : text.substr(l.start + l.length, n);
     };
     Line first;
-    std::string_view eol = LineAt(text, 0, &first) ? endingOf(first, "\n") : std::string_view("\n");
+    std::string_view eol = LineAt(text, TextStart(text), &first) ? endingOf(first, "\n") : std::string_view("\n");
 
     Pieces out = {};
     std::string insert; // the text of the change, when it is more than the value
@@ -458,13 +464,13 @@ static BOOL ChangeProfile(const std::string& path, LPCSTR section, LPCSTR key, L
         } else {
             Line last, l;
             int any = 0;
-            for (size_t pos = 0; LineAt(text, pos, &l); pos = l.end) {
+            for (size_t pos = TextStart(text); LineAt(text, pos, &l); pos = l.end) {
                 last = l;
                 any = 1;
             }
             if (any) eol = endingOf(last, eol);
             Add(&out, text);
-            if (!text.empty() && text.back() != '\n') Add(&out, eol);
+            if (text.size() > TextStart(text) && text.back() != '\n') Add(&out, eol);
             if (any && !Trim(LineText(text, last)).empty()) Add(&out, eol);
             insert = "[" + std::string(section) + "]" + std::string(eol) + key + "=" + value + std::string(eol);
             Add(&out, insert);
