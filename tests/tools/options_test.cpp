@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -131,6 +132,39 @@ TEST_F(ToolOptionsParse, RefusedWordsGetOneMessageOfOurs) {
     for (const Case& c : cases) {
         EXPECT_EQ(Parse(c.args), ToolUsage) << Line(c.args);
         EXPECT_EQ(err, std::string("moiray-render: ") + c.message + "\n") << Line(c.args);
+    }
+}
+
+// Outputs must have distinct names, however they are spelt, among all the
+// snapshots of many --at times and the GIF; the first name met again is
+// the one the message gives.
+TEST_F(ToolOptionsParse, OutputNamesAreDistinctAmongManySnapshots) {
+    std::string times;
+    for (int t = 1; t <= 4000; t++) times += (t > 1 ? "," : "") + std::to_string(t);
+    std::string base = dir.substr(dir.rfind('/') + 1);
+    struct Case {
+        std::vector<std::string> args;
+        const char* again; // the name refused, "" when the names are distinct
+    } cases[] = {
+        {{"--png", File("s%d.png"), "--indices", File("s%d.idx"), "--gif", File("s.gif")}, ""},
+        {{"--png", File("s%d.png"), "--indices", dir + "/./s%d.png"}, "/./s1.png"},
+        {{"--png", File("s%d.png"), "--palette", dir + "/../" + base + "/s%d.png"}, "/s1.png"},
+        {{"--png", File("s%d.png"), "--indices", File("s%d.idx"), "--gif", File("s4000.idx")}, "/s4000.idx"},
+        {{"--indices", File("s%d.idx"), "--gif", dir + "//s17.idx"}, "//s17.idx"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--at", times};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        if (std::find(args.begin(), args.end(), "--gif") != args.end())
+            args.insert(args.end(), {"--seconds", "1", "--fps", "1"});
+        if (!*c.again) {
+            EXPECT_EQ(Parse(args), ToolOk) << Line(c.args) << "-> " << err;
+            EXPECT_EQ(ToolOptions.atTimes.size(), 4000u);
+            continue;
+        }
+        EXPECT_EQ(Parse(args), ToolUsage) << Line(c.args);
+        EXPECT_NE(err.find(c.again), std::string::npos) << err;
+        EXPECT_NE(err.find("\" is given for two outputs\n"), std::string::npos) << err;
     }
 }
 

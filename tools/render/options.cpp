@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <unordered_set>
+
 #include "render_tool.h"
 
 // The options, each named once: getopt_long reads this array (and accepts
@@ -441,12 +443,14 @@ static int CheckOutputs() {
         if (!CheckCreatable("--gif", o.gif)) return 0;
         names.push_back(o.gif);
     }
-    for (size_t i = 0; i < names.size(); i++)
-        for (size_t j = i + 1; j < names.size(); j++)
-            if (CanonicalName(names[i]) == CanonicalName(names[j])) {
-                ToolError("\"%s\" is given for two outputs", names[i].c_str());
-                return 0;
-            }
+    // Each name once, against all before it.
+    std::unordered_set<std::string> seen;
+    seen.reserve(names.size());
+    for (const std::string& name : names)
+        if (!seen.insert(CanonicalName(name)).second) {
+            ToolError("\"%s\" is given for two outputs", name.c_str());
+            return 0;
+        }
     return 1;
 }
 
