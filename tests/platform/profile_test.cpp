@@ -328,6 +328,50 @@ TEST_F(Profile, WriteThatRunsOutOfSpaceLeavesTheOldFileWhole) {
     EXPECT_EQ(DirectoryEntries(profileDir), (std::vector<std::string>{"control.ini"})) << "temporary file removed";
 }
 
+TEST_F(Profile, AWriteRemovesTheTemporaryFilesOfKilledWritersAndNothingElse) {
+    enum { REGULAR, OTHER_OWNER, DIRECTORY, LINK, FIFO };
+    struct Case {
+        const char* name;
+        int kind;
+        int removed;
+    };
+    const Case cases[] = {
+        {".control.ini.Ab12Cd", REGULAR, 1},   {".control.ini.zzzzzz", REGULAR, 1},
+        {".control.ini.000000", REGULAR, 1},   {".control.ini.abc", REGULAR, 0},
+        {".control.ini.abcdefg", REGULAR, 0},  {".control.ini.ab-cde", REGULAR, 0},
+        {".control.ini.ab cde", REGULAR, 0},   {".control.ini.", REGULAR, 0},
+        {"control.ini.Ab12Cd", REGULAR, 0},    {"..control.ini.Ab12Cd", REGULAR, 0},
+        {".CONTROL.INI.Ab12Cd", REGULAR, 0},   {".system.ini.Ab12Cd", REGULAR, 0},
+        {".control.ini.Dir123", DIRECTORY, 0}, {".control.ini.Link12", LINK, 0},
+        {".control.ini.Fifo12", FIFO, 0},      {".control.ini.Other1", OTHER_OWNER, 0},
+    };
+    WriteFile(ProfilePath(), "[S]\nk=1\n");
+    WriteFile(ProfilePath("target"), "named by a link");
+    std::vector<std::string> kept = {"control.ini", "target"};
+    for (const Case& c : cases) {
+        std::string path = profileDir + "/" + c.name;
+        if (c.kind == OTHER_OWNER && geteuid() != 0) continue; // only a privileged test can give a file away
+        int made = 0;
+        if (c.kind == REGULAR || c.kind == OTHER_OWNER) {
+            WriteFile(path, "[ScreenSaver]\nPassword=x\n");
+            made = c.kind == REGULAR || chown(path.c_str(), 1234, 5678) == 0;
+        }
+        if (c.kind == DIRECTORY) made = mkdir(path.c_str(), 0700) == 0;
+        if (c.kind == LINK) made = symlink("target", path.c_str()) == 0;
+        if (c.kind == FIFO) made = mkfifo(path.c_str(), 0600) == 0;
+        ASSERT_TRUE(made) << c.name;
+        if (!c.removed) kept.push_back(c.name);
+    }
+    std::sort(kept.begin(), kept.end());
+    std::vector<std::string> all = DirectoryEntries(profileDir);
+    EXPECT_EQ(Read("S", "k"), "1");
+    EXPECT_EQ(DirectoryEntries(profileDir), all) << "a reader removes nothing";
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "2", "control.ini"));
+    EXPECT_EQ(DirectoryEntries(profileDir), kept);
+    EXPECT_EQ(Contents(), "[S]\nk=2\n");
+    EXPECT_EQ(ReadFile(ProfilePath("target")), "named by a link");
+}
+
 TEST_F(Profile, TwoWritersAtOnceBothKeepTheirKeys) {
     // two processes write keys of their own into the same file at the same time
     const int perWriter = 40;

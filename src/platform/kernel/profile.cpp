@@ -12,7 +12,9 @@
 //   temporary file in the same directory is written, flushed to disk and
 //   renamed over the old one. A new file is readable by its owner only
 //   (0600); an existing file keeps its mode. A write that cannot be done
-//   leaves the old file as it was and returns 0.
+//   leaves the old file as it was and returns 0. The temporary files that
+//   writers killed in the middle of a write left behind are removed by the
+//   next write.
 // - Only a regular file of at most 16 MiB is read (opened without blocking,
 //   so a FIFO or a device is never waited on). Anything else reads as a
 //   missing file, every key giving its default, and a write to it fails and
@@ -28,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <string>
@@ -479,6 +482,34 @@ static BOOL ChangeProfile(const std::string& path, LPCSTR section, LPCSTR key, L
     return ReplaceFile(path, out, exists, kind) ? TRUE : FALSE;
 }
 
+// Called by WritePrivateProfileString while it holds the lock of the
+// directory dfd, before ReplaceFile makes its own temporary file there. Every
+// writer holds that lock for as long as its temporary file lives, so one
+// found now was left by a writer that was killed: each regular file of the
+// user's whose name is ReplaceFile's pattern for this file (".NAME." and the
+// six letters or digits of mkstemp) is removed. Nothing else is touched.
+static void RemoveStaleTemporaries(int dfd, const std::string& name) {
+    int listing = dup(dfd);
+    if (listing < 0) return;
+    DIR* d = fdopendir(listing);
+    if (!d) {
+        close(listing);
+        return;
+    }
+    std::string prefix = "." + name + ".";
+    while (struct dirent* e = readdir(d)) {
+        std::string_view entry = e->d_name;
+        if (entry.size() != prefix.size() + 6 || entry.substr(0, prefix.size()) != prefix) continue;
+        int letters = 1;
+        for (char c : entry.substr(prefix.size()))
+            if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) letters = 0;
+        struct stat st;
+        if (!letters || fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISREG(st.st_mode) && st.st_uid == geteuid()) unlinkat(dirfd(d), e->d_name, 0);
+    }
+    closedir(d);
+}
+
 // The file a write changes: the profile's path, or the regular file that a
 // symbolic link there names, so that the link stays a link. 0 for a link
 // that names nothing (it is left alone).
@@ -510,8 +541,10 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     std::string dir = target.substr(0, target.rfind('/'));
     int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
-        while (flock(dfd, LOCK_EX) != 0 && errno == EINTR) {
+        int locked;
+        while (!(locked = flock(dfd, LOCK_EX) == 0) && errno == EINTR) {
         }
+        if (locked) RemoveStaleTemporaries(dfd, target.substr(target.rfind('/') + 1));
     }
     BOOL ok = ChangeProfile(target, section, key, value);
     if (dfd >= 0) close(dfd); // and with it the lock
