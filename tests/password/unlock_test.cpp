@@ -394,18 +394,18 @@ TEST_F(UnlockRun, PointerShowsOverThePromptAndHidesOverTheSaver) {
         INT cx = (INT)((r.left + r.right) / 2), cy = (INT)(r.top + (r.bottom - r.top) / 3);
         HeadlessMouseMove(160, cx, cy);
         HeadlessMouseMove(180, 5, 5);
-        HeadlessMouseMove(200, cx, cy);
+        HeadlessMouseMove(200, cx, (INT)(r.top + 4)); // the caption
+        HeadlessMouseMove(220, 5, 5);
+        HeadlessMouseMove(240, cx, cy);
     });
-    At(170, look);
-    At(190, look);
-    At(210, look);
-    Tap(220, VK_ESCAPE);
-    At(260, [&] {
+    for (DWORD at : {170, 190, 210, 230, 250}) At(at, look);
+    Tap(260, VK_ESCAPE);
+    At(300, [&] {
         look();
         EXPECT_TRUE(Prompts().empty());
     });
-    EXPECT_EQ(Run("/s", 300), 0);
-    EXPECT_EQ(shown, std::vector<int>({0, 1, 0, 1, 0}));
+    EXPECT_EQ(Run("/s", 350), 0);
+    EXPECT_EQ(shown, std::vector<int>({0, 1, 0, 1, 0, 1, 0}));
 }
 
 // Box 107 takes 20 characters and refuses the 21st: a password of 20 typed

@@ -268,6 +268,11 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             SetCursor(w->cls->cursor);
             return 1;
         }
+        // over a frame or a caption the pointer is the arrow, whatever the class
+        if ((INT)(int16_t)LOWORD(lParam) > HTCLIENT || (LOWORD(lParam) == HTNOWHERE && !(w->style & WS_CHILD))) {
+            SetCursor(LoadCursor(0, IDC_ARROW));
+            return 1;
+        }
         return 0;
     }
     case WM_ERASEBKGND: {
