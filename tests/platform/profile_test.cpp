@@ -53,6 +53,29 @@ TEST_F(Profile, SectionsAndKeysIgnoreCaseAndBlanks) {
     EXPECT_EQ(GetPrivateProfileInt("SCREEN SAVER.MOIRAY", "Rate", 0, "control.ini"), 50u);
 }
 
+TEST_F(Profile, SectionsAreFoundWhateverTheLinesAroundThem) {
+    struct Case {
+        const char* text;
+        const char* expected; // the value of k in [S]
+    };
+    const Case cases[] = {
+        {"\n\n\r\n\n[S]\n\r\n\n\nk=1\n", "1"},
+        {"  \t[S]\n  k = 2\n", "2"},
+        {"[T]\nv=[S]\nk=3\n", "<none>"},
+        {"[T]\nx [S]\nk=4\n", "<none>"},
+        {"[T]\n\r[S]\nk=5\n", "<none>"},
+        {"[T]\nk=6\n[S\nk=7\n", "<none>"},
+        {"[T]\nk=8\n[S]", "<none>"},
+        {"[S]\n[[T]\nk=9\n", "<none>"},
+        {"[T]\n[S]\n\n  \n\t\r\nk=10\r\n[U]\nk=11\n", "10"},
+        {"[S]\r\n\r\n\r\n", "<none>"},
+    };
+    for (const Case& c : cases) {
+        WriteFile(ProfilePath(), c.text);
+        EXPECT_EQ(Read("S", "k"), c.expected) << c.text;
+    }
+}
+
 TEST_F(Profile, FirstSectionAndFirstKeyOfANameCount) {
     WriteFile(ProfilePath(), "[A]\nk=1\nk=2\n[a]\nk=3\nj=4\n");
     EXPECT_EQ(Read("A", "k"), "1");

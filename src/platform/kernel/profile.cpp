@@ -129,7 +129,8 @@ static int LoadProfile(const std::string& path, std::string* out, FileKind* kind
     kind->mode = st.st_mode & 07777;
     kind->owner = st.st_uid;
     kind->group = st.st_gid;
-    // one byte more than the limit, to see a file that grew while it was read
+    // one byte more than fstat said: a read that fills it shows that the file
+    // grew meanwhile, and the buffer then grows with it up to the limit
     out->resize((size_t)st.st_size + 1);
     size_t done = 0;
     for (;;) {
@@ -193,7 +194,16 @@ static std::string_view Trim(std::string_view s) {
 
 // 1 when a name read from the file is the one asked for, as lstrcmpi
 // compares them (a 0 byte in the file's name ends it there).
-static int SameName(std::string_view name, LPCSTR wanted) { return lstrcmpi(std::string(name).c_str(), wanted) == 0; }
+static int SameName(std::string_view name, LPCSTR wanted, size_t wantedLength) {
+    size_t stop = name.find('\0');
+    if (stop != std::string_view::npos) name = name.substr(0, stop);
+    if (name.size() != wantedLength) return 0; // lstrcmpi tells no two lengths the same
+    char small[64];
+    if (name.size() >= sizeof small) return lstrcmpi(std::string(name).c_str(), wanted) == 0;
+    memcpy(small, name.data(), name.size());
+    small[name.size()] = 0;
+    return lstrcmpi(small, wanted) == 0;
+}
 
 // "[name]": 1 and the name.
 static int SectionLine(std::string_view line, std::string_view* name) {
@@ -230,17 +240,57 @@ struct Section {
     size_t end;   // offset of the next section's line, or the text's end
 };
 
+// Past the empty lines that start at pos, for the scans of a section's
+// lines: those lines are no key, and a file may hold millions of them.
+static size_t SkipEmptyLines(std::string_view text, size_t pos) {
+    for (;;) {
+        if (pos < text.size() && text[pos] == '\n')
+            pos++;
+        else if (pos + 1 < text.size() && text[pos] == '\r' && text[pos + 1] == '\n')
+            pos += 2;
+        else
+            return pos;
+    }
+}
+
+// For FindSection: the first line from pos (a line's start) on whose first
+// character other than blanks is '[', found by searching for the bracket
+// alone; 0 when there is none.
+static int NextBracketLine(std::string_view text, size_t pos, Line* line) {
+    while (pos < text.size()) {
+        const void* hit = memchr(text.data() + pos, '[', text.size() - pos);
+        if (!hit) return 0;
+        size_t at = (size_t)((const char*)hit - text.data());
+        size_t a = at;
+        while (a > pos && Blank(text[a - 1])) a--;
+        if (a == pos || text[a - 1] == '\n') return LineAt(text, a, line);
+        const void* nl = memchr(text.data() + at, '\n', text.size() - at);
+        pos = nl ? (size_t)((const char*)nl - text.data()) + 1 : text.size();
+    }
+    return 0;
+}
+
+// The file's last line, for a write that adds a section at the end; 0 when
+// there is none.
+static int LastLine(std::string_view text, Line* line) {
+    size_t start = TextStart(text);
+    if (text.size() <= start) return 0;
+    size_t stop = text.back() == '\n' ? text.size() - 1 : text.size();
+    const void* nl = stop > start ? memrchr(text.data() + start, '\n', stop - start) : nullptr;
+    return LineAt(text, nl ? (size_t)((const char*)nl - text.data()) + 1 : start, line);
+}
+
 static Section FindSection(std::string_view text, LPCSTR section) {
     Section s = {0, {0, 0, 0}, 0, text.size()};
     Line l;
-    for (size_t pos = TextStart(text); LineAt(text, pos, &l); pos = l.end) {
+    for (size_t pos = TextStart(text); NextBracketLine(text, pos, &l); pos = l.end) {
         std::string_view name;
         if (!SectionLine(LineText(text, l), &name)) continue;
         if (s.found) {
             s.end = l.start;
             return s;
         }
-        if (SameName(name, section)) {
+        if (SameName(name, section, strlen(section))) {
             s.found = 1;
             s.header = l;
             s.first = l.end;
@@ -252,9 +302,11 @@ static Section FindSection(std::string_view text, LPCSTR section) {
 // 1 and the key's line in the section (and its value), or 0.
 static int FindKey(std::string_view text, const Section& s, LPCSTR key, Line* at, std::string_view* value) {
     Line l;
-    for (size_t pos = s.first; pos < s.end && LineAt(text, pos, &l); pos = l.end) {
+    size_t keyLength = strlen(key);
+    for (size_t pos = SkipEmptyLines(text, s.first); pos < s.end && LineAt(text, pos, &l);
+         pos = SkipEmptyLines(text, l.end)) {
         std::string_view k;
-        if (KeyLine(LineText(text, l), &k, value) && SameName(k, key)) {
+        if (KeyLine(LineText(text, l), &k, value) && SameName(k, key, keyLength)) {
             *at = l;
             return 1;
         }
@@ -290,7 +342,8 @@ INT GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPS
         if (!s.found) return 0;
         size_t used = 0; // bytes of names and their 0s given so far
         Line l;
-        for (size_t pos = s.first; pos < s.end && LineAt(text, pos, &l); pos = l.end) {
+        for (size_t pos = SkipEmptyLines(text, s.first); pos < s.end && LineAt(text, pos, &l);
+             pos = SkipEmptyLines(text, l.end)) {
             std::string_view k;
             if (!KeyLine(LineText(text, l), &k, nullptr)) continue;
             if (used + k.size() + 2 > (size_t)capacity) {
@@ -456,7 +509,8 @@ static BOOL ChangeProfile(const std::string& path, LPCSTR section, LPCSTR key, L
         } else if (s.found) {
             // after the section's last non-blank line
             Line after = s.header, l;
-            for (size_t pos = s.first; pos < s.end && LineAt(text, pos, &l); pos = l.end)
+            for (size_t pos = SkipEmptyLines(text, s.first); pos < s.end && LineAt(text, pos, &l);
+                 pos = SkipEmptyLines(text, l.end))
                 if (!Trim(LineText(text, l)).empty()) after = l;
             eol = endingOf(after, eol);
             Add(&out, text.substr(0, after.end));
@@ -465,12 +519,8 @@ static BOOL ChangeProfile(const std::string& path, LPCSTR section, LPCSTR key, L
             Add(&out, insert);
             Add(&out, text.substr(after.end));
         } else {
-            Line last, l;
-            int any = 0;
-            for (size_t pos = TextStart(text); LineAt(text, pos, &l); pos = l.end) {
-                last = l;
-                any = 1;
-            }
+            Line last;
+            int any = LastLine(text, &last);
             if (any) eol = endingOf(last, eol);
             Add(&out, text);
             if (text.size() > TextStart(text) && text.back() != '\n') Add(&out, eol);
