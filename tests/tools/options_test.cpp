@@ -90,8 +90,8 @@ TEST_F(ToolOptionsParse, AbbreviationsResolveToTheirOption) {
         {{"--pn", png}, [] { return (int)ToolOptions.png.size(); }, (int)png.size()},
         {{"--i", png}, [] { return (int)ToolOptions.indices.size(); }, (int)png.size()},
         {{"--pa", png}, [] { return (int)ToolOptions.palette.size(); }, (int)png.size()},
-        {{"--g", png, "--sec", "2", "--f", "5"}, [] { return (int)ToolOptions.gif.size(); }, (int)png.size()},
-        {{"--g", png, "--sec", "2", "--f", "5"}, [] { return ToolOptions.seconds * 100 + ToolOptions.fps; }, 205},
+        {{"--g", png, "--sec", "2", "--fp", "5"}, [] { return (int)ToolOptions.gif.size(); }, (int)png.size()},
+        {{"--g", png, "--sec", "2", "--fp", "5"}, [] { return ToolOptions.seconds * 100 + ToolOptions.fps; }, 205},
         {{"--h"}, [] { return ToolOptions.help; }, 1},
         {{"--help"}, [] { return ToolOptions.help; }, 1},
     };
@@ -115,6 +115,8 @@ TEST_F(ToolOptionsParse, RefusedWordsGetOneMessageOfOurs) {
          " (try --help)"},
         {{"--png", png, "--se=3"}, "ambiguous option \"--se\": it could be --seed, --set or --seconds (try --help)"},
         {{"--p", png}, "ambiguous option \"--p\": it could be --profile-dir, --png or --palette (try --help)"},
+        {{"--g", png, "--seconds", "1", "--f", "5"},
+         "ambiguous option \"--f\": it could be --fps or --force (try --help)"},
         {{"--frobnicate", "--png", png}, "unknown option \"--frobnicate\" (try --help)"},
         {{"--frobnicate=3", "--png", png}, "unknown option \"--frobnicate\" (try --help)"},
         {{"--sizes=64x48", "--png", png}, "unknown option \"--sizes\" (try --help)"},
@@ -166,6 +168,48 @@ TEST_F(ToolOptionsParse, OutputNamesAreDistinctAmongManySnapshots) {
         EXPECT_NE(err.find(c.again), std::string::npos) << err;
         EXPECT_NE(err.find("\" is given for two outputs\n"), std::string::npos) << err;
     }
+}
+
+// A GIF that could be larger than 2 GiB, as the options' check reckons its
+// size, is refused with the figure unless --force is given; one frame
+// fewer at the border is taken.
+TEST_F(ToolOptionsParse, GifsAbove2GiBNeedForce) {
+    int border = 1;
+    while (ToolGifSizeBound(1920, 1080, (border + 1) * 10) <= ToolGifLimit) border++;
+    std::string gif = File("g.gif");
+    struct Case {
+        std::vector<std::string> args;
+        int result;
+        const char* message; // "" for none
+    } cases[] = {
+        {{"--seconds", "3600", "--fps", "50"},
+         ToolUsage,
+         "moiray-render: --gif: 180000 frames of 640x480 could take up to 77.7 GiB (at 12 bits a pixel), above "
+         "the 2 GiB limit; give --force to write it all the same\n"},
+        {{"--seconds", "3600", "--fps", "50", "--force"}, ToolOk, ""},
+        {{"--force", "--seconds", "60", "--fps", "10"}, ToolOk, ""},
+        {{"--size", "1920x1080", "--seconds", std::to_string(border), "--fps", "10"}, ToolOk, ""},
+        {{"--size", "1920x1080", "--seconds", std::to_string(border + 1), "--fps", "10"}, ToolUsage, "GiB"},
+        {{"--size", "1920x1080", "--seconds", std::to_string(border + 1), "--fps", "10", "--fo"}, ToolOk, ""},
+        {{"--seconds", "60", "--fps", "10", "--force=1"}, ToolUsage, "moiray-render: --force takes no value\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--gif", gif};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(Parse(args), c.result) << Line(args) << "-> " << err;
+        if (c.result == ToolOk) {
+            EXPECT_EQ(err, "") << Line(args);
+        } else if (c.message[0] == 'm') {
+            EXPECT_EQ(err, c.message) << Line(args);
+        } else {
+            EXPECT_NE(err.find(c.message), std::string::npos) << Line(args) << "-> " << err;
+        }
+    }
+    // At 640x480 the reckoning lies between one byte a pixel and 12 bits
+    // with a frame's headers.
+    unsigned long long bound = ToolGifSizeBound(640, 480, 180000);
+    EXPECT_GT(bound, 180000ull * 640 * 480 * 3 / 2);
+    EXPECT_LT(bound, 180000ull * (640 * 480 * 3 / 2 + 640 * 480 / 100 + 1000));
 }
 
 // Each --set setting of the table, its key in any case, lands in its own

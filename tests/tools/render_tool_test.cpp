@@ -8,6 +8,8 @@
 #include <ftw.h>
 #include <gif_lib.h>
 #include <png.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -16,10 +18,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "tools/render/render_tool.h"
 
 namespace {
 
@@ -116,9 +121,17 @@ protected:
     // Run the tool with TMPDIR inside the test's directory; its exit code,
     // or -1 when it did not exit normally. Standard error is kept in err.
     int Run(const std::vector<std::string>& args) {
+        int status = Finish(Start(args));
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Run split in two: the child started (childSetup, when set, runs in it
+    // before the tool is executed), and its wait status once it has ended.
+    pid_t Start(const std::vector<std::string>& args) {
         std::string errPath = dir + "/stderr.txt";
         pid_t pid = fork();
         if (pid == 0) {
+            if (childSetup) childSetup();
             int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(fd, 2);
             int null = open("/dev/null", O_WRONLY);
@@ -133,15 +146,19 @@ protected:
             execv(tool.c_str(), argv.data());
             _exit(127);
         }
+        return pid;
+    }
+    int Finish(pid_t pid) {
         int status = 0;
         waitpid(pid, &status, 0);
-        err = Slurp(errPath);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        err = Slurp(dir + "/stderr.txt");
+        return status;
     }
 
     std::string Out(const char* name) const { return out + "/" + name; }
 
     std::string dir, tmp, out, err;
+    std::function<void()> childSetup;
 };
 
 TEST_F(RenderTool, WritesTheThreeSnapshotFilesAtTheirSizes) {
@@ -338,6 +355,64 @@ TEST_F(RenderTool, ShortGifsHoldOneFramePerCapture) {
         }
         gif.close(file, &error);
     }
+    EXPECT_TRUE(Listing(tmp).empty());
+}
+
+// The size the options' check reckons for a GIF is never below what the
+// writer writes, for few colours and for many (a true-colour screen).
+TEST_F(RenderTool, GifsStayWithinTheirReckonedSize) {
+    struct Case {
+        const char* depth;
+        int width, height, frames;
+    } cases[] = {{"8", 64, 48, 20}, {"24", 50, 40, 10}, {"4", 33, 31, 5}};
+    for (const Case& c : cases) {
+        std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        std::string path = Out((size + ".gif").c_str());
+        ASSERT_EQ(Run({"--depth", c.depth, "--size", size, "--seed", "11", "--gif", path, "--seconds", "1", "--fps",
+                       std::to_string(c.frames)}),
+                  0)
+            << err;
+        size_t written = Slurp(path).size();
+        ASSERT_GT(written, 0u);
+        EXPECT_LE(written, ToolGifSizeBound(c.width, c.height, c.frames)) << size;
+    }
+}
+
+// A wait for --at times that lasts more than two seconds of real time shows
+// the virtual clock's progress on stderr, ending at 100% on a line of its
+// own; a short run shows none.
+TEST_F(RenderTool, LongVirtualRunsShowTheirProgress) {
+    ASSERT_EQ(Run({"--size", "40x40", "--at", "1000", "--png", Out("short.png")}), 0) << err;
+    EXPECT_EQ(err, "");
+    // About five seconds of real time on a fast machine.
+    ASSERT_EQ(Run({"--size", "40x40", "--at", "25000000", "--png", Out("long.png")}), 0) << err;
+    EXPECT_NE(err.find("\rmoiray-render: clock ["), std::string::npos) << err;
+    std::string end = "] 100% 25000/25000 s\n";
+    ASSERT_GE(err.size(), end.size());
+    EXPECT_EQ(err.substr(err.size() - end.size()), end);
+}
+
+// A write that fails once a progress bar is on the line starts its message
+// on a new line, and the run leaves nothing behind.
+TEST_F(RenderTool, AWriteErrorAfterTheProgressBarStartsOnANewLine) {
+    childSetup = [] {
+        signal(SIGXFSZ, SIG_IGN); // a write beyond the limit fails with EFBIG
+        struct rlimit limit = {64 * 1024, 64 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    EXPECT_EQ(Run({"--depth", "24", "--size", "200x150", "--gif", Out("full.gif"), "--seconds", "10", "--fps", "5"}),
+              1);
+    size_t bar = err.find("\rmoiray-render: GIF [");
+    size_t message = err.find("moiray-render: cannot write");
+    ASSERT_NE(bar, std::string::npos) << err;
+    ASSERT_NE(message, std::string::npos) << err;
+    EXPECT_LT(bar, message);
+    EXPECT_EQ(err[message - 1], '\n') << err;
+    EXPECT_EQ(err.find("frames"
+                       "moiray-render"),
+              std::string::npos)
+        << err;
+    EXPECT_TRUE(Listing(out).empty());
     EXPECT_TRUE(Listing(tmp).empty());
 }
 
@@ -540,6 +615,7 @@ TEST_F(RenderTool, RefusalsExitWithTwoAndWriteNothing) {
         {{"--gif", Out("r.gif")}, "--seconds"},
         {{"--gif", Out("r.gif"), "--seconds", "1", "--fps", "0"}, "--fps"},
         {{"--gif", Out("r.gif"), "--seconds", "0", "--fps", "10"}, "--seconds"},
+        {{"--gif", Out("r.gif"), "--seconds", "3600", "--fps", "50"}, "give --force"},
         {{"--seconds", "1", "--fps", "10", "--png", png}, "--gif"},
         {{"--png", png, "--indices", png}, "two outputs"},
         {{"--frobnicate", "--png", png}, "--frobnicate"},

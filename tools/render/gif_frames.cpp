@@ -56,3 +56,20 @@ int ToolQuantise(const uint32_t* pixels, size_t count, uint8_t* indices, uint32_
     }
     return 256;
 }
+
+unsigned long long ToolGifSizeBound(int width, int height, int frames) {
+    unsigned long long pixels = (unsigned long long)width * (unsigned long long)height;
+    // Each code of at most 12 bits emits at least one pixel; the 8-bit code
+    // table holds 4096 - 258 strings between clear codes; a clear code at
+    // the start and the end code.
+    unsigned long long codes = pixels + pixels / 3838 + 3;
+    unsigned long long bytes = (codes * 12 + 7) / 8;
+    // Sub-blocks of at most 255 bytes, each after its length byte; the
+    // minimum code size before them and the empty block after them.
+    unsigned long long data = bytes + (bytes + 254) / 255 + 2;
+    // Graphics control extension (8), image descriptor (10), a local colour
+    // table of 256 entries (768).
+    unsigned long long frame = 8 + 10 + 768 + data;
+    // Header and screen descriptor (13), the loop extension (19), trailer.
+    return 13 + 19 + 1 + (unsigned long long)frames * frame;
+}

@@ -20,7 +20,6 @@ struct GifWriterRecord {
     int frames;
     int fps;
     int written;
-    int shownPercent;
     std::vector<GifPixelType> row;
     std::vector<uint8_t> quantised;
 };
@@ -39,7 +38,6 @@ int ToolGifOpen(const std::string& final, int width, int height, int frames, int
     w.height = height;
     w.frames = frames;
     w.fps = fps;
-    w.shownPercent = -1;
     w.row.resize((size_t)width);
     std::string temporary;
     int fd = ToolOutputOpen(final, &temporary);
@@ -66,21 +64,6 @@ int ToolGifOpen(const std::string& final, int width, int height, int frames, int
         return 0;
     }
     return 1;
-}
-
-static void ShowProgress() {
-    GifWriterRecord& w = GifWriter;
-    int percent = (int)(100LL * w.written / w.frames);
-    if (percent == w.shownPercent) return;
-    w.shownPercent = percent;
-    enum { BarWidth = 40 };
-    char bar[BarWidth + 1];
-    int filled = percent * BarWidth / 100;
-    for (int i = 0; i < BarWidth; i++) bar[i] = i < filled ? '#' : '.';
-    bar[BarWidth] = 0;
-    fprintf(stderr, "\rmoiray-render: GIF [%s] %3d%% %d/%d frames", bar, percent, w.written, w.frames);
-    if (w.written == w.frames) fputc('\n', stderr);
-    fflush(stderr);
 }
 
 int ToolGifAddFrame() {
@@ -147,7 +130,7 @@ int ToolGifAddFrame() {
         }
     }
     w.written++;
-    ShowProgress();
+    ToolProgress("GIF", w.written, w.frames, "frames");
     return 1;
 }
 
@@ -167,7 +150,7 @@ int ToolGifClose() {
 void ToolGifAbandon() {
     GifWriterRecord& w = GifWriter;
     if (!w.file) return;
-    if (w.shownPercent >= 0 && w.written < w.frames) fputc('\n', stderr);
+    ToolProgressBreak();
     int error = 0;
     EGifCloseFile(w.file, &error);
     w.file = 0;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
@@ -33,6 +34,26 @@ struct ToolRunRecord {
 };
 
 static ToolRunRecord ToolRun;
+
+// The run's own look at itself, every ClockStep of virtual time: the
+// progress of a long wait for the --at times.
+enum { ClockStep = 1000, ProgressAfterMs = 2000 };
+
+struct ClockCheckRecord {
+    struct timespec started; // real time at the start of the run
+    uint32_t last;           // the latest --at time (0: none, no progress)
+    int shown;               // the bar is shown
+};
+
+static ClockCheckRecord ClockCheck;
+
+// Real milliseconds since the start of the run.
+static long long RealElapsed() {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (long long)(now.tv_sec - ClockCheck.started.tv_sec) * 1000 +
+           (now.tv_nsec - ClockCheck.started.tv_nsec) / 1000000;
+}
 
 // When every snapshot and frame is taken (or something failed), ask the
 // saver to close as the system would: WM_CLOSE to its window.
@@ -70,6 +91,19 @@ static void FrameCallback(void*) {
 static void ImageFinished() {
     ToolRun.imagesFinished++;
     if (ToolRun.imagesFinished == ToolOptions.untilImage && ToolRun.snapshotsTaken == 0) TakeSnapshot(1);
+}
+
+// Scheduled at the start and then every ClockStep until the saver is asked
+// to close. A wait for --at times that lasts more than two seconds of real
+// time shows how far the virtual clock has come, in virtual seconds.
+static void ClockCallback(void*) {
+    if (ToolRun.closePosted) return;
+    uint32_t now = HeadlessClock() - ToolRun.start;
+    if (ClockCheck.last > 0 && RealElapsed() > ProgressAfterMs) {
+        ToolProgress("clock", now / 1000, ClockCheck.last / 1000, "s");
+        ClockCheck.shown = 1;
+    }
+    HeadlessAt(HeadlessClock() + ClockStep, ClockCallback, 0);
 }
 
 static void LoopRunning(void*) { ToolRun.loopRan = 1; }
@@ -115,6 +149,12 @@ static int Run() {
     // Scheduled first: a callback due at the start runs before the frames
     // and snapshots due then, one of which may already close the saver.
     HeadlessAt(ToolRun.start, LoopRunning, 0);
+    clock_gettime(CLOCK_MONOTONIC, &ClockCheck.started);
+    ClockCheck.last = 0;
+    ClockCheck.shown = 0;
+    for (uint32_t at : o.atTimes)
+        if (at > ClockCheck.last) ClockCheck.last = at;
+    HeadlessAt(ToolRun.start, ClockCallback, 0);
     if (!o.gif.empty()) {
         ToolRun.framesWanted = o.seconds * o.fps;
         if (!ToolGifOpen(o.gif, o.width, o.height, ToolRun.framesWanted, o.fps)) {
@@ -141,6 +181,9 @@ static int Run() {
     SaverMain(instance, 0, "/s", 0);
 
     RenderImageFinishedHook = 0;
+    if (ClockCheck.shown && !ToolRun.failed && ToolRun.snapshotsTaken == ToolRun.snapshotsWanted)
+        ToolProgress("clock", ClockCheck.last / 1000, ClockCheck.last / 1000, "s");
+    ToolProgressBreak();
     uint32_t ended = HeadlessClock() - ToolRun.start;
     int result = ToolOk;
     if (ToolRun.failed) {

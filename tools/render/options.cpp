@@ -3,7 +3,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,7 +37,8 @@ enum ToolOptionCode {
     OptGif,
     OptSeconds,
     OptFps,
-    OptDialog
+    OptDialog,
+    OptForce
 };
 
 static const struct option OptionTable[] = {
@@ -58,6 +58,7 @@ static const struct option OptionTable[] = {
     {"seconds", required_argument, 0, OptSeconds},
     {"fps", required_argument, 0, OptFps},
     {"dialog", required_argument, 0, OptDialog},
+    {"force", no_argument, 0, OptForce},
     {0, 0, 0, 0},
 };
 
@@ -86,15 +87,6 @@ static std::string SetSettingNames() {
 }
 
 ToolOptionsRecord ToolOptions;
-
-void ToolError(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    fputs("moiray-render: ", stderr);
-    vfprintf(stderr, format, args);
-    fputc('\n', stderr);
-    va_end(args);
-}
 
 // The usage text fits an 80-column terminal, and its descriptions start in
 // this column.
@@ -153,7 +145,9 @@ void ToolPrintUsage() {
           "                    pixel (0-234), 255 where none shows (depth 8 only)\n"
           "  --palette FILE    the 235 colours of the saver's palette, 705 bytes RGB\n"
           "  --gif FILE        an animated GIF of S seconds at F frames per second\n"
-          "                    (F at most 50; GIF times are in hundredths)\n",
+          "                    (F at most 50; GIF times are in hundredths)\n"
+          "  --force           write a GIF that could be larger than 2 GiB (refused\n"
+          "                    without: its size is reckoned at 12 bits a pixel)\n",
           stdout);
     printf("  --dialog NAME     the screen with one of the saver's dialogs as it opens,\n"
            "                    as --png FILE: over the black first frame, or with one\n"
@@ -408,6 +402,16 @@ static int CheckOutputs() {
         ToolError("--gif needs --seconds S and --fps F");
         return 0;
     }
+    if (!o.gif.empty() && !o.force) {
+        int frames = o.seconds * o.fps;
+        unsigned long long bound = ToolGifSizeBound(o.width, o.height, frames);
+        if (bound > ToolGifLimit) {
+            ToolError("--gif: %d frames of %dx%d could take up to %.1f GiB (at 12 bits a pixel), above the %.0f GiB "
+                      "limit; give --force to write it all the same",
+                      frames, o.width, o.height, (double)bound / (1 << 30), (double)ToolGifLimit / (1 << 30));
+            return 0;
+        }
+    }
     if (snapshots == 0 && o.gif.empty()) {
         ToolError("nothing to write: give --png, --indices, --palette or --gif");
         return 0;
@@ -512,7 +516,7 @@ int ToolParseOptions(int argc, char** argv) {
         // '?' with optopt one of ours: an option that takes no value was
         // given "=value". "--help=x" still helps, as it always has.
         if (code == '?' && optopt == OptHelp) code = OptHelp;
-        if (code == '?' && optopt == OptNoFpu) {
+        if (code == '?' && (optopt == OptNoFpu || optopt == OptForce)) {
             ToolError("%s takes no value", OptionName(optopt).c_str());
             return ToolUsage;
         }
@@ -525,6 +529,7 @@ int ToolParseOptions(int argc, char** argv) {
         switch (code) {
         case OptHelp: o.help = 1; return ToolOk;
         case OptNoFpu: o.noFpu = 1; break;
+        case OptForce: o.force = 1; break;
         case OptSize:
             if (!ParseSize(value)) return ToolUsage;
             break;

@@ -39,6 +39,7 @@ struct ToolOptionsRecord {
     std::string gif;
     int seconds; // 0: not given
     int fps;     // 0: not given
+    int force;   // --force: a GIF above ToolGifLimit is written all the same
     int help;
     const struct ToolDialog* dialog; // --dialog: the dialog to show, 0 for none
 };
@@ -126,5 +127,20 @@ int ToolGifFrameDelay(int index, int fps);
 // otherwise a 3-3-2 cube. Returns the entry count.
 int ToolQuantise(const uint32_t* pixels, size_t count, uint8_t* indices, uint32_t* map);
 
-// Report a problem: "moiray-render: " + text, on stderr.
+// The largest GIF written without --force, in bytes: 2 GiB.
+constexpr unsigned long long ToolGifLimit = 1ull << 31;
+// From the options' check: the most bytes a GIF of frames frames of
+// width x height can take as the writer codes it (every LZW code of 12 bits
+// carrying one pixel, with its clear codes, block lengths, a 256-entry
+// colour table and the frame's headers).
+unsigned long long ToolGifSizeBound(int width, int height, int frames);
+
+// Report a problem: "moiray-render: " + text, on stderr, on a line of its
+// own (a progress bar on the line is ended first).
 void ToolError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// From the GIF writer at each frame and the run's clock check: the bar
+// "moiray-render: what [####....] 42% done/total unit" rewritten in place
+// on stderr when its percentage changes, ended by a newline at the total.
+void ToolProgress(const char* what, long long done, long long total, const char* unit);
+// End a bar still open (a failed or interrupted run); nothing otherwise.
+void ToolProgressBreak();
