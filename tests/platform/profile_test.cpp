@@ -466,11 +466,21 @@ static bool Same(const PathState& a, const PathState& b) {
            a.inode == b.inode && a.size == b.size;
 }
 
+// What a writer killed while writing name would have left beside it, there
+// to see that a refused write removes nothing.
+static int MakeTemporaryOf(const std::string& dir, const char* name) {
+    int fd = open((dir + "/." + name + ".Ab12Cd").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    return fd >= 0 && close(fd) == 0;
+}
+
 // Each maker puts something that is not a regular file at path; 1 when it could.
-static int MakeFifo(const std::string& path, const std::string&) { return mkfifo(path.c_str(), 0600) == 0; }
+static int MakeFifo(const std::string& path, const std::string& dir) {
+    return mkfifo(path.c_str(), 0600) == 0 && MakeTemporaryOf(dir, "control.ini");
+}
 static int MakeLinkToFifo(const std::string& path, const std::string& dir) {
     std::string fifo = dir + "/settings.fifo";
-    return mkfifo(fifo.c_str(), 0600) == 0 && symlink(fifo.c_str(), path.c_str()) == 0;
+    return mkfifo(fifo.c_str(), 0600) == 0 && symlink(fifo.c_str(), path.c_str()) == 0 &&
+           MakeTemporaryOf(dir, "settings.fifo");
 }
 static int MakeLinkToDevNull(const std::string& path, const std::string&) {
     return symlink("/dev/null", path.c_str()) == 0;

@@ -467,14 +467,45 @@ static int ReplaceFile(const std::string& path, const Pieces& text, int exists, 
 
 static int HasLineBreak(const char* s) { return s && (strchr(s, '\n') || strchr(s, '\r')); }
 
-// Called by WritePrivateProfileString, holding the directory's lock, with the
-// path of the file itself (a link already followed). TRUE when the file now
-// holds the change, or when there was nothing to delete.
-static BOOL ChangeProfile(const std::string& path, LPCSTR section, LPCSTR key, LPCSTR value) {
+// Called by ChangeProfile while its caller holds the lock of the directory
+// dfd, once the file there is known to be a regular file or missing, before
+// ReplaceFile makes its own temporary file. Every writer holds that lock for
+// as long as its temporary file lives, so one found now was left by a writer
+// that was killed: each regular file of the user's whose name is
+// ReplaceFile's pattern for this file (".NAME." and the six letters or
+// digits of mkstemp) is removed. Nothing else is touched.
+static void RemoveStaleTemporaries(int dfd, const std::string& name) {
+    int listing = dup(dfd);
+    if (listing < 0) return;
+    DIR* d = fdopendir(listing);
+    if (!d) {
+        close(listing);
+        return;
+    }
+    std::string prefix = "." + name + ".";
+    while (struct dirent* e = readdir(d)) {
+        std::string_view entry = e->d_name;
+        if (entry.size() != prefix.size() + 6 || entry.substr(0, prefix.size()) != prefix) continue;
+        int letters = 1;
+        for (char c : entry.substr(prefix.size()))
+            if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) letters = 0;
+        struct stat st;
+        if (!letters || fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISREG(st.st_mode) && st.st_uid == geteuid()) unlinkat(dirfd(d), e->d_name, 0);
+    }
+    closedir(d);
+}
+
+// Called by WritePrivateProfileString with the path of the file itself (a
+// link already followed) and its directory, locked, or -1 when it could not
+// be locked (it is not there yet). TRUE when the file now holds the
+// change, or when there was nothing to delete.
+static BOOL ChangeProfile(const std::string& path, int lockedDirectory, LPCSTR section, LPCSTR key, LPCSTR value) {
     std::string contents;
     FileKind kind = {0600, 0, 0};
     int found = LoadProfile(path, &contents, &kind);
     if (found != PROFILE_READ && found != PROFILE_MISSING) return FALSE; // not a file we may replace
+    if (lockedDirectory >= 0) RemoveStaleTemporaries(lockedDirectory, path.substr(path.rfind('/') + 1));
     int exists = found == PROFILE_READ;
     std::string_view text = contents;
     Section s = FindSection(text, section);
@@ -532,34 +563,6 @@ static BOOL ChangeProfile(const std::string& path, LPCSTR section, LPCSTR key, L
     return ReplaceFile(path, out, exists, kind) ? TRUE : FALSE;
 }
 
-// Called by WritePrivateProfileString while it holds the lock of the
-// directory dfd, before ReplaceFile makes its own temporary file there. Every
-// writer holds that lock for as long as its temporary file lives, so one
-// found now was left by a writer that was killed: each regular file of the
-// user's whose name is ReplaceFile's pattern for this file (".NAME." and the
-// six letters or digits of mkstemp) is removed. Nothing else is touched.
-static void RemoveStaleTemporaries(int dfd, const std::string& name) {
-    int listing = dup(dfd);
-    if (listing < 0) return;
-    DIR* d = fdopendir(listing);
-    if (!d) {
-        close(listing);
-        return;
-    }
-    std::string prefix = "." + name + ".";
-    while (struct dirent* e = readdir(d)) {
-        std::string_view entry = e->d_name;
-        if (entry.size() != prefix.size() + 6 || entry.substr(0, prefix.size()) != prefix) continue;
-        int letters = 1;
-        for (char c : entry.substr(prefix.size()))
-            if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) letters = 0;
-        struct stat st;
-        if (!letters || fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (S_ISREG(st.st_mode) && st.st_uid == geteuid()) unlinkat(dirfd(d), e->d_name, 0);
-    }
-    closedir(d);
-}
-
 // The file a write changes: the profile's path, or the regular file that a
 // symbolic link there names, so that the link stays a link. 0 for a link
 // that names nothing (it is left alone).
@@ -590,13 +593,12 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     // keep their change. Readers need no lock: the file is replaced whole.
     std::string dir = target.substr(0, target.rfind('/'));
     int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int locked = 0;
     if (dfd >= 0) {
-        int locked;
         while (!(locked = flock(dfd, LOCK_EX) == 0) && errno == EINTR) {
         }
-        if (locked) RemoveStaleTemporaries(dfd, target.substr(target.rfind('/') + 1));
     }
-    BOOL ok = ChangeProfile(target, section, key, value);
+    BOOL ok = ChangeProfile(target, locked ? dfd : -1, section, key, value);
     if (dfd >= 0) close(dfd); // and with it the lock
     return ok;
 }
