@@ -569,6 +569,69 @@ TEST_F(RenderTool, NamesTooLongForTheTemporaryFileAreRefused) {
         }
 }
 
+// SIGINT, SIGTERM or SIGHUP during a run, a GIF's or a long wait for a
+// snapshot, end it with 128 + the signal after removing the temporary
+// files and the temporary profile; an old file of an output's name is left
+// as it was.
+TEST_F(RenderTool, AStopSignalEndsTheRunAndRemovesWhatItMade) {
+    Spit(Out("keep.png"), "old contents");
+    struct Case {
+        int signal;
+        const char* name;
+        std::vector<std::string> args;
+    } cases[] = {
+        {SIGTERM, "SIGTERM", {"--size", "64x48", "--gif", Out("keep.png"), "--seconds", "3600", "--fps", "50"}},
+        {SIGINT, "SIGINT", {"--size", "64x48", "--gif", Out("new.gif"), "--seconds", "3600", "--fps", "50"}},
+        {SIGHUP,
+         "SIGHUP",
+         {"--size", "64x48", "--set", "Waves=9", "--gif", Out("new.gif"), "--seconds", "3600", "--fps", "50"}},
+        {SIGTERM, "SIGTERM", {"--size", "64x48", "--at", "2000000000", "--png", Out("keep.png")}},
+    };
+    for (const Case& c : cases) {
+        pid_t pid = Start(c.args);
+        // Mid-run: once the temporary output is there (a GIF's is made at
+        // the start, a snapshot's only at its time: then the temporary
+        // profile), and a little later.
+        bool gif = c.args[2] == "--gif" || c.args[4] == "--gif";
+        for (int i = 0; i < 1000; i++) {
+            bool made = gif ? Listing(out).size() > 1 : !Listing(tmp).empty();
+            if (made) break;
+            usleep(10000);
+        }
+        usleep(300000);
+        ASSERT_EQ(kill(pid, c.signal), 0);
+        int status = Finish(pid);
+        ASSERT_TRUE(WIFEXITED(status)) << c.name << " ended the tool by the signal: " << err;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal) << c.name << ": " << err;
+        EXPECT_NE(err.find(std::string("stopped by ") + c.name), std::string::npos) << err;
+        EXPECT_EQ(Listing(out), std::set<std::string>{"keep.png"}) << c.name;
+        EXPECT_EQ(Slurp(Out("keep.png")), "old contents");
+        EXPECT_TRUE(Listing(tmp).empty()) << c.name;
+    }
+}
+
+// Memory that cannot be had (an address space of 100 MB for an 8192x8192
+// screen) ends the run with exit 1 and a message, after removing the
+// temporary files and the temporary profile.
+TEST_F(RenderTool, RunningOutOfMemoryIsExitOneWithNothingLeft) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#else
+    childSetup = [] {
+        struct rlimit limit = {100u << 20, 100u << 20};
+        setrlimit(RLIMIT_AS, &limit);
+    };
+    Spit(Out("keep.png"), "old contents");
+    EXPECT_EQ(Run({"--size", "8192x8192", "--set", "Waves=3", "--png", Out("keep.png"), "--indices", Out("big.idx")}),
+              1)
+        << err;
+    EXPECT_NE(err.find("moiray-render: out of memory"), std::string::npos) << err;
+    EXPECT_EQ(Listing(out), std::set<std::string>{"keep.png"});
+    EXPECT_EQ(Slurp(Out("keep.png")), "old contents");
+    EXPECT_TRUE(Listing(tmp).empty());
+#endif
+}
+
 struct Refusal {
     std::vector<std::string> args;
     const char* mentions; // a word the message must hold

@@ -8,9 +8,12 @@
 // taken, when the tool posts WM_CLOSE to the saver window. Outputs are
 // moved into place only when everything was written.
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <new>
+#include <unistd.h>
 
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
@@ -34,6 +37,35 @@ struct ToolRunRecord {
 };
 
 static ToolRunRecord ToolRun;
+
+// SIGINT, SIGTERM or SIGHUP seen (its number), set by the handler only;
+// the run looks at it in its callbacks, closes the saver and removes what
+// it made, and the tool ends with 128 + the signal's number.
+static volatile sig_atomic_t StopSignal;
+
+static void OnStopSignal(int signal) { StopSignal = signal; }
+
+static const char* StopSignalName() {
+    return StopSignal == SIGINT ? "SIGINT" : StopSignal == SIGTERM ? "SIGTERM" : "SIGHUP";
+}
+
+// From main, once the command line is accepted and before anything is made.
+static void CatchStopSignals() {
+    struct sigaction action = {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, 0);
+}
+
+// operator new found no memory: report it, remove the temporary files and
+// the temporary profile, and end the tool (exit 1) where it stands.
+static void OutOfMemory() {
+    ToolError("out of memory: the run is given up and nothing is written");
+    ToolOutputsDiscard();
+    ToolProfileRemove();
+    _exit(ToolRunFailed);
+}
 
 // The run's own look at itself, every ClockStep of virtual time: the
 // progress of a long wait for the --at times.
@@ -65,8 +97,18 @@ static void CloseWhenDone() {
     ToolRun.closePosted = 1;
 }
 
+// From every callback of the run: 1 when a stop signal has come, the run
+// then failed (with one message) and the saver asked to close.
+static int Stopped() {
+    if (!StopSignal) return 0;
+    if (!ToolRun.failed) ToolError("stopped by %s: nothing is written", StopSignalName());
+    ToolRun.failed = 1;
+    CloseWhenDone();
+    return 1;
+}
+
 static void TakeSnapshot(int number) {
-    if (ToolRun.failed) return;
+    if (Stopped() || ToolRun.failed) return;
     const ToolOptionsRecord& o = ToolOptions;
     int ok = 1;
     if (ok && !o.png.empty()) ok = ToolWritePng(ToolSnapshotName(o.png, number));
@@ -80,7 +122,7 @@ static void TakeSnapshot(int number) {
 static void SnapshotCallback(void* data) { TakeSnapshot((int)(intptr_t)data); }
 
 static void FrameCallback(void*) {
-    if (ToolRun.failed) return;
+    if (Stopped() || ToolRun.failed) return;
     if (!ToolGifAddFrame()) ToolRun.failed = 1;
     ToolRun.framesTaken++;
     CloseWhenDone();
@@ -97,7 +139,7 @@ static void ImageFinished() {
 // to close. A wait for --at times that lasts more than two seconds of real
 // time shows how far the virtual clock has come, in virtual seconds.
 static void ClockCallback(void*) {
-    if (ToolRun.closePosted) return;
+    if (Stopped() || ToolRun.closePosted) return;
     uint32_t now = HeadlessClock() - ToolRun.start;
     if (ClockCheck.last > 0 && RealElapsed() > ProgressAfterMs) {
         ToolProgress("clock", now / 1000, ClockCheck.last / 1000, "s");
@@ -110,6 +152,7 @@ static void LoopRunning(void*) { ToolRun.loopRan = 1; }
 
 // --dialog: at the start, before the first row is drawn, or at the --at time.
 static void DialogCallback(void* data) {
+    if (Stopped()) return;
     if (!ToolDialogShot((HINSTANCE)(uintptr_t)data, ToolOptions.dialog)) ToolRun.failed = 1;
     ToolRun.snapshotsTaken++;
     CloseWhenDone();
@@ -212,17 +255,26 @@ static int Run() {
 }
 
 int main(int argc, char** argv) {
+    std::set_new_handler(OutOfMemory);
     int result = ToolParseOptions(argc, argv);
     if (result != ToolOk) return result;
     if (ToolOptions.help) {
         ToolPrintUsage();
         return ToolOk;
     }
+    CatchStopSignals();
     result = ToolProfilePrepare();
     if (result != ToolOk) return result;
-    result = Run();
+    if (!StopSignal) result = Run();
     ToolProfileRemove();
-    if (result == ToolOk) result = ToolOutputsCommit();
-    if (result != ToolOk) ToolOutputsDiscard();
-    return result;
+    if (result == ToolOk && !StopSignal) {
+        result = ToolOutputsCommit(); // a signal now lets the move finish
+        if (result != ToolOk) ToolOutputsDiscard();
+        return result;
+    }
+    ToolOutputsDiscard();
+    if (!StopSignal) return result;
+    // Stopped before the run, or after its last callback.
+    if (result == ToolOk) ToolError("stopped by %s: nothing is written", StopSignalName());
+    return 128 + StopSignal;
 }

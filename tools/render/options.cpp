@@ -155,7 +155,10 @@ void ToolPrintUsage() {
            "                    the start; NAME is one of\n"
            "                    %s\n",
            ToolDialogNames().c_str());
-    fputs("Exit codes: 0 done, 1 the run failed, 2 the command line was refused.\n", stdout);
+    fputs("Exit codes: 0 done, 1 the run failed (out of memory too), 2 the command line\n"
+          "was refused, 128+N stopped by signal N (SIGINT, SIGTERM or SIGHUP); whatever\n"
+          "the end, the temporary files and the temporary profile are removed.\n",
+          stdout);
 }
 
 // A plain unsigned decimal number, no sign or blanks, at most `high`.
