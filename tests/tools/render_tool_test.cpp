@@ -15,9 +15,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <set>
@@ -384,10 +386,22 @@ TEST_F(RenderTool, GifsStayWithinTheirReckonedSize) {
 TEST_F(RenderTool, LongVirtualRunsShowTheirProgress) {
     ASSERT_EQ(Run({"--size", "40x40", "--at", "1000", "--png", Out("short.png")}), 0) << err;
     EXPECT_EQ(err, "");
-    // About five seconds of real time on a fast machine.
-    ASSERT_EQ(Run({"--size", "40x40", "--at", "25000000", "--png", Out("long.png")}), 0) << err;
+    // A long wait: 1,000 s of virtual time, and if that took less than two
+    // seconds here (a build without sanitizers), as much as takes about
+    // five.
+    long long at = 1000000;
+    struct timespec begun, ended;
+    clock_gettime(CLOCK_MONOTONIC, &begun);
+    ASSERT_EQ(Run({"--size", "40x40", "--at", std::to_string(at), "--png", Out("long.png")}), 0) << err;
+    clock_gettime(CLOCK_MONOTONIC, &ended);
+    long long took = (ended.tv_sec - begun.tv_sec) * 1000 + (ended.tv_nsec - begun.tv_nsec) / 1000000;
+    if (err.empty()) {
+        ASSERT_LT(took, 2500) << "a wait of over two seconds showed no progress";
+        at = std::min(2147483647LL, at * 5000 / std::max(took, 1LL));
+        ASSERT_EQ(Run({"--size", "40x40", "--at", std::to_string(at), "--png", Out("long.png")}), 0) << err;
+    }
     EXPECT_NE(err.find("\rmoiray-render: clock ["), std::string::npos) << err;
-    std::string end = "] 100% 25000/25000 s\n";
+    std::string end = "] 100% " + std::to_string(at / 1000) + "/" + std::to_string(at / 1000) + " s\n";
     ASSERT_GE(err.size(), end.size());
     EXPECT_EQ(err.substr(err.size() - end.size()), end);
 }
