@@ -67,8 +67,8 @@ static void OutOfMemory() {
     _exit(ToolRunFailed);
 }
 
-// The run's own look at itself, every ClockStep of virtual time: the
-// progress of a long wait for the --at times.
+// The run's own look at itself, every ClockStep of virtual time: whether a
+// stop signal has come, and the progress of a long wait for the --at times.
 enum { ClockStep = 1000, ProgressAfterMs = 2000 };
 
 struct ClockCheckRecord {

@@ -10,7 +10,8 @@
 #include "settings/settings.h"
 
 // Exit codes: 0 all files written, 1 the run failed (nothing left behind),
-// 2 the command line was refused (nothing written).
+// 2 the command line was refused (nothing written); a run stopped by
+// SIGINT, SIGTERM or SIGHUP ends with 128 + the signal, nothing left behind.
 enum { ToolOk = 0, ToolRunFailed = 1, ToolUsage = 2 };
 
 enum { ToolMaxEdge = 8192, ToolMaxFps = 50, ToolMaxSeconds = 3600 };
