@@ -654,6 +654,13 @@ struct Refusal {
 TEST_F(RenderTool, RefusalsExitWithTwoAndWriteNothing) {
     std::string notDir = dir + "/plain-file";
     Spit(notDir, "x");
+    // profile folders whose control.ini is a FIFO (which would block a plain
+    // open) and a directory
+    std::string fifoDir = dir + "/fifo-profile", dirDir = dir + "/dir-profile";
+    mkdir(fifoDir.c_str(), 0700);
+    mkdir(dirDir.c_str(), 0700);
+    ASSERT_EQ(mkfifo((fifoDir + "/control.ini").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((dirDir + "/control.ini").c_str(), 0700), 0);
     std::string png = Out("r.png");
     const Refusal cases[] = {
         {{"--size", "0x10", "--png", png}, "--size"},
@@ -681,6 +688,8 @@ TEST_F(RenderTool, RefusalsExitWithTwoAndWriteNothing) {
         {{"--set", "Waves", "--png", png}, "Key=Value"},
         {{"--profile-dir", dir + "/missing", "--png", png}, "--profile-dir"},
         {{"--profile-dir", notDir, "--png", png}, "not a directory"},
+        {{"--profile-dir", fifoDir, "--png", png}, "not a regular file"},
+        {{"--profile-dir", dirDir, "--png", png}, "not a regular file"},
         {{"--depth", "24", "--indices", Out("r.idx")}, "--indices"},
         {{"--depth", "4", "--indices", Out("r.idx")}, "--indices"},
         {{"--png", dir + "/no/such/dir/r.png"}, "r.png"},

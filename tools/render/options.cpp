@@ -356,12 +356,18 @@ static int CheckProfileDir(const std::string& dir) {
         ToolError("--profile-dir: cannot read \"%s\": %s", dir.c_str(), strerror(errno));
         return 0;
     }
+    // The saver reads only a regular file (anything else as a missing one);
+    // here anything else is refused, and opened without blocking, so that a
+    // FIFO cannot hold the check up.
     std::string ini = dir + "/control.ini";
     if (stat(ini.c_str(), &st) == 0) {
-        int fd = open(ini.c_str(), O_RDONLY);
-        if (fd < 0 || S_ISDIR(st.st_mode)) {
-            ToolError("--profile-dir: cannot read \"%s\"", ini.c_str());
-            if (fd >= 0) close(fd);
+        if (!S_ISREG(st.st_mode)) {
+            ToolError("--profile-dir: \"%s\" is not a regular file", ini.c_str());
+            return 0;
+        }
+        int fd = open(ini.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            ToolError("--profile-dir: cannot read \"%s\": %s", ini.c_str(), strerror(errno));
             return 0;
         }
         close(fd);
