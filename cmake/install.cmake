@@ -1,0 +1,44 @@
+# What `cmake --install BUILD` puts under the prefix (CMAKE_INSTALL_PREFIX,
+# /usr/local unless set; DESTDIR is honoured). Included by CMakeLists.txt
+# once the programs and the help pages are known; tests/install/install_tree.sh
+# checks the tree it makes.
+#
+#   bin/moiray, bin/moiray-render, bin/moiray-xscreensaver-add
+#   libexec/xscreensaver/moiray                  a relative symbolic link to bin/moiray
+#   share/xscreensaver/config/moiray.xml         XScreenSaver's description
+#   share/applications/screensavers/moiray.desktop   the MATE and Xfce theme
+#   share/man/man6/moiray.6, moiray-render.6     the manual pages
+#   share/moiray/help/                           the help pages WinHelp shows
+#
+# The layout is fixed (bin, libexec, share), as the program looks for its
+# help pages at ../share/moiray/help from its own folder.
+
+# The manual pages, with the version of the project (built into man/ of the
+# build, where the tests read them too).
+foreach(page moiray moiray-render)
+  set(VERSION ${PROJECT_VERSION})
+  configure_file(${PROJECT_SOURCE_DIR}/docs/man/${page}.6 ${PROJECT_BINARY_DIR}/man/${page}.6 @ONLY)
+endforeach()
+
+if(TARGET moiray)
+  install(TARGETS moiray RUNTIME DESTINATION bin)
+  # XScreenSaver's folder of savers holds the program as a link, so that the
+  # two never differ and an update of bin/moiray serves both.
+  file(RELATIVE_PATH MOIRAY_LIBEXEC_LINK ${CMAKE_INSTALL_PREFIX}/libexec/xscreensaver
+       ${CMAKE_INSTALL_PREFIX}/bin/moiray)
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/install/libexec)
+  file(CREATE_LINK ${MOIRAY_LIBEXEC_LINK} ${PROJECT_BINARY_DIR}/install/libexec/moiray SYMBOLIC)
+  install(FILES ${PROJECT_BINARY_DIR}/install/libexec/moiray DESTINATION libexec/xscreensaver)
+  install(PROGRAMS tools/moiray-xscreensaver-add DESTINATION bin)
+  install(FILES data/xscreensaver/moiray.xml DESTINATION share/xscreensaver/config)
+  # The theme names the program by its full name: the desktops' screen savers
+  # run it with the PATH of the session, which may not hold the prefix.
+  set(MOIRAY_PROGRAM ${CMAKE_INSTALL_PREFIX}/bin/moiray)
+  configure_file(data/applications/moiray.desktop.in ${PROJECT_BINARY_DIR}/install/moiray.desktop @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/install/moiray.desktop DESTINATION share/applications/screensavers)
+  install(FILES ${PROJECT_BINARY_DIR}/man/moiray.6 DESTINATION share/man/man6)
+endif()
+
+install(TARGETS moiray-render RUNTIME DESTINATION bin)
+install(FILES ${PROJECT_BINARY_DIR}/man/moiray-render.6 DESTINATION share/man/man6)
+install(FILES ${HELP_PAGES} DESTINATION share/moiray/help)
