@@ -1,0 +1,82 @@
+# moiray-xscreensaver-add, as installed, on a table of ~/.xscreensaver shapes
+# (tests/install/xscreensaver_add/CASE.before, the file as the user has it,
+# none for "missing"; CASE.after, the file it must leave, none when it must
+# leave it as it was). For each: the file it leaves is CASE.after byte for
+# byte, the backup is the file as it was, the report says what it did, and a
+# second run changes nothing and makes no second backup. HOME is a temporary
+# folder in every run: the real ~/.xscreensaver is never touched.
+. "$(dirname "$0")/common.bash"
+install_tree
+cases="$SOURCE/tests/install/xscreensaver_add"
+add="$ROOT/bin/moiray-xscreensaver-add"
+# The installed moiray on PATH, as after an installation to /usr/local: the
+# entry is "moiray -root".
+export PATH="$ROOT/bin:$PATH"
+
+# case, what the first run's report says
+table=(
+    "missing created"
+    "no-programs added a programs list"
+    "no-final-newline added a programs list"
+    "continuation added Moiray"
+    "selected-last added Moiray"
+    "one-line added Moiray"
+    "empty-list added Moiray"
+    "disabled-others added Moiray"
+    "disabled enabled Moiray's entry"
+    "present already in the programs list"
+)
+
+backups() { find "$1" -maxdepth 1 -name '.xscreensaver.bak.*' | sort; }
+
+for line in "${table[@]}"; do
+    name=${line%% *}
+    says=${line#* }
+    home="$WORK/home-$name"
+    mkdir -p "$home"
+    before="$cases/$name.before"
+    after="$cases/$name.after"
+    [ -f "$before" ] || [ "$name" = missing ] || fail "$name: no $before"
+    [ -f "$after" ] || after=$before
+    [ ! -f "$before" ] || cp "$before" "$home/.xscreensaver"
+
+    HOME=$home "$add" >"$WORK/report" 2>&1 || fail "$name: exit code $?: $(cat "$WORK/report")"
+    grep -qF "$says" "$WORK/report" || fail "$name: the report does not say '$says': $(cat "$WORK/report")"
+    cmp -s "$after" "$home/.xscreensaver" ||
+        fail "$name: the file is not $(basename "$after"): $(diff "$after" "$home/.xscreensaver" | head -n 6)"
+    made=$(backups "$home")
+    if [ "$after" = "$before" ] || [ ! -f "$before" ]; then
+        [ -z "$made" ] || fail "$name: a backup was made of a file left as it was: $made"
+    else
+        [ "$(echo "$made" | wc -l)" -eq 1 ] || fail "$name: not one backup but: $made"
+        cmp -s "$before" "$made" || fail "$name: the backup $(basename "$made") is not the file as it was"
+        grep -qF "$made" "$WORK/report" || fail "$name: the report does not name the backup $made"
+    fi
+
+    HOME=$home "$add" >"$WORK/report" 2>&1 || fail "$name, second run: exit code $?: $(cat "$WORK/report")"
+    grep -qF "already in the programs list" "$WORK/report" || fail "$name, second run: $(cat "$WORK/report")"
+    cmp -s "$after" "$home/.xscreensaver" || fail "$name: the second run changed the file"
+    [ "$(backups "$home")" = "$made" ] || fail "$name: the second run made a backup"
+done
+
+# ~/.xscreensaver a symbolic link (a folder of dotfiles): the file it points
+# to is changed, the link stays.
+home="$WORK/home-link"
+mkdir -p "$home/dotfiles"
+cp "$cases/continuation.before" "$home/dotfiles/xscreensaver"
+ln -s dotfiles/xscreensaver "$home/.xscreensaver"
+HOME=$home "$add" >"$WORK/report" 2>&1 || fail "link: exit code $?: $(cat "$WORK/report")"
+[ -L "$home/.xscreensaver" ] || fail "link: ~/.xscreensaver is no longer a link"
+cmp -s "$cases/continuation.after" "$home/dotfiles/xscreensaver" || fail "link: the file linked to is not continuation.after"
+
+# The installed moiray not on PATH: the entry names it in full.
+home="$WORK/home-path"
+mkdir -p "$home"
+HOME=$home PATH=/usr/bin:/bin "$add" >"$WORK/report" 2>&1 || fail "full name: exit code $?: $(cat "$WORK/report")"
+grep -qF "$(printf '\t%s -root\t' "$ROOT/bin/moiray")" "$home/.xscreensaver" ||
+    fail "full name: the entry is not '$ROOT/bin/moiray -root': $(grep -- -root "$home/.xscreensaver")"
+
+# A command line it does not take changes nothing.
+HOME=$home "$add" --bogus >/dev/null 2>&1
+[ $? -eq 2 ] || fail "an unknown argument does not end with exit code 2"
+echo "moiray-xscreensaver-add: ${#table[@]} shapes of ~/.xscreensaver, each idempotent"
