@@ -74,4 +74,9 @@ done
 "$ROOT/bin/moiray-xscreensaver-add" --help | grep -q '^usage: moiray-xscreensaver-add' ||
     fail "the installed moiray-xscreensaver-add does not answer --help"
 cmp -s "$ROOT/bin/moiray" "$ROOT/libexec/xscreensaver/moiray" || fail "libexec/xscreensaver/moiray is not the program"
+for program in bin/moiray bin/moiray-render libexec/xscreensaver/moiray; do
+    said=$(env -u DISPLAY -u WAYLAND_DISPLAY "$ROOT/$program" --version 2>&1)
+    [ "$said" = "$(basename "${program/libexec\/xscreensaver/bin}") $version" ] ||
+        fail "$program --version says '$said', not the project's version $version"
+done
 echo "installed tree: ${#expected[@]} entries, each with its mode"

@@ -31,7 +31,7 @@ for line in "${pages[@]}"; do
     grep -q "^ *$page - " "$WORK/$page.txt" || fail "$page.6 does not name $page in its NAME section"
 
     env -u DISPLAY -u WAYLAND_DISPLAY "$program" --help >"$WORK/$page.help" 2>&1
-    if ! grep -q '^usage: ' "$WORK/$page.help"; then
+    if ! grep -qi '^usage: ' "$WORK/$page.help"; then
         if [ "$page" = moiray ]; then
             # moiray answers --help from the version that runs for screen
             # saver daemons on; before it, there is nothing to compare.
@@ -48,5 +48,11 @@ for line in "${pages[@]}"; do
         n=$((n + 1))
     done < <(options_of "$WORK/$page.help")
     [ "$n" -ge 3 ] || fail "only $n options read from $page --help"
-    echo "$page.6: renders without warnings, names all $n options of --help"
+    # and the environment variables it names, likewise
+    v=0
+    while IFS= read -r variable; do
+        grep -qw "$variable" "$WORK/$page.txt" || fail "$page --help names $variable, which $page.6 does not"
+        v=$((v + 1))
+    done < <(grep -oE '\b(MOIRAY|XSCREENSAVER)_[A-Z_]+\b' "$WORK/$page.help" | sort -u)
+    echo "$page.6: renders without warnings, names all $n options and $v variables of --help"
 done
