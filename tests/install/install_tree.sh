@@ -76,7 +76,7 @@ done
 cmp -s "$ROOT/bin/moiray" "$ROOT/libexec/xscreensaver/moiray" || fail "libexec/xscreensaver/moiray is not the program"
 for program in bin/moiray bin/moiray-render libexec/xscreensaver/moiray; do
     said=$(env -u DISPLAY -u WAYLAND_DISPLAY "$ROOT/$program" --version 2>&1)
-    [ "$said" = "$(basename "${program/libexec\/xscreensaver/bin}") $version" ] ||
+    [ "$said" = "$(basename "$program") $version" ] ||
         fail "$program --version says '$said', not the project's version $version"
 done
 echo "installed tree: ${#expected[@]} entries, each with its mode"
