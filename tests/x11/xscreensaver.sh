@@ -55,4 +55,7 @@ shows_moiray 10
 xscreensaver-command -deactivate >/dev/null 2>&1 || fail "xscreensaver-command -deactivate failed"
 wait_gone "$SAVER_PID" 10 || fail "moiray (pid $SAVER_PID) still runs 10 s after -deactivate"
 SAVER_PID=
-echo "xscreensaver ran moiray: $SHOWN_COLOURS colours, $SHOWN_DIFFERING pixels changed in 1 s; -deactivate ended it"
+# and the desktop is back: the black root and the pointer's holder
+sleep 0.5
+expect_blank
+echo "xscreensaver ran moiray: $SHOWN_COLOURS colours, $SHOWN_DIFFERING pixels changed in 1 s; -deactivate ended it, the screen blank again"

@@ -37,4 +37,6 @@ wait "$DAEMON_PID" 2>/dev/null
 DAEMON_PID=
 wait_gone "$SAVER_PID" 10 || fail "moiray (pid $SAVER_PID) still runs 10 s after xsecurelock ended"
 SAVER_PID=
-echo "xsecurelock ran moiray: $SHOWN_COLOURS colours, $SHOWN_DIFFERING pixels changed in 1 s; it ended with xsecurelock"
+sleep 0.5
+expect_blank
+echo "xsecurelock ran moiray: $SHOWN_COLOURS colours, $SHOWN_DIFFERING pixels changed in 1 s; it ended with xsecurelock, the screen blank again"
