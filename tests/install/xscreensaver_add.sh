@@ -76,6 +76,16 @@ HOME=$home PATH=/usr/bin:/bin "$add" >"$WORK/report" 2>&1 || fail "full name: ex
 grep -qF "$(printf '\t%s -root\t' "$ROOT/bin/moiray")" "$home/.xscreensaver" ||
     fail "full name: the entry is not '$ROOT/bin/moiray -root': $(grep -- -root "$home/.xscreensaver")"
 
+# A list whose last line goes on with nothing after it: refused, unchanged.
+home="$WORK/home-unfinished"
+mkdir -p "$home"
+printf 'programs:\tmaze -root\t\\\n' >"$home/.xscreensaver"
+cp "$home/.xscreensaver" "$WORK/unfinished"
+HOME=$home "$add" >"$WORK/report" 2>&1
+[ $? -eq 1 ] || fail "unfinished list: not refused with exit code 1: $(cat "$WORK/report")"
+cmp -s "$WORK/unfinished" "$home/.xscreensaver" || fail "unfinished list: the file was changed"
+[ -z "$(backups "$home")" ] || fail "unfinished list: a backup was made"
+
 # A command line it does not take changes nothing.
 HOME=$home "$add" --bogus >/dev/null 2>&1
 [ $? -eq 2 ] || fail "an unknown argument does not end with exit code 2"
