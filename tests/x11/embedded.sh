@@ -47,6 +47,17 @@ wait_region() {
     done
 }
 
+# --help and --version answer without a display, before anything starts
+help=$(env -u DISPLAY "$MOIRAY" --help) || fail "moiray --help did not end with 0"
+for word in /s /c -root -window-id XSCREENSAVER_WINDOW MOIRAY_WINDIR control.ini "Exit codes"; do
+    grep -qF -- "$word" <<<"$help" || fail "moiray --help does not mention $word"
+done
+version=$(env -u DISPLAY "$MOIRAY" --version) || fail "moiray --version did not end with 0"
+[[ "$version" =~ ^moiray\ [0-9]+\.[0-9]+ ]] || fail "moiray --version printed \"$version\""
+render_version=$("$(dirname "$MOIRAY")/moiray-render" --version)
+[ "${render_version#moiray-render }" = "${version#moiray }" ] ||
+    fail "the two programs give different versions: $version, $render_version"
+
 start_xvfb 640 480
 mkdir -p "$WORK/windir"
 # the lock on, with a password: in a host's window it is the host's to lock
@@ -99,6 +110,18 @@ done
 OTHER_PID=
 sleep 0.2
 [ "$(region_colours 500x400+20+20)" -eq 1 ] || fail "the window still shows the image after moiray ended"
+
+# -- the other display modes in a host's window
+host_window 40 40 200 150
+# (a 16-colour image may show as little as two of them in a small window)
+for mode in 4:2 24:4; do
+    depth=${mode%:*}
+    MOIRAY_DEPTH=$depth XSCREENSAVER_WINDOW=$WINDOW_ID start_moiray
+    wait_region 5 200x150+40+40 "${mode#*:}"
+    kill -TERM "$MOIRAY_PID"
+    wait_exit 5
+    [ "$EXIT_CODE" -eq 0 ] || fail "MOIRAY_DEPTH=$depth: exit code $EXIT_CODE after SIGTERM"
+done
 
 # -- -root draws on the root window (no window handed over)
 for p in "${HOST_PIDS[@]}"; do kill -TERM "$p" 2>/dev/null; done
