@@ -1,10 +1,15 @@
 // The program: starts the platform on a real screen (the SDL back end) and
 // hands the command line to the saver.
 //
-//   moiray /s        the saver, full screen
+//   moiray /s        the saver, full screen (over every monitor)
 //   moiray /c        the setup dialog (any other text too), in an ordinary
 //                    window of the desktop that takes the dialog's size
 //                    and caption; setup ends with exit code 1
+//
+// The platform's options come off the front first (PlatformTakeOptions):
+// --help and --version answer and end; a window handed over by a host
+// (XSCREENSAVER_WINDOW, -window-id ID, /p ID, -root) runs the saver in it,
+// as one copy per monitor that the host starts.
 //
 // Every environment variable with a fixed set of values is checked first; a
 // value the program does not understand ends it with exit code 1. The
@@ -21,6 +26,10 @@
 #include "resources/resources.h"
 #include "shell/shell.h"
 
+#ifndef MOIRAY_VERSION
+#error "the build defines MOIRAY_VERSION (the CMake project's version)"
+#endif
+
 static const char* RenderPointer = "moiray-render draws the saver into image files without a display.";
 
 // The saver's forms of the command line; everything else is setup.
@@ -29,37 +38,109 @@ static int IsSaverCommand(const std::string& text) {
            strcasecmp(text.c_str(), "s") == 0;
 }
 
+static const char UsageText[] = "Usage: moiray [PLATFORM OPTIONS] [/s | /c]\n"
+                                "A screen saver of moving wave and moire images whose colours never stop moving.\n"
+                                "\n"
+                                "Modes:\n"
+                                "  /s                 the saver, over every monitor (also -s, s); input closes it,\n"
+                                "                     or asks for the password when the lock is on\n"
+                                "  /c                 the setup dialog, owned by the active window\n"
+                                "  (anything else)    the setup dialog without owner\n"
+                                "\n"
+                                "Platform options (before the mode):\n"
+                                "  -root              draw the saver on the root window\n"
+                                "  -window-id ID      draw the saver in the X window ID (hex after 0x, or decimal)\n"
+                                "  /p ID              the same\n"
+                                "  --help, -h         this text\n"
+                                "  --version          the version\n"
+                                "In a window handed over (these options, or XSCREENSAVER_WINDOW set by a\n"
+                                "screen-saver daemon or locker) the host owns input and locking: the saver\n"
+                                "grabs nothing, asks for no password, does not close on input, follows the\n"
+                                "window's size and ends on SIGTERM.\n"
+                                "\n"
+                                "Environment:\n"
+                                "  XSCREENSAVER_WINDOW  the X window to draw in (hex after 0x, or decimal)\n"
+                                "  MOIRAY_WINDIR        the directory of control.ini\n"
+                                "  MOIRAY_DEPTH         the emulated display: 8 (256-colour palette, default), 4, 24\n"
+                                "  MOIRAY_BACKEND       sdl, the program's one back end\n"
+                                "  MOIRAY_SDL_PRESENT   palette: present through an 8-bit SDL surface\n"
+                                "  MOIRAY_DPI           the dialogs' density, 48 to 960\n"
+                                "  MOIRAY_HELPDIR       a folder of help pages looked in first\n"
+                                "\n"
+                                "Settings live in control.ini in $MOIRAY_WINDIR, else $XDG_CONFIG_HOME/moiray,\n"
+                                "else ~/.config/moiray; this run's: %s/control.ini\n"
+                                "\n"
+                                "Exit codes: 0 the saver ended (input, the password, SIGTERM or SIGINT);\n"
+                                "1 setup ended, or the program could not run (no display, a bad variable,\n"
+                                "a window id that is not one or names no window); a second copy of the\n"
+                                "saver ends at once with 0.\n"
+                                "moiray-render draws the saver into image files without a display.\n";
+
 static void NoDisplay(const char* reason) { fprintf(stderr, "moiray: no display (%s)\n%s\n", reason, RenderPointer); }
 
 int main(int argc, char** argv) {
-    // The text after the program's name, its words joined by single blanks.
+    PlatformOptions options;
+    int first = PlatformTakeOptions(argc, argv, &options);
+    if (first < 0) {
+        fprintf(stderr, "moiray: %s\n", options.error);
+        return 1;
+    }
+    if (options.help) {
+        printf(UsageText, PlatformWindowsDirectory());
+        return 0;
+    }
+    if (options.version) {
+        printf("moiray %s\n", MOIRAY_VERSION);
+        return 0;
+    }
+    // The text after the platform's options, its words joined by single
+    // blanks. In a host's window the saver runs whatever follows.
     std::string commandLine;
-    for (int i = 1; i < argc; i++) {
-        if (i > 1) commandLine += ' ';
+    for (int i = first; i < argc; i++) {
+        if (i > first) commandLine += ' ';
         commandLine += argv[i];
+    }
+    int hosted = options.host != PLATFORM_HOST_NONE;
+    if (hosted) {
+        if (!commandLine.empty() && !IsSaverCommand(commandLine))
+            fprintf(stderr, "moiray: \"%s\" is ignored in a host's window, where the saver runs\n",
+                    commandLine.c_str());
+        commandLine = "/s";
     }
 
     if (!PlatformCheckEnvironment("moiray")) return 1;
     const char* x11 = getenv("DISPLAY");
     const char* wayland = getenv("WAYLAND_DISPLAY");
+    if (hosted && (!x11 || !*x11)) {
+        fprintf(stderr, "moiray: a host's window is an X11 window, and DISPLAY is not set\n");
+        return 1;
+    }
     if ((!x11 || !*x11) && (!wayland || !*wayland)) {
         NoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
         return 1;
     }
     PlatformConfig config = {};
     config.backend = SdlBackend();
+    PlatformSetHosted(hosted);
     // The saver covers the screen; the setup dialog gets a window of its
     // own, which the dialog manager sizes to it (Backend.hostWindow).
     SdlSetWindowed(IsSaverCommand(commandLine) ? 0 : 1);
+    SdlSetHost(options.host, options.windowId);
 
     HINSTANCE instance = PlatformInit(&config);
     if (!instance) {
         const char* reason = SdlLastError();
+        if (hosted) {
+            fprintf(stderr, "moiray: %s\n", reason && *reason ? reason : "the host's window could not be taken");
+            return 1;
+        }
         NoDisplay(reason && *reason ? reason : "the display could not be set up");
         return 1;
     }
     ResourcesInstall();
-    HINSTANCE previous = PlatformPreviousInstance();
+    // One saver at a time on a desktop of its own; a host starts one copy
+    // per monitor, each in its own window, and they must all run.
+    HINSTANCE previous = hosted ? 0 : PlatformPreviousInstance();
     INT code = SaverMain(instance, previous, commandLine.c_str(), 1);
     PlatformShutdown();
     return code;

@@ -10,6 +10,7 @@
 #include "common/records.h"
 #include "common/setting_values.h"
 #include "password/password.h"
+#include "platform/platform.h"
 #include "resources/resources.h"
 
 const char SaverName[] = "Moiray";
@@ -26,6 +27,8 @@ static void PromptFailed(const char* why) {
 }
 
 INT AskPassword(HWND window) {
+    // In a host's window the host locks: the saver never asks.
+    if (PlatformHosted()) return 1;
     HINSTANCE instance = (HINSTANCE)GetWindowWord(window, GWW_HINSTANCE);
     // Read at every call, so that a change made by the setup dialog counts at
     // the next close attempt; any number but 0 is protection on, as
@@ -50,10 +53,12 @@ INT AskPassword(HWND window) {
 static void PromptStart(HWND dialog) {
     SendDlgItemMessage(dialog, IDC_PASSWORD_ICON, STM_SETICON, LoadIcon(0, IDI_EXCLAMATION), 0);
     SetWindowText(dialog, SaverName);
-    RECT r;
+    // centred on the primary monitor (the whole screen when it is one)
+    RECT r, area;
     GetWindowRect(dialog, &r);
-    INT left = (INT)(GetSystemMetrics(SM_CXSCREEN) / 2 + (INT)(r.left - r.right) / 2);
-    INT top = (INT)(GetSystemMetrics(SM_CYSCREEN) / 2 + (INT)(r.top - r.bottom) / 2);
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
+    INT left = (INT)((area.left + area.right) / 2 + (INT)(r.left - r.right) / 2);
+    INT top = (INT)((area.top + area.bottom) / 2 + (INT)(r.top - r.bottom) / 2);
     MoveWindow(dialog, left, top, (INT)(r.right - r.left), (INT)(r.bottom - r.top), FALSE);
     PostMessage(GetDlgItem(dialog, IDC_PASSWORD), EM_LIMITTEXT, PasswordMaxLength, 0);
     ShowWindow(dialog, SW_SHOWNORMAL);

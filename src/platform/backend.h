@@ -15,6 +15,7 @@ enum InputKind {
     INPUT_ACTIVATE,   // the program's window gained the focus of the windowing system
     INPUT_DEACTIVATE, // ... lost it
     INPUT_CLOSE,      // the user or a signal asked the program to close (sdl: SIGTERM, SIGINT)
+    INPUT_RESIZE,     // x, y: the new width and height of the screen (a host's window was resized)
 };
 
 struct InputEvent {
@@ -96,6 +97,11 @@ struct Backend {
     // INPUT_CLOSE. 0 when not (a full-screen window; the headless back end:
     // a null hook means the same), and the dialog is drawn with its frame.
     int (*hostWindow)(INT width, INT height, const char* title);
+    // The primary monitor's area within the screen, for what is centred on
+    // it (SystemParametersInfo's SPI_GETWORKAREA: the unlock prompt, message
+    // boxes): asked each time. 1 with the area filled; 0 when the screen is
+    // one monitor (a null hook means the same), and the whole screen is used.
+    int (*primaryArea)(INT* x, INT* y, INT* width, INT* height);
 };
 
 const Backend* HeadlessBackend();

@@ -18,6 +18,41 @@ struct PlatformConfig {
     INT screenHeight;       // 0: 480
 };
 
+// ---- the platform's command-line options -------------------------------------
+// A host (a screen-saver daemon or a locker) hands the program a window to
+// draw in: through XSCREENSAVER_WINDOW, -window-id ID (or /p ID), or -root.
+enum PlatformHost {
+    PLATFORM_HOST_NONE = 0, // the program's own window(s)
+    PLATFORM_HOST_ROOT,     // the screen's root window (-root without XSCREENSAVER_WINDOW)
+    PLATFORM_HOST_WINDOW,   // the window windowId
+};
+struct PlatformOptions {
+    int help;    // --help or -h
+    int version; // --version
+    int host;    // a PlatformHost
+    unsigned long windowId;
+    char error[200]; // why the options were refused
+};
+// Take the platform's options off the front of argv (argv[1] on): -root,
+// -window-id ID, /p ID, --help, --version, in any order and number, and look
+// at XSCREENSAVER_WINDOW. Returns the index of the first word that is not
+// one of them (argc when none is left), or -1 with out->error saying why: an
+// id or an XSCREENSAVER_WINDOW that is not a window id, a missing id.
+// Called by the program's main before PlatformInit; the rest of the words
+// are the saver's command line.
+int PlatformTakeOptions(int argc, char** argv, PlatformOptions* out);
+// A window id as hosts write it: hex after 0x, else decimal, from 1 to
+// 0x1FFFFFFF, nothing else in the text. 1 with *id set, else 0.
+int PlatformParseWindowId(const char* text, unsigned long* id);
+// Before PlatformInit: the screen is a window a host handed over. Holds
+// for the next run of the platform only (PlatformShutdown ends it).
+void PlatformSetHosted(int hosted);
+// 1 while the platform runs in a window a host handed over
+// (PlatformSetHosted): the host owns input and locking and decides when
+// the program ends, so the saver neither grabs, nor asks for a password,
+// nor closes on input, and the screen follows the window's size.
+int PlatformHosted();
+
 // Start the platform: the back end, the emulated display, the window system.
 // Returns the program's instance handle (nonzero), or 0 when the back end
 // could not start.

@@ -367,6 +367,10 @@ enum : INT {
     SM_PENWINDOWS = 41
 };
 
+// SystemParametersInfo: the area of the primary monitor (a RECT), where
+// what is centred "on the screen" goes when the screen spans several.
+enum : UINT { SPI_GETWORKAREA = 48 };
+
 // PeekMessage
 enum : UINT { PM_NOREMOVE = 0x0000, PM_REMOVE = 0x0001, PM_NOYIELD = 0x0002 };
 
@@ -607,6 +611,7 @@ INT GetKeyState(INT virtualKey);
 UINT GetDoubleClickTime();
 
 INT GetSystemMetrics(INT index);
+BOOL SystemParametersInfo(UINT action, UINT param, void* value, UINT flags);
 void MessageBeep(UINT type);
 
 HOOKPROC SetWindowsHook(INT hookId, HOOKPROC proc);

@@ -2,6 +2,12 @@
 // the drawing engine on the first erase-background, five drawing steps per
 // timer message, the tear-down at destruction, and the rules by which input
 // closes the saver.
+//
+// In a host's window (PlatformHosted: a screen-saver daemon or a locker
+// handed it over) the host owns input and locking and decides when the
+// saver ends: the corner rule and the closing by input do not apply, the
+// saver grabs nothing, and a resized window restarts the image at its new
+// size.
 #include <cstdio>
 
 #include "password/password.h"
@@ -66,7 +72,7 @@ static void StartEngine(HWND window) {
     // away while it runs. When another program holds a grab, the saver says
     // so once and asks again until it has it; it stays locked meanwhile, as
     // every close attempt asks for the password all the same.
-    if (SaverSettings.PWProtected) {
+    if (SaverSettings.PWProtected && !PlatformHosted()) {
         InputGrabbed = 1;
         if (!PlatformGrabInput(1)) {
             fprintf(stderr, "moiray: another program holds the keyboard or pointer grab; asking again every %u ms\n",
@@ -98,7 +104,16 @@ static void StopEngine(HWND window) {
 LRESULT SCREENSAVERPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
-        if (CursorInCorner()) return -1;
+        if (!PlatformHosted() && CursorInCorner()) return -1;
+        return DefaultSaverProc(window, message, wParam, lParam);
+    case WM_SIZE:
+        // the host's window took a new size: the image being drawn is
+        // cleared and a new one starts at the new size
+        if (EngineStarted &&
+            ((INT)LOWORD(lParam) != SaverSettings.ScreenWidth || (INT)HIWORD(lParam) != SaverSettings.ScreenHeight)) {
+            StopEngine(window);
+            StartEngine(window);
+        }
         return DefaultSaverProc(window, message, wParam, lParam);
     case WM_ERASEBKGND:
         if (!EngineStarted) StartEngine(window);
@@ -168,7 +183,25 @@ static void CursorNudge() {
     SetCursorPos(x, (INT)(cursor.y - 1));
 }
 
+// Input that a host's window receives all the same (a host that passes it
+// on) never closes the saver: the host decides.
+static int HostDecides(UINT message) {
+    if (!PlatformHosted()) return 0;
+    switch (message) {
+    case WM_ACTIVATE:
+    case WM_ACTIVATEAPP:
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_RBUTTONDOWN: return 1;
+    }
+    return 0;
+}
+
 LRESULT DefaultSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (HostDecides(message)) return DefWindowProc(window, message, wParam, lParam);
     switch (message) {
     case WM_DESTROY: PostQuitMessage(0); break;
     case WM_ACTIVATE:

@@ -262,6 +262,10 @@ int main(int argc, char** argv) {
         ToolPrintUsage();
         return ToolOk;
     }
+    if (ToolOptions.version) {
+        printf("moiray-render %s\n", MOIRAY_VERSION);
+        return ToolOk;
+    }
     CatchStopSignals();
     result = ToolProfilePrepare();
     if (result != ToolOk) return result;

@@ -38,7 +38,8 @@ enum ToolOptionCode {
     OptSeconds,
     OptFps,
     OptDialog,
-    OptForce
+    OptForce,
+    OptVersion
 };
 
 static const struct option OptionTable[] = {
@@ -59,6 +60,7 @@ static const struct option OptionTable[] = {
     {"fps", required_argument, 0, OptFps},
     {"dialog", required_argument, 0, OptDialog},
     {"force", no_argument, 0, OptForce},
+    {"version", no_argument, 0, OptVersion},
     {0, 0, 0, 0},
 };
 
@@ -132,7 +134,9 @@ void ToolPrintUsage() {
           "  --depth D         display mode: 8 (256 colours, default), 4 or 24\n"
           "  --seed N          0 to 65535: the clock starts there, and so the saver's\n"
           "                    random sequence (default 0)\n"
-          "  --no-fpu          report no floating-point coprocessor (no warped images)\n",
+          "  --no-fpu          report no floating-point coprocessor (no warped images)\n"
+          "  --help            this text\n"
+          "  --version         the version\n",
           stdout);
     fputs(SetUsageLines().c_str(), stdout);
     fputs("  --profile-dir DIR read the settings from DIR/control.ini (left unchanged)\n"
@@ -525,7 +529,7 @@ int ToolParseOptions(int argc, char** argv) {
         // '?' with optopt one of ours: an option that takes no value was
         // given "=value". "--help=x" still helps, as it always has.
         if (code == '?' && optopt == OptHelp) code = OptHelp;
-        if (code == '?' && (optopt == OptNoFpu || optopt == OptForce)) {
+        if (code == '?' && (optopt == OptNoFpu || optopt == OptForce || optopt == OptVersion)) {
             ToolError("%s takes no value", OptionName(optopt).c_str());
             return ToolUsage;
         }
@@ -537,6 +541,7 @@ int ToolParseOptions(int argc, char** argv) {
         unsigned long long number = 0;
         switch (code) {
         case OptHelp: o.help = 1; return ToolOk;
+        case OptVersion: o.version = 1; return ToolOk;
         case OptNoFpu: o.noFpu = 1; break;
         case OptForce: o.force = 1; break;
         case OptSize:

@@ -42,6 +42,7 @@ struct ToolOptionsRecord {
     int fps;     // 0: not given
     int force;   // --force: a GIF above ToolGifLimit is written all the same
     int help;
+    int version;                     // --version: print it and end
     const struct ToolDialog* dialog; // --dialog: the dialog to show, 0 for none
 };
 

@@ -112,8 +112,10 @@ INT MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
         FarPointerRelease(param);
         return 0;
     }
-    // centred over the owner (the top-level window of the one given), or over the screen
-    RECT over = {0, 0, screenW, screenH}, r;
+    // centred over the owner (the top-level window of the one given), or over
+    // the primary monitor
+    RECT over, r;
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &over, 0);
     DialogRecord* d = DialogGet(box);
     if (d && d->owner) GetWindowRect(d->owner, &over);
     GetWindowRect(box, &r);

@@ -32,6 +32,7 @@ static int g_grab = 0;
 static int g_pointerShown = 0;
 static std::string g_clipboard;
 static std::vector<std::string> g_helpRequests; // pages WinHelp asked to show
+static INT g_primary[4];                        // x, y, width, height; width 0: one monitor
 
 // Times are compared as distances from the clock, so a script may run across
 // the wrap of the 32-bit tick count.
@@ -64,6 +65,7 @@ void HeadlessButton(DWORD at, int button, int down) {
 }
 void HeadlessKey(DWORD at, WORD vk, int down) { Script(at, down ? INPUT_KEYDOWN : INPUT_KEYUP, 0, 0, 0, vk); }
 void HeadlessClose(DWORD at) { Script(at, INPUT_CLOSE, 0, 0, 0, 0); }
+void HeadlessResize(DWORD at, INT width, INT height) { Script(at, INPUT_RESIZE, width, height, 0, 0); }
 void HeadlessActivate(DWORD at, int active) { Script(at, active ? INPUT_ACTIVATE : INPUT_DEACTIVATE, 0, 0, 0, 0); }
 
 void HeadlessSetCursor(INT x, INT y) {
@@ -103,6 +105,7 @@ void HeadlessReset() {
     g_refuseX = g_refuseY = 0;
     g_grab = 0;
     g_pointerShown = 0;
+    memset(g_primary, 0, sizeof g_primary);
 }
 
 // ---- the back end -----------------------------------------------------------------
@@ -203,10 +206,26 @@ static int ShowHelp(const char* page) {
     return 1;
 }
 
+void HeadlessSetPrimaryArea(INT x, INT y, INT width, INT height) {
+    g_primary[0] = x;
+    g_primary[1] = y;
+    g_primary[2] = width;
+    g_primary[3] = height;
+}
+
+static int PrimaryArea(INT* x, INT* y, INT* width, INT* height) {
+    if (g_primary[2] <= 0) return 0;
+    *x = g_primary[0];
+    *y = g_primary[1];
+    *width = g_primary[2];
+    *height = g_primary[3];
+    return 1;
+}
+
 // hostWindow 0: no window of its own to host a dialog; dialogs keep their frames.
 static const Backend g_headless = {
     "headless", Open, Close, TickCount,    PollInput,    Wait,     Present,     WarpCursor, QueryCursor,
-    SetGrab,    Dpi,  0,     SetClipboard, GetClipboard, ShowHelp, ShowPointer, 0,
+    SetGrab,    Dpi,  0,     SetClipboard, GetClipboard, ShowHelp, ShowPointer, 0,          PrimaryArea,
 };
 
 const Backend* HeadlessBackend() { return &g_headless; }

@@ -18,6 +18,11 @@ void HeadlessClose(DWORD at); // as a SIGTERM would: an INPUT_CLOSE event
 // The program's window gains (1) or loses (0) the windowing system's focus,
 // as another program taking it would: INPUT_ACTIVATE or INPUT_DEACTIVATE.
 void HeadlessActivate(DWORD at, int active);
+// A host resized the window the program draws in: INPUT_RESIZE to width by height.
+void HeadlessResize(DWORD at, INT width, INT height);
+// The screen spans several monitors, the primary one at this area of it
+// (the primaryArea hook); a width of 0 (the default) is one monitor.
+void HeadlessSetPrimaryArea(INT x, INT y, INT width, INT height);
 // Where the pointer starts (default 0, 0).
 void HeadlessSetCursor(INT x, INT y);
 // SetCursorPos refused on the x axis, the y axis, or both (as on Wayland).
@@ -46,6 +51,6 @@ const char* HeadlessHelpRequest(int index); // "" outside 0 ... count - 1
 // arrow), 0 hidden (no cursor, as over the saver). Hidden at the start.
 int HeadlessPointerShown();
 
-// Drop all scripted input and callbacks and empty the clipboard (a fresh
-// platform starts empty).
+// Drop all scripted input and callbacks, empty the clipboard and make the
+// screen one monitor again (a fresh platform starts empty).
 void HeadlessReset();

@@ -18,6 +18,8 @@ static const HINSTANCE OtherInstance = 0x0200; // stands for the copy that holds
 
 static const Backend* g_backend = nullptr;
 static INT g_dpi = 96;
+static int g_hosted;
+static int g_hostedAsked; // PlatformSetHosted before the run
 
 static int PlausibleDpi(long dpi) { return dpi >= 48 && dpi <= 960; }
 
@@ -58,6 +60,7 @@ HINSTANCE PlatformInit(const PlatformConfig* config) {
         return 0;
     }
     g_backend = backend;
+    g_hosted = g_hostedAsked;
     PlatformHooksReset();
     UserStart(backend, width, height, ProgramInstance);
     return ProgramInstance;
@@ -71,13 +74,18 @@ void PlatformShutdown() {
     if (g_backend->close) g_backend->close();
     g_backend = nullptr;
     g_dpi = 96;
+    g_hosted = g_hostedAsked = 0;
 }
+
+void PlatformSetHosted(int hosted) { g_hostedAsked = hosted ? 1 : 0; }
+int PlatformHosted() { return g_hosted; }
 
 const Backend* PlatformBackend() { return g_backend; }
 
 INT PlatformDpi() { return g_dpi; }
 
 int PlatformGrabInput(int on) {
+    if (g_hosted) return 1; // the host holds the input
     if (g_backend && g_backend->setGrab) return g_backend->setGrab(on ? 1 : 0);
     return 1;
 }

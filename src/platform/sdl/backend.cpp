@@ -19,6 +19,7 @@
 
 #include "platform/backend.h"
 #include "platform/display.h"
+#include "platform/platform.h"
 #include "platform/sdl/sdl.h"
 #include "platform/sdl/sdl_internal.h"
 
@@ -31,7 +32,11 @@ enum PresentPath {
 
 struct SdlState {
     int windowed;
-    int shown; // the windowed window was shown (hidden from its making until then)
+    int host;             // a PlatformHost: drawing in a window a host handed over
+    unsigned long hostId; // PLATFORM_HOST_WINDOW: its id
+    SDL_Rect primary;     // the primary monitor's area on the screen (the saver window over several)
+    int monitors;         // how many the saver window covers
+    int shown;            // the windowed window was shown (hidden from its making until then)
     int started;
     SDL_Window* window;
     SDL_Surface* surface; // the window surface as last seen
@@ -65,6 +70,11 @@ static void GrabAgain(DWORD now);
 
 void SdlSetWindowed(int windowed) { Sdl.windowed = windowed ? 1 : 0; }
 
+void SdlSetHost(int host, unsigned long windowId) {
+    Sdl.host = host == PLATFORM_HOST_ROOT || host == PLATFORM_HOST_WINDOW ? host : PLATFORM_HOST_NONE;
+    Sdl.hostId = windowId;
+}
+
 const char* SdlLastError() { return Sdl.error; }
 
 static void KeepError(const char* what) { snprintf(Sdl.error, sizeof Sdl.error, "%s: %s", what, SDL_GetError()); }
@@ -81,6 +91,31 @@ static DWORD SdlTickCount() {
 }
 
 // ---- window -----------------------------------------------------------------
+
+// The box that holds every monitor, in the desktop's coordinates; the
+// primary monitor's area (SDL's display 0) within it, and how many there
+// are. One monitor, or none SDL can measure: the desktop's mode.
+static void MonitorBox(SDL_Rect* box, SDL_Rect* primary, int* count) {
+    int n = SDL_GetNumVideoDisplays();
+    SDL_Rect first;
+    if (n < 1 || SDL_GetDisplayBounds(0, &first) != 0) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(0, &mode) != 0) mode.w = mode.h = 0;
+        *box = {0, 0, mode.w, mode.h};
+        *primary = *box;
+        *count = 1;
+        return;
+    }
+    *box = first;
+    *count = 1;
+    for (int i = 1; i < n; i++) {
+        SDL_Rect r;
+        if (SDL_GetDisplayBounds(i, &r) != 0 || r.w <= 0 || r.h <= 0) continue;
+        SDL_UnionRect(box, &r, box);
+        (*count)++;
+    }
+    *primary = {first.x - box->x, first.y - box->y, first.w, first.h};
+}
 
 static int SdlOpen(INT* width, INT* height) {
     Sdl.error[0] = 0;
@@ -122,7 +157,22 @@ static int SdlOpen(INT* width, INT* height) {
 
     int w, h;
     Uint32 flags;
-    if (Sdl.windowed) {
+    Sdl.monitors = 1;
+    Sdl.primary = {0, 0, desktop.w, desktop.h};
+    if (Sdl.host) {
+        // the host's window, as it is: its size is the screen's
+        unsigned long xwindow = 0;
+        if (!SdlHostWindowCheck(Sdl.host == PLATFORM_HOST_ROOT, Sdl.hostId, &xwindow, Sdl.error, sizeof Sdl.error)) {
+            SDL_Quit();
+            return 0;
+        }
+        Sdl.window = SDL_CreateWindowFrom((const void*)(uintptr_t)xwindow);
+        if (Sdl.window) {
+            SdlHostWindowWatch(Sdl.window);
+            SDL_GetWindowSize(Sdl.window, &w, &h);
+            Sdl.primary = {0, 0, w, h};
+        }
+    } else if (Sdl.windowed) {
         w = *width > 0 ? *width : 640;
         h = *height > 0 ? *height : 480;
         if (w > desktop.w) w = desktop.w;
@@ -132,18 +182,26 @@ static int SdlOpen(INT* width, INT* height) {
         flags = SDL_WINDOW_HIDDEN;
         Sdl.window = SDL_CreateWindow("Moiray", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     } else {
-        w = desktop.w;
-        h = desktop.h;
-        flags = SDL_WINDOW_SHOWN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
-                SDL_WINDOW_SKIP_TASKBAR;
-        Sdl.window = SDL_CreateWindow("Moiray", 0, 0, w, h, flags);
+        // The saver covers every monitor: one window over the box that
+        // holds them all (the screen's size is the box's), the primary
+        // monitor's place in it kept for what is centred (primaryArea).
+        SDL_Rect box;
+        MonitorBox(&box, &Sdl.primary, &Sdl.monitors);
+        w = box.w;
+        h = box.h;
+        flags = SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR;
+        // one monitor: the desktop's full-screen state, which window
+        // managers keep above their panels; several: a plain borderless
+        // window over the box, since that state covers one monitor only
+        if (Sdl.monitors == 1) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        Sdl.window = SDL_CreateWindow("Moiray", box.x, box.y, w, h, flags);
     }
     if (!Sdl.window) {
         KeepError("no window");
         SDL_Quit();
         return 0;
     }
-    if (!Sdl.windowed) {
+    if (!Sdl.windowed && !Sdl.host) {
         SDL_ShowCursor(SDL_DISABLE);
         SDL_RaiseWindow(Sdl.window);
     }
@@ -162,7 +220,7 @@ static int SdlOpen(INT* width, INT* height) {
     Sdl.fullPending = 1;
     Sdl.flushPending = 0;
     Sdl.presentedOnce = 0;
-    Sdl.shown = !Sdl.windowed;
+    Sdl.shown = !Sdl.windowed; // a host's window is mapped by the host
     Sdl.started = 1;
     *width = (INT)w;
     *height = (INT)h;
@@ -176,6 +234,7 @@ static void SdlClose() {
     if (Sdl.indexed) SDL_FreeSurface(Sdl.indexed);
     Sdl.indexed = 0;
     if (Sdl.window) {
+        if (Sdl.host) SdlHostWindowRelease(Sdl.window);
         SdlX11Ungrab();
         SDL_SetWindowKeyboardGrab(Sdl.window, SDL_FALSE);
         SDL_SetWindowMouseGrab(Sdl.window, SDL_FALSE);
@@ -359,7 +418,14 @@ static int Translate(const SDL_Event* e, InputEvent* out) {
             GrabAgain(SdlTickCount());
             break;
         case SDL_WINDOWEVENT_EXPOSED: Sdl.flushPending = 1; return 0;
-        case SDL_WINDOWEVENT_SIZE_CHANGED: Sdl.fullPending = 1; return 0;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            Sdl.fullPending = 1;
+            // a host resized its window: the screen follows
+            if (!Sdl.host || e->window.data1 <= 0 || e->window.data2 <= 0) return 0;
+            out->kind = INPUT_RESIZE;
+            out->x = (INT)e->window.data1;
+            out->y = (INT)e->window.data2;
+            break;
         default: return 0;
         }
         break;
@@ -457,7 +523,7 @@ static int SdlWait(DWORD deadline, int hasDeadline) {
 // ---- cursor and grab --------------------------------------------------------
 
 static int SdlWarpCursor(INT x, INT y) {
-    if (!Sdl.window) return 0;
+    if (!Sdl.window || Sdl.host) return 0; // the pointer is the host's
     int ox, oy;
     WindowOrigin(&ox, &oy);
     int moved = SDL_WarpMouseGlobal(x + ox, y + oy) == 0 ? 1 : 0;
@@ -505,6 +571,7 @@ static void GrabAgain(DWORD now) {
 }
 
 static int SdlSetGrab(int on) {
+    if (Sdl.host) return 1; // the host holds the input and locks
     if (!Sdl.window) return on ? 0 : 1;
     PumpDue = 1;
     GrabWanted = on ? 1 : 0;
@@ -521,7 +588,7 @@ static int SdlSetGrab(int on) {
 
 // SetCursor chose an arrow (1) or no cursor (0) for the window under the pointer.
 static void SdlShowPointer(int shown) {
-    if (Sdl.window) SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+    if (Sdl.window && !Sdl.host) SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
 }
 
 // While a finished image is shown only its colours move, a few times a
@@ -620,10 +687,20 @@ static int SdlHostWindow(INT width, INT height, const char* title) {
     return 1;
 }
 
+// The primary monitor's area while the saver window covers several.
+static int SdlPrimaryArea(INT* x, INT* y, INT* width, INT* height) {
+    if (!Sdl.window || Sdl.host || Sdl.windowed || Sdl.monitors < 2) return 0;
+    *x = (INT)Sdl.primary.x;
+    *y = (INT)Sdl.primary.y;
+    *width = (INT)Sdl.primary.w;
+    *height = (INT)Sdl.primary.h;
+    return 1;
+}
+
 static const Backend SdlBackendRecord = {
     "sdl",           SdlOpen,         SdlClose,       SdlTickCount,   SdlPollInput,  SdlWait,
     SdlPresent,      SdlWarpCursor,   SdlQueryCursor, SdlSetGrab,     SdlDpi,        IdleTimerPeriod,
-    SdlSetClipboard, SdlGetClipboard, SdlShowHelp,    SdlShowPointer, SdlHostWindow,
+    SdlSetClipboard, SdlGetClipboard, SdlShowHelp,    SdlShowPointer, SdlHostWindow, SdlPrimaryArea,
 };
 
 const Backend* SdlBackend() { return &SdlBackendRecord; }

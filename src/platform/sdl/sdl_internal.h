@@ -37,3 +37,15 @@ int SdlConnectionWait(int timeout, int flush);
 // without a shell in a session of its own, its input from /dev/null. 1 when
 // it could be started, 0 when not (no xdg-open on the PATH, no process).
 int SdlShowHelp(const char* page);
+
+// A host's window (host_window.cpp). SdlHostWindowCheck: before SDL
+// starts, look the window up on the X server: the root window of the
+// default screen when root is 1, else the window id. 1 with *window its id;
+// 0 with error saying why (no X display, no such window).
+// SdlHostWindowWatch: once SDL has taken the window, ask the server for its
+// size changes and exposures (never its keys or buttons: those are the
+// host's). SdlHostWindowRelease: as the back end closes, clear the window
+// to its own background.
+int SdlHostWindowCheck(int root, unsigned long id, unsigned long* window, char* error, size_t size);
+void SdlHostWindowWatch(SDL_Window* window);
+void SdlHostWindowRelease(SDL_Window* window);

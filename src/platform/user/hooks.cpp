@@ -143,6 +143,26 @@ INT GetSystemMetrics(INT index) {
     }
 }
 
+// Only the primary monitor's area is asked: the back end's, else the whole
+// screen. Other actions fail.
+BOOL SystemParametersInfo(UINT action, UINT param, void* value, UINT flags) {
+    UserState& u = User();
+    if (action != SPI_GETWORKAREA || !value) return FALSE;
+    RECT* area = (RECT*)value;
+    *area = {0, 0, u.screenWidth, u.screenHeight};
+    INT x, y, w, h;
+    if (u.backend && u.backend->primaryArea && u.backend->primaryArea(&x, &y, &w, &h) && w > 0 && h > 0) {
+        // kept within the screen
+        RECT inside = {x, y, (INT)(x + w), (INT)(y + h)};
+        if (inside.left < 0) inside.left = 0;
+        if (inside.top < 0) inside.top = 0;
+        if (inside.right > u.screenWidth) inside.right = u.screenWidth;
+        if (inside.bottom > u.screenHeight) inside.bottom = u.screenHeight;
+        if (inside.left < inside.right && inside.top < inside.bottom) *area = inside;
+    }
+    return TRUE;
+}
+
 // Neither back end has a sound device, so a beep is silent.
 void MessageBeep(UINT type) {}
 

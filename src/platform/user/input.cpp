@@ -441,6 +441,7 @@ int InputConvertOne() {
     case INPUT_ACTIVATE: AppActivate(1); break;
     case INPUT_DEACTIVATE: AppActivate(0); break;
     case INPUT_CLOSE: CloseInput(); break;
+    case INPUT_RESIZE: UserScreenResize(e.x, e.y); break;
     default: break;
     }
     return 1;

@@ -113,6 +113,12 @@ void UserStop();
 // SM_CYSCREEN, the desktop window) is then the dialog's client area. 0 when
 // not: a back end without the hook, or one that refused.
 int UserHostDialog(INT width, INT height, LPCSTR title);
+// The screen became width by height (INPUT_RESIZE: a host resized the
+// window the program draws in): the display, the screen's metrics and the
+// desktop take the new size, and each top-level window that covered the
+// whole old screen is moved to cover the new one (WM_SIZE tells it). 0 when
+// the display could not take the size (then nothing changes).
+int UserScreenResize(INT width, INT height);
 
 Window* WindowGet(HWND handle); // 0 when no such window
 // Screen position of the client area's top-left corner.

@@ -836,6 +836,27 @@ int UserHostDialog(INT width, INT height, LPCSTR title) {
     return 1;
 }
 
+int UserScreenResize(INT width, INT height) {
+    UserState& u = g_user;
+    Window* desk = WindowGet(u.desktop);
+    if (!desk || width <= 0 || height <= 0) return 0;
+    if (width == u.screenWidth && height == u.screenHeight) return 1;
+    if (!DisplayResize(width, height)) return 0;
+    RECT old = {0, 0, u.screenWidth, u.screenHeight};
+    u.screenWidth = width;
+    u.screenHeight = height;
+    desk->rect = {0, 0, width, height};
+    std::vector<HWND> tops = desk->children;
+    for (HWND h : tops) {
+        Window* w = WindowGet(h);
+        if (w && w->rect.left == old.left && w->rect.top == old.top && w->rect.right == old.right &&
+            w->rect.bottom == old.bottom)
+            MoveWindow(h, 0, 0, width, height, TRUE);
+    }
+    InvalidateRect(u.desktop, 0, TRUE);
+    return 1;
+}
+
 void UserStop() {
     UserState& u = g_user;
     u.windowTable.clear();

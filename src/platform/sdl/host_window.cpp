@@ -1,0 +1,87 @@
+// The window a host hands over (a screen-saver daemon's XSCREENSAVER_WINDOW,
+// -window-id, -root): checked on the X server before SDL takes it, and
+// watched for changes of its size afterwards.
+//
+// SDL takes a foreign window on trust: an id of a window that does not
+// exist ends the program inside the X library with a protocol error. So the
+// window is looked up first, on a connection of our own, with an error
+// handler that turns the error into an answer.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include "platform/sdl/sdl_internal.h"
+
+static int LookupFailed; // the error handler saw an error for the request
+
+static int NoteError(::Display*, XErrorEvent*) {
+    LookupFailed = 1;
+    return 0;
+}
+
+int SdlHostWindowCheck(int root, unsigned long id, unsigned long* window, char* error, size_t size) {
+    const char* name = getenv("DISPLAY");
+    ::Display* display = XOpenDisplay(0);
+    if (!display) {
+        snprintf(error, size, "cannot open the X display \"%s\" (a host's window is an X11 window)", name ? name : "");
+        return 0;
+    }
+    if (root) {
+        *window = DefaultRootWindow(display);
+        XCloseDisplay(display);
+        return 1;
+    }
+    LookupFailed = 0;
+    int (*previous)(::Display*, XErrorEvent*) = XSetErrorHandler(NoteError);
+    XWindowAttributes attributes;
+    Status found = XGetWindowAttributes(display, (Window)id, &attributes);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    if (!found || LookupFailed) {
+        snprintf(error, size, "there is no window 0x%lx on the X display \"%s\"", id, name ? name : "");
+        return 0;
+    }
+    *window = id;
+    return 1;
+}
+
+void SdlHostWindowWatch(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    ::Display* display = info.info.x11.display;
+    Window xwindow = info.info.x11.window;
+    // Our connection's own interest in the window: its size (SDL turns the
+    // ConfigureNotify into a size-changed event) and its exposures. Keys and
+    // buttons stay the host's.
+    XWindowAttributes attributes;
+    long mask = StructureNotifyMask | ExposureMask;
+    if (XGetWindowAttributes(display, xwindow, &attributes)) mask |= attributes.your_event_mask;
+    mask &= ~(KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask);
+    XSelectInput(display, xwindow, mask);
+    XFlush(display);
+}
+
+void SdlHostWindowRelease(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    // What the saver drew goes: black, then the window's own background
+    // where it has one. A root window without a background (nobody else
+    // repaints it) would otherwise keep the last image.
+    ::Display* display = info.info.x11.display;
+    Window xwindow = info.info.x11.window;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, xwindow, &attributes)) {
+        GC gc = XCreateGC(display, xwindow, 0, 0);
+        XSetForeground(display, gc, BlackPixelOfScreen(attributes.screen));
+        XFillRectangle(display, xwindow, gc, 0, 0, (unsigned)attributes.width, (unsigned)attributes.height);
+        XFreeGC(display, gc);
+    }
+    XClearWindow(display, xwindow);
+    XFlush(display);
+}
