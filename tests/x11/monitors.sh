@@ -33,9 +33,14 @@ head_covered() {
 
 # white_box FILE: the bounding box (WxH+X+Y) of the solid white areas of the
 # screen, at least 5x5 pixels each (the erosion takes the odd white pixel
-# of the saver's lines away), or 0x0+... when there is none.
+# of the saver's lines away), or 0x0+0+0 when there is none.
 white_box() {
-    convert "$1" -fill black +opaque white -morphology Erode Square:2 -format '%@' info: 2>/dev/null
+    local box
+    box=$(convert "$1" -fill black +opaque white -morphology Erode Square:2 -format '%@' info: 2>/dev/null)
+    case $box in
+    [1-9]*x[1-9]*) echo "$box" ;;
+    *) echo 0x0+0+0 ;;
+    esac
 }
 
 pointer_at 100 100
@@ -56,15 +61,18 @@ while :; do
 done
 grep -q grab "$WORK/moiray.err" && fail "the grab was refused: $(cat "$WORK/moiray.err")"
 
-# a key brings the prompt
+# a key brings the prompt: a white area wider than 100 pixels, the same in
+# two screenshots in a row (not one taken while the prompt was being drawn)
 xdotool key a
 deadline=$(($(now_ms) + 3000))
+box=0x0+0+0
 while :; do
     running || { wait "$MOIRAY_PID"; fail "moiray ended (exit code $?) on a key"; }
     screenshot "$WORK/prompt.png"
+    previous=$box
     box=$(white_box "$WORK/prompt.png")
-    [ "${box%%x*}" -gt 100 ] && break
-    [ "$(now_ms)" -lt "$deadline" ] || fail "no prompt 3 s after a key"
+    [ "${box%%x*}" -gt 100 ] && [ "$box" = "$previous" ] && break
+    [ "$(now_ms)" -lt "$deadline" ] || fail "no prompt 3 s after a key (white area: $box)"
     sleep 0.1
 done
 # The prompt's white client area lies within the left monitor, its middle
