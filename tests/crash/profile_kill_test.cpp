@@ -1,8 +1,9 @@
 // SIGKILL at random moments while the saver writes control.ini. A writer
 // process runs the saver's own writes in a cycle between two known states
 // A and B: the setup dialog's OK (eight keys), "Save Selection" and "Delete
-// Selection" (the SAVED_ keys rewritten) and the password store. It is
-// killed at a random moment of a random step; then control.ini must be
+// Selection" (the SAVED_ keys rewritten) and the password store. Each
+// writer starts at a random step, from the file that step begins with, and
+// is killed at a random moment of it; then control.ini must be
 // exactly one of the files the step passes through (the one before a write
 // or the one after it, never a mix, never cut), the [ScreenSaver] Password
 // line a whole hash of A's or B's password, and the next write must leave
@@ -15,7 +16,7 @@
 // temporary file's writing, its fsync and the rename all get their share),
 // the rest anywhere in the step.
 //
-//   MOIRAY_CRASH_KILLS  how many kills (default 300)
+//   MOIRAY_CRASH_KILLS  how many kills (default 500)
 //   MOIRAY_CRASH_SEED   the seed of the kill moments (default: from the clock;
 //                       printed at the start and with every failure)
 #include <csignal>
@@ -127,8 +128,9 @@ struct StepMark {
     long long ns;
 };
 
-[[noreturn]] void WriterProcess(int markPipe) {
-    for (int i = 0; i <= CycleSteps; i++) {
+// From step `from` of the cycle to its end, then waiting for the kill.
+[[noreturn]] void WriterProcess(int markPipe, int from) {
+    for (int i = from; i <= CycleSteps; i++) {
         StepMark mark = {i, MonotonicNs()};
         if (write(markPipe, &mark, sizeof mark) != (ssize_t)sizeof mark) _exit(3);
         if (i < CycleSteps) RunStep(Cycle[i]);
@@ -179,11 +181,12 @@ private:
 };
 
 // The files of one run of the cycle: files[0] is state A, and step i
-// passes from files[first[i]] through files[last[i]]. Each write's span,
+// passes from files[first[i]] through files[last[i]]; raw[] as they were,
+// files[] with the password named (PasswordNames). Each write's span,
 // from its lock to its directory's fsync, in nanoseconds from its step's
 // start, and each step's length.
 struct CycleTrace {
-    std::vector<std::string> files; // normalised
+    std::vector<std::string> raw, files;
     int first[CycleSteps + 1], last[CycleSteps + 1];
     std::vector<std::pair<long long, long long>> writes[CycleSteps];
     long long length[CycleSteps];
@@ -203,6 +206,7 @@ protected:
 
     void TraceCycle(CycleTrace* trace) {
         WriteFile(ProfilePath(), stateA);
+        trace->raw = {stateA};
         trace->files = {names.Normalise(stateA)};
         for (int i = 0; i < CycleSteps; i++) {
             WriteTrace.events.clear();
@@ -215,8 +219,10 @@ protected:
             long long lock = -1;
             for (const WriteEvent& e : WriteTrace.events) {
                 if (e.call == CallFlock) lock = e.ns - start;
-                if (e.call == CallRename && e.result == 0 && e.to == ProfilePath())
+                if (e.call == CallRename && e.result == 0 && e.to == ProfilePath()) {
+                    trace->raw.push_back(e.contents);
                     trace->files.push_back(names.Normalise(e.contents));
+                }
                 if (e.call == CallFsync && e.path == profileDir && lock >= 0) {
                     trace->writes[i].push_back({lock, e.ns - start});
                     lock = -1;
@@ -247,7 +253,7 @@ long long EnvNumber(const char* name, long long fallback) {
 }
 
 TEST_F(ProfileKill, EveryKillLeavesTheOldFileOrTheNewOneAndTheNextWriteClearsUp) {
-    const int kills = (int)EnvNumber("MOIRAY_CRASH_KILLS", 300);
+    const int kills = (int)EnvNumber("MOIRAY_CRASH_KILLS", 500);
     const unsigned seed = (unsigned)EnvNumber("MOIRAY_CRASH_SEED", (long long)(MonotonicNs() % 1000000007));
     printf("kill moments from seed %u (MOIRAY_CRASH_SEED=%u repeats them)\n", seed, seed);
     SCOPED_TRACE("MOIRAY_CRASH_SEED=" + std::to_string(seed));
@@ -274,12 +280,12 @@ TEST_F(ProfileKill, EveryKillLeavesTheOldFileOrTheNewOneAndTheNextWriteClearsUp)
     int landed[2] = {0, 0}; // killed before any write of the step landed, after one did
     int temporaries = 0, inWrites = 0;
     for (int round = 0; round < kills; round++) {
-        WriteFile(ProfilePath(), stateA);
-        chmod(ProfilePath().c_str(), 0600);
-
         // the moment: a step, then a moment in one of its writes (three
-        // kills in four) or anywhere in it, timed from the writer's mark
+        // kills in four) or anywhere in it, timed from the writer's mark;
+        // the writer starts at that step, from the file the step begins with
         int step = std::uniform_int_distribution<int>(0, CycleSteps - 1)(random);
+        WriteFile(ProfilePath(), trace.raw[trace.first[step]]);
+        chmod(ProfilePath().c_str(), 0600);
         long long delay;
         const auto& writes = trace.writes[step];
         if (std::uniform_int_distribution<int>(0, 3)(random) != 0) {
@@ -298,11 +304,11 @@ TEST_F(ProfileKill, EveryKillLeavesTheOldFileOrTheNewOneAndTheNextWriteClearsUp)
         ASSERT_GE(writer, 0);
         if (writer == 0) {
             close(marks[0]);
-            WriterProcess(marks[1]);
+            WriterProcess(marks[1], step);
         }
         close(marks[1]);
         Reaper reaper = {writer};
-        StepMark mark = {-1, 0};
+        StepMark mark = {step - 1, 0};
         while (mark.step < step && read(marks[0], &mark, sizeof mark) == (ssize_t)sizeof mark) {
         }
         ASSERT_EQ(mark.step, step) << "the writer ended before the step";
