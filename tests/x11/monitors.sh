@@ -4,13 +4,6 @@
 # and leaves both blank.
 . "$(dirname "$0")/common.bash"
 
-# A program built before it knew of several monitors says nothing of them
-# in its help; this test has nothing to check on it.
-if ! env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$MOIRAY" --help 2>&1 | grep -qi monitor; then
-    echo "SKIP: $MOIRAY --help does not mention monitors" >&2
-    exit 77
-fi
-
 export MOIRAY_DPI=96
 STORE="$(dirname "$MOIRAY")/x11_store_password"
 [ -x "$STORE" ] || fail "$STORE is not built"
