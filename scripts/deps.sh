@@ -10,6 +10,7 @@ packages=(build-essential cmake pkg-config libsdl2-dev libfreetype-dev libfontco
           libpng-dev libgif-dev libcrypt-dev fonts-dejavu-core fonts-liberation)
 if [ "$what" = test ] || [ "$what" = bench ]; then
   packages+=(clang-format libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils imagemagick
+             xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
              python3 man-db libxml2-utils desktop-file-utils xscreensaver xsecurelock procps)
 fi
 if [ "$what" = bench ]; then

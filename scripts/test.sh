@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Moiray and runs every test: an optimised build with warnings as
 # errors, then a build with AddressSanitizer and UndefinedBehaviorSanitizer
-# (the window tests under Xvfb run in the first build only).
+# (the window tests under Xvfb and the kill and disk-full tests of
+# tests/crash run in the first build only).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -25,5 +26,5 @@ echo "== optimised build"
 run_suite build-test "" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== sanitizer build"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp" \
-  run_suite build-sanitize "-LE x11" -DCMAKE_BUILD_TYPE=Debug -DMOIRAY_SANITIZE=ON -DMOIRAY_BENCH=OFF
+  run_suite build-sanitize "-LE x11|crash" -DCMAKE_BUILD_TYPE=Debug -DMOIRAY_SANITIZE=ON -DMOIRAY_BENCH=OFF
 exit $status

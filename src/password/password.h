@@ -62,10 +62,10 @@ INT PasswordMatches(LPCSTR typed, LPCSTR stored);
 // Store plain (at most 20 characters) as the password: the scrambled text
 // upper-cased, hashed by yescrypt with a fresh salt, written as the value of
 // "Password"; an empty plain text writes an empty value (no password). 1
-// when the value was handed to the profile (a failed write goes unnoticed,
-// as every profile write here does), 0 when the hash could not be made:
-// then nothing is written and the old password stays. Called by the
-// change-password dialog's OK.
+// when control.ini holds the new value, 0 when the hash could not be made
+// or the file could not be written (a full disk): then the old password
+// stays, and stderr says which. Called by the change-password dialog's OK,
+// which stays open on 0.
 INT StorePassword(LPCSTR plain);
 
 // ---- the unlock prompt (unlock_prompt.cpp) ------------------------------------------------

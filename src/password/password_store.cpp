@@ -82,28 +82,36 @@ INT PasswordMatches(LPCSTR typed, LPCSTR stored) {
 
 INT StorePassword(LPCSTR plain) {
     if (!plain || !plain[0]) {
-        WritePrivateProfileString(SaverStrings.passwordSection, SaverStrings.passwordKey, "", SaverStrings.fileName);
-        return 1;
+        if (WritePrivateProfileString(SaverStrings.passwordSection, SaverStrings.passwordKey, "",
+                                      SaverStrings.fileName))
+            return 1;
+        fprintf(stderr, "moiray: control.ini could not be written; the stored password is unchanged\n");
+        return 0;
     }
     char phrase[PasswordCapacity];
     CopyPassword(phrase, plain);
     ScramblePassword(phrase);
     AnsiUpper(phrase);
-    INT stored = 0;
+    INT hashed = 0, stored = 0;
     char* salt = crypt_gensalt_ra("$y$", 0, 0, 0);
     if (salt) {
         void* data = 0;
         int size = 0;
         const char* hash = crypt_ra(phrase, salt, &data, &size);
         if (hash && hash[0] == '$') {
-            WritePrivateProfileString(SaverStrings.passwordSection, SaverStrings.passwordKey, hash,
-                                      SaverStrings.fileName);
-            stored = 1;
+            hashed = 1;
+            stored = WritePrivateProfileString(SaverStrings.passwordSection, SaverStrings.passwordKey, hash,
+                                               SaverStrings.fileName)
+                         ? 1
+                         : 0;
         }
         FreeCryptData(data, size);
         free(salt);
     }
     explicit_bzero(phrase, sizeof phrase);
-    if (!stored) fprintf(stderr, "moiray: the new password could not be hashed; the stored password is unchanged\n");
+    if (!hashed)
+        fprintf(stderr, "moiray: the new password could not be hashed; the stored password is unchanged\n");
+    else if (!stored)
+        fprintf(stderr, "moiray: control.ini could not be written; the stored password is unchanged\n");
     return stored;
 }

@@ -3,7 +3,9 @@
 // OK check with its messages, the limit of the boxes, and help by "&Help"
 // and by F1.
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -266,6 +268,33 @@ TEST_F(ChangeDialog, TheOldPasswordIsCheckedAgainstTheValueReadAtTheOpening) {
     TapKey(20, VK_RETURN);
     EXPECT_EQ(Open(), 1);
     EXPECT_EQ(PasswordMatches("third3", StoredValue().c_str()), 1);
+}
+
+// A new password that control.ini cannot take (here a directory stands in
+// its place when OK is pressed, as a full disk would refuse it) ends
+// nothing: the dialog stays open and the old password stays stored.
+TEST_F(ChangeDialog, ANewPasswordThatCannotBeWrittenLeavesTheDialogOpen) {
+    ASSERT_EQ(StorePassword("Secret7"), 1);
+    const std::string before = StoredValue(), file = ProfilePath(), aside = ProfilePath("control.aside");
+    int stayed = 0;
+    At(10, [&] {
+        ASSERT_EQ(rename(file.c_str(), aside.c_str()), 0);
+        ASSERT_EQ(mkdir(file.c_str(), 0700), 0);
+        SetDlgItemText(Dialog(), IDC_OLDPASSWORD, "Secret7");
+        SetDlgItemText(Dialog(), IDC_NEWPASSWORD, "Third3");
+        SetDlgItemText(Dialog(), IDC_RETYPEPASSWORD, "Third3");
+        SendMessage(Dialog(), WM_COMMAND, IDOK, MAKELPARAM(GetDlgItem(Dialog(), IDOK), BN_CLICKED));
+    });
+    At(20, [&] {
+        EXPECT_NE(Dialog(), (HWND)0) << "the dialog ended as if the password were stored";
+        stayed = 1;
+        ASSERT_EQ(rmdir(file.c_str()), 0);
+        ASSERT_EQ(rename(aside.c_str(), file.c_str()), 0);
+    });
+    TapKey(30, VK_ESCAPE);
+    EXPECT_EQ(Open(), 0);
+    EXPECT_EQ(stayed, 1);
+    EXPECT_EQ(StoredValue(), before);
 }
 
 // Each box takes 20 characters and refuses the 21st.

@@ -86,6 +86,144 @@ start_xvfb() {
     done
 }
 
+# start_two_heads WIDTH HEIGHT: a server whose screen is two heads of
+# WIDTH x HEIGHT side by side, the left one primary; SCREEN_W and SCREEN_H
+# are the whole area, HEAD_W and HEAD_H one head.
+#
+# SDL (2.26) makes one display of each connected RandR output that has a
+# CRTC, at the CRTC's place, and looks neither at RandR 1.5 monitors nor at
+# Xinerama. Xvfb has one output per screen: `xrandr --setmonitor` splits its
+# screen for Xinerama and the window managers but SDL still sees one display,
+# and Xvfb's +xinerama lays its screens on top of one another (both heads at
+# 0,0), as separate screens do without it. The Xorg server with the dummy
+# driver has real outputs (DUMMY0, DUMMY1, ...), each with its own CRTC, so
+# the config below places two of them.
+#
+# Nothing of it reaches the host: its config, config directory (in place of
+# /etc/X11/xorg.conf.d) and log are in $WORK; the dummy driver asks for no
+# console, so the server switches no VT and sets no console mode
+# (-novtswitch -sharevts keep it so should that change); it opens no input
+# device: none is added on hotplug, and the core pointer and keyboard are
+# "void" ones whose device file is a missing one in $WORK (without them the
+# server would take the console keyboard and the mouse by default drivers;
+# where the void driver is missing, as in Debian, the server's fallback
+# driver finds no file to open); xdotool's events come through XTEST; it
+# listens on no TCP port. Like Xvfb it has its socket and
+# lock file in /tmp and compiles its keymap to a file of /var/lib/xkb that
+# it removes at once.
+start_two_heads() {
+    HEAD_W=${1:?start_two_heads WIDTH HEIGHT}
+    HEAD_H=${2:?start_two_heads WIDTH HEIGHT}
+    SCREEN_W=$((2 * HEAD_W))
+    SCREEN_H=$HEAD_H
+    command -v Xorg >/dev/null || fail "Xorg is not installed (scripts/deps.sh test)"
+    [ -e /usr/lib/xorg/modules/drivers/dummy_drv.so ] ||
+        fail "the Xorg dummy driver is not installed (scripts/deps.sh test)"
+    # one mode of the head's size at about 60 Hz, its clock no lower than
+    # the dummy driver takes (11 MHz)
+    local htotal=$((HEAD_W + 160)) vtotal=$((HEAD_H + 45)) clock
+    clock=$((htotal * vtotal * 60 / 1000))
+    [ "$clock" -ge 12000 ] || clock=12000
+    local mode="${HEAD_W}x${HEAD_H}"
+    local modeline="Modeline \"$mode\" $((clock / 1000)).$(printf %03d $((clock % 1000))) $HEAD_W $((HEAD_W + 16)) $((HEAD_W + 112)) $htotal $HEAD_H $((HEAD_H + 10)) $((HEAD_H + 12)) $vtotal"
+    mkdir -p "$WORK/xorg.conf.d"
+    echo "# instead of the host's /etc/X11/xorg.conf.d" >"$WORK/xorg.conf.d/empty.conf"
+    cat >"$WORK/xorg.conf" <<EOF
+Section "ServerFlags"
+    Option "AutoAddDevices" "false"
+    Option "AutoEnableDevices" "false"
+    Option "AutoAddGPU" "false"
+    Option "AutoBindGPU" "false"
+    Option "DontVTSwitch" "true"
+    Option "DontZap" "true"
+EndSection
+Section "Device"
+    Identifier "dummy"
+    Driver "dummy"
+    VideoRam $((SCREEN_W * SCREEN_H * 4 / 1024 + 1024))
+    Option "Monitor-DUMMY0" "left"
+    Option "Monitor-DUMMY1" "right"
+EndSection
+Section "Monitor"
+    Identifier "left"
+    HorizSync 5.0 - 1000.0
+    VertRefresh 5.0 - 200.0
+    $modeline
+    Option "PreferredMode" "$mode"
+    Option "Primary" "true"
+    Option "Position" "0 0"
+EndSection
+Section "Monitor"
+    Identifier "right"
+    HorizSync 5.0 - 1000.0
+    VertRefresh 5.0 - 200.0
+    $modeline
+    Option "PreferredMode" "$mode"
+    Option "Enable" "true"
+    Option "Position" "$HEAD_W 0"
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "dummy"
+    Monitor "left"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Modes "$mode"
+        Virtual $SCREEN_W $SCREEN_H
+    EndSubSection
+EndSection
+Section "InputDevice"
+    Identifier "no pointer"
+    Driver "void"
+    Option "Device" "$WORK/no-such-device"
+EndSection
+Section "InputDevice"
+    Identifier "no keyboard"
+    Driver "void"
+    Option "Device" "$WORK/no-such-device"
+EndSection
+Section "ServerLayout"
+    Identifier "layout"
+    Screen "screen"
+    InputDevice "no pointer" "CorePointer"
+    InputDevice "no keyboard" "CoreKeyboard"
+EndSection
+EOF
+    Xorg -displayfd 3 -config "$WORK/xorg.conf" -configdir "$WORK/xorg.conf.d" -logfile "$WORK/xorg.log" \
+        -novtswitch -sharevts -nolisten tcp -noreset -br \
+        3>"$WORK/displayfd" >"$WORK/xorg.out" 2>&1 &
+    XVFB_PID=$!
+    local deadline=$(( $(now_ms) + 15000 )) number=
+    until [ "$(wc -l <"$WORK/displayfd")" -ge 1 ]; do
+        kill -0 "$XVFB_PID" 2>/dev/null || fail "Xorg did not start: $(grep -h '(EE)' "$WORK/xorg.log" "$WORK/xorg.out" 2>/dev/null | head -n 3)"
+        [ "$(now_ms)" -lt "$deadline" ] || break
+        sleep 0.05
+    done
+    number=$(head -n 1 "$WORK/displayfd" | tr -dc 0-9)
+    [ -n "$number" ] || fail "Xorg did not report its display within 15 s"
+    export DISPLAY=":$number"
+    unset WAYLAND_DISPLAY
+    deadline=$(( $(now_ms) + 15000 ))
+    until xdotool getmouselocation >/dev/null 2>&1; do
+        [ "$(now_ms)" -lt "$deadline" ] || fail "Xorg on $DISPLAY does not answer"
+        sleep 0.05
+    done
+    # the two heads, as a client sees them
+    local heads
+    heads=$(xrandr --listmonitors | awk 'NR > 1 { print $3 }' | sed 's,/[0-9]*,,g' | tr '\n' ' ')
+    [ "$heads" = "${mode}+0+0 ${mode}+${HEAD_W}+0 " ] || fail "Xorg on $DISPLAY has other heads than two of $mode: $heads"
+    # as under Xvfb, a window that holds the pointer where the tests put it
+    xlogo -geometry 1x1+0+0 -bg black -fg black >/dev/null 2>&1 &
+    HOLDER_PID=$!
+    deadline=$(( $(now_ms) + 15000 ))
+    until xdotool mousemove 3 3 >/dev/null 2>&1 && [ "$(xdotool getmouselocation 2>/dev/null | cut -d' ' -f1,2)" = "x:3 y:3" ]; do
+        [ "$(now_ms)" -lt "$deadline" ] || fail "the pointer cannot be moved on $DISPLAY"
+        kill -0 "$HOLDER_PID" 2>/dev/null || fail "xlogo, which holds the pointer, did not start"
+        sleep 0.05
+    done
+}
+
 # pointer_at X Y: move the pointer and make sure it is there.
 pointer_at() {
     xdotool mousemove "$1" "$2"

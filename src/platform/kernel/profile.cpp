@@ -10,8 +10,10 @@
 //   non-blank line of its section, or adds the section at the end) and keeps
 //   every other byte of the file. The file is replaced atomically: a
 //   temporary file in the same directory is written, flushed to disk and
-//   renamed over the old one. A new file is readable by its owner only
-//   (0600); an existing file keeps its mode. A write that cannot be done
+//   renamed over the old one, and the directory is flushed after the
+//   rename (a directory that the write has to make, into its parent). A
+//   new file is readable by its owner only (0600); an existing file keeps
+//   its mode. A write that cannot be done
 //   leaves the old file as it was and returns 0. The temporary files that
 //   writers killed in the middle of a write left behind are removed by the
 //   next write.
@@ -398,12 +400,31 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR f
 
 // ---- writing ----------------------------------------------------------------------
 
+// Flushes a directory's entries to disk: after the rename of a new file
+// into it, and after a directory made in it.
+static void FlushDirectory(const std::string& dir) {
+    int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        fsync(dfd);
+        close(dfd);
+    }
+}
+
+// Called by ReplaceFile before it makes its temporary file: the directory
+// and those above it that are missing are made, each flushed into its
+// parent, so that a power cut cannot take away the directory of a file
+// whose write has returned.
 static int MakeDirectory(const std::string& dir) {
     struct stat st;
     if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
     size_t slash = dir.rfind('/');
     if (slash != std::string::npos && slash > 0 && !MakeDirectory(dir.substr(0, slash))) return 0;
-    if (mkdir(dir.c_str(), 0700) == 0) return 1;
+    if (mkdir(dir.c_str(), 0700) == 0) {
+        FlushDirectory(slash == std::string::npos ? std::string(".")
+                       : slash == 0               ? std::string("/")
+                                                  : dir.substr(0, slash));
+        return 1;
+    }
     return errno == EEXIST && stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -457,11 +478,7 @@ static int ReplaceFile(const std::string& path, const Pieces& text, int exists, 
         unlink(name.data());
         return 0;
     }
-    int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        fsync(dfd);
-        close(dfd);
-    }
+    FlushDirectory(dir);
     return 1;
 }
 

@@ -1,0 +1,144 @@
+# Moiray in a window a host hands over, as screen-saver daemons and lockers
+# start it: XSCREENSAVER_WINDOW and no arguments fills that window with
+# moving colours, opens no window of its own, ignores keys and the mouse even
+# with the lock on (the host locks), follows the window's size, and ends on
+# SIGTERM with exit code 0 at once. Two copies run side by side (a host starts
+# one per monitor). -root draws on the root window. A Wayland-style token and
+# an id of no window are refused with exit code 1.
+. "$(dirname "$0")/common.bash"
+
+HOST="$(dirname "$MOIRAY")/x11_host_window"
+STORE="$(dirname "$MOIRAY")/x11_store_password"
+[ -x "$HOST" ] || fail "$HOST is not built"
+HOST_PIDS=()
+OTHER_PID=
+stop_hosts() {
+    [ -n "$OTHER_PID" ] && kill -KILL "$OTHER_PID" 2>/dev/null
+    for p in "${HOST_PIDS[@]}"; do kill -TERM "$p" 2>/dev/null; done
+    cleanup
+}
+trap stop_hosts EXIT
+
+# host_window X Y W H: a plain window as a daemon makes one; sets WINDOW_ID.
+host_window() {
+    local out="$WORK/host.$#.$1.$2" deadline=$(( $(now_ms) + 5000 ))
+    "$HOST" "$@" >"$out" 2>"$WORK/host.err" &
+    HOST_PIDS+=($!)
+    until [ -s "$out" ]; do
+        [ "$(now_ms)" -lt "$deadline" ] || fail "the host's window did not appear: $(cat "$WORK/host.err")"
+        sleep 0.02
+    done
+    WINDOW_ID=$(head -n 1 "$out")
+}
+
+# region_colours GEOMETRY: the colours of a part of the screen now.
+region_colours() {
+    screenshot "$WORK/region.png"
+    colours "$WORK/region.png" "$1"
+}
+
+# wait_region SECONDS GEOMETRY MIN: that part shows at least MIN colours.
+wait_region() {
+    local deadline=$(( $(now_ms) + $1 * 1000 ))
+    until [ "$(region_colours "$2")" -ge "$3" ]; do
+        running || { wait "$MOIRAY_PID"; fail "moiray ended (exit code $?) before it drew in $2"; }
+        [ "$(now_ms)" -lt "$deadline" ] || fail "$2 shows $(region_colours "$2") colours $1 s after the start"
+        sleep 0.05
+    done
+}
+
+# --help and --version answer without a display, before anything starts
+help=$(env -u DISPLAY "$MOIRAY" --help) || fail "moiray --help did not end with 0"
+for word in /s /c -root -window-id XSCREENSAVER_WINDOW MOIRAY_WINDIR control.ini "Exit codes"; do
+    grep -qF -- "$word" <<<"$help" || fail "moiray --help does not mention $word"
+done
+version=$(env -u DISPLAY "$MOIRAY" --version) || fail "moiray --version did not end with 0"
+[[ "$version" =~ ^moiray\ [0-9]+\.[0-9]+ ]] || fail "moiray --version printed \"$version\""
+render_version=$("$(dirname "$MOIRAY")/moiray-render" --version)
+[ "${render_version#moiray-render }" = "${version#moiray }" ] ||
+    fail "the two programs give different versions: $version, $render_version"
+
+start_xvfb 640 480
+mkdir -p "$WORK/windir"
+# the lock on, with a password: in a host's window it is the host's to lock
+MOIRAY_WINDIR="$WORK/windir" "$STORE" "Secret7" || fail "could not store the password"
+printf '[Screen Saver.Moiray]\nPWProtected=1\n' >>"$WORK/windir/control.ini"
+
+# -- one window, handed over with no arguments
+host_window 20 20 300 200
+FIRST_WINDOW=$WINDOW_ID
+pointer_at 600 460 # the bottom-right corner: the corner rule is the desktop's, not a host's
+XSCREENSAVER_WINDOW=$FIRST_WINDOW start_moiray
+wait_region 3 300x200+20+20 16
+# nothing outside the window: the rest of the screen stays black
+[ "$(region_colours 300x240+330+230)" -eq 1 ] || fail "moiray drew outside the window it was handed"
+xdotool search --pid "$MOIRAY_PID" >/dev/null 2>&1 && fail "moiray made a window of its own in a host's window"
+convert "$WORK/region.png" -crop 300x200+20+20 +repage "$WORK/before.png"
+# a key, movement and a click: the host decides, so nothing happens
+xdotool key a
+xdotool mousemove 100 100 mousemove 400 300 click 1
+sleep 0.5
+running || fail "moiray ended on input in a host's window"
+xdotool search --onlyvisible --pid "$MOIRAY_PID" >/dev/null 2>&1 && fail "moiray opened a window on input"
+screenshot "$WORK/after.png"
+convert "$WORK/after.png" -crop 300x200+20+20 +repage "$WORK/after-window.png"
+differing=$(compare -metric AE "$WORK/before.png" "$WORK/after-window.png" null: 2>&1 | cut -d' ' -f1)
+[ "${differing%.*}" -ge 6000 ] || fail "only $differing pixels of the window changed: the colours do not move"
+[ "$(colours "$WORK/after.png" 640x480+0+0)" -ge 16 ] || fail "a prompt or a blank covers the window"
+
+# -- the window grows: the next image fills the new size
+xdotool windowsize "$FIRST_WINDOW" 500 400
+wait_region 5 100x100+420+320 8
+
+# -- a second copy in a second window beside the first, the same profile
+host_window 0 430 640 50
+SECOND_WINDOW=$WINDOW_ID
+OTHER_PID=$MOIRAY_PID
+XSCREENSAVER_WINDOW=$SECOND_WINDOW start_moiray
+wait_region 3 640x50+0+430 8
+kill -0 "$OTHER_PID" 2>/dev/null || fail "the first copy ended when the second started"
+
+# -- SIGTERM ends both with 0, each at once
+for pid in "$MOIRAY_PID" "$OTHER_PID"; do
+    MOIRAY_PID=$pid
+    kill -TERM "$MOIRAY_PID"
+    wait_exit 5
+    [ "$EXIT_CODE" -eq 0 ] || fail "moiray ended with exit code $EXIT_CODE after SIGTERM"
+    [ "$EXIT_AFTER_MS" -lt 500 ] || fail "moiray took $EXIT_AFTER_MS ms to end after SIGTERM"
+    echo "ended $EXIT_AFTER_MS ms after SIGTERM (polled every 20 ms)"
+done
+OTHER_PID=
+sleep 0.2
+[ "$(region_colours 500x400+20+20)" -eq 1 ] || fail "the window still shows the image after moiray ended"
+
+# -- the other display modes in a host's window
+host_window 40 40 200 150
+# (a 16-colour image may show as little as two of them in a small window)
+for mode in 4:2 24:4; do
+    depth=${mode%:*}
+    MOIRAY_DEPTH=$depth XSCREENSAVER_WINDOW=$WINDOW_ID start_moiray
+    wait_region 5 200x150+40+40 "${mode#*:}"
+    kill -TERM "$MOIRAY_PID"
+    wait_exit 5
+    [ "$EXIT_CODE" -eq 0 ] || fail "MOIRAY_DEPTH=$depth: exit code $EXIT_CODE after SIGTERM"
+done
+
+# -- -root draws on the root window (no window handed over)
+for p in "${HOST_PIDS[@]}"; do kill -TERM "$p" 2>/dev/null; done
+HOST_PIDS=()
+start_moiray -root
+wait_region 3 640x480+0+0 16
+kill -TERM "$MOIRAY_PID"
+wait_exit 5
+[ "$EXIT_CODE" -eq 0 ] || fail "moiray -root ended with exit code $EXIT_CODE after SIGTERM"
+expect_blank
+
+# -- refused: not a window id, and no such window
+for value in wayland-1 0x7fffff1; do
+    XSCREENSAVER_WINDOW=$value start_moiray
+    wait_exit 5
+    [ "$EXIT_CODE" -eq 1 ] || fail "XSCREENSAVER_WINDOW=$value: exit code $EXIT_CODE, not 1"
+    grep -q "moiray: .*$value\|moiray: .*no window" "$WORK/moiray.err" ||
+        fail "XSCREENSAVER_WINDOW=$value: no clear message ($(cat "$WORK/moiray.err"))"
+done
+expect_blank
