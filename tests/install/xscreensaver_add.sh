@@ -3,8 +3,10 @@
 # none for "missing"; CASE.after, the file it must leave, none when it must
 # leave it as it was). For each: the file it leaves is CASE.after byte for
 # byte, the backup is the file as it was, the report says what it did, and a
-# second run changes nothing and makes no second backup. HOME is a temporary
-# folder in every run: the real ~/.xscreensaver is never touched.
+# second run changes nothing and makes no second backup. Then the cases the
+# table cannot hold: a symbolic link, moiray not on PATH, a list it must
+# refuse, a write cut short, a bad argument. HOME is a temporary folder in
+# every run: the real ~/.xscreensaver is never touched.
 . "$(dirname "$0")/common.bash"
 install_tree
 cases="$SOURCE/tests/install/xscreensaver_add"
@@ -85,6 +87,26 @@ HOME=$home "$add" >"$WORK/report" 2>&1
 [ $? -eq 1 ] || fail "unfinished list: not refused with exit code 1: $(cat "$WORK/report")"
 cmp -s "$WORK/unfinished" "$home/.xscreensaver" || fail "unfinished list: the file was changed"
 [ -z "$(backups "$home")" ] || fail "unfinished list: a backup was made"
+
+# A write cut short (the file size limit stands in for a full disk: a file of
+# 1000 bytes that the entry takes past 1024) leaves the file as it was.
+home="$WORK/home-full"
+mkdir -p "$home"
+{
+    for i in $(seq 9); do echo "# padding line $i of a file that nearly fills its limit of writing......"; done
+    echo "# a little more pad"
+    cat "$cases/continuation.before"
+} >"$home/.xscreensaver"
+[ "$(wc -c <"$home/.xscreensaver")" -eq 1000 ] || fail "cut short: the file is not 1000 bytes"
+cp "$home/.xscreensaver" "$WORK/full"
+(
+    ulimit -f 1
+    trap '' XFSZ
+    HOME=$home exec "$add"
+) >"$WORK/report" 2>&1
+[ $? -eq 1 ] || fail "cut short: not exit code 1: $(cat "$WORK/report")"
+cmp -s "$WORK/full" "$home/.xscreensaver" || fail "cut short: the file was changed"
+[ -z "$(find "$home" -name '*moiray-new*')" ] || fail "cut short: the new file was left behind"
 
 # A command line it does not take changes nothing.
 HOME=$home "$add" --bogus >/dev/null 2>&1
