@@ -31,15 +31,7 @@ for line in "${pages[@]}"; do
     grep -q "^ *$page - " "$WORK/$page.txt" || fail "$page.6 does not name $page in its NAME section"
 
     env -u DISPLAY -u WAYLAND_DISPLAY "$program" --help >"$WORK/$page.help" 2>&1
-    if ! grep -qi '^usage: ' "$WORK/$page.help"; then
-        if [ "$page" = moiray ]; then
-            # moiray answers --help from the version that runs for screen
-            # saver daemons on; before it, there is nothing to compare.
-            echo "SKIP: moiray does not answer --help yet: $(head -n 1 "$WORK/$page.help")"
-            continue
-        fi
-        fail "$page --help printed no usage line"
-    fi
+    grep -qi '^usage: ' "$WORK/$page.help" || fail "$page --help printed no usage line: $(head -n 1 "$WORK/$page.help")"
     n=0
     while IFS= read -r option; do
         # the page names the option as a word of its rendered text

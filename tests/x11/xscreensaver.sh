@@ -8,10 +8,6 @@
 for tool in xscreensaver xscreensaver-command; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/deps.sh test)"
 done
-"$MOIRAY" --help 2>&1 | grep -q -- '-root' || {
-    echo "SKIP: this moiray does not take -root"
-    exit 0
-}
 
 DAEMON_PID=
 SAVER_PID=

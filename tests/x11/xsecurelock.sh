@@ -6,10 +6,6 @@
 . "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/installed.bash"
 command -v xsecurelock >/dev/null || fail "xsecurelock is not installed (scripts/deps.sh test)"
-"$MOIRAY" --help 2>&1 | grep -q -- '-root' || {
-    echo "SKIP: this moiray does not take -root"
-    exit 0
-}
 
 DAEMON_PID=
 SAVER_PID=
