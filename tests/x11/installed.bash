@@ -109,6 +109,19 @@ shows_moiray() {
     SHOWN_DIFFERING=${differing%.*}
 }
 
+# in_host_window: the saver was handed a window (XSCREENSAVER_WINDOW in its
+# environment, as the daemons set it) and has no window but that one (the
+# windows that carry its process id). Sets HOST_WINDOW.
+in_host_window() {
+    local w
+    HOST_WINDOW=$(tr '\0' '\n' <"/proc/$SAVER_PID/environ" | sed -n 's/^XSCREENSAVER_WINDOW=//p')
+    [ -n "$HOST_WINDOW" ] || fail "the daemon handed moiray no XSCREENSAVER_WINDOW"
+    for w in $(xdotool search --pid "$SAVER_PID" 2>/dev/null); do
+        [ "$w" -eq "$((HOST_WINDOW))" ] ||
+            fail "moiray has a window of its own ($(printf '0x%x' "$w")) besides the daemon's $HOST_WINDOW"
+    done
+}
+
 # wait_gone PID SECONDS: the process has ended (or is a zombie) by then.
 wait_gone() {
     local deadline=$(( $(now_ms) + $2 * 1000 ))

@@ -47,6 +47,7 @@ wait_moiray "$DAEMON_PID" 10 ||
 grep -q "forked \"moiray --\{0,1\}root\"" "$WORK/xscreensaver.log" ||
     fail "xscreensaver did not run 'moiray -root': $(grep forked "$WORK/xscreensaver.log" | tail -n 1)"
 shows_moiray 10
+in_host_window
 
 xscreensaver-command -deactivate >/dev/null 2>&1 || fail "xscreensaver-command -deactivate failed"
 wait_gone "$SAVER_PID" 10 || fail "moiray (pid $SAVER_PID) still runs 10 s after -deactivate"

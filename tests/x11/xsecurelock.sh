@@ -20,12 +20,11 @@ pointer_at 100 100
 HOME="$HOME_DIR" XSECURELOCK_SAVER="$INSTALLED" xsecurelock >"$WORK/xsecurelock.log" 2>&1 &
 DAEMON_PID=$!
 wait_moiray "$DAEMON_PID" 10 || fail "no moiray runs 10 s after xsecurelock started: $(tail -n 3 "$WORK/xsecurelock.log")"
-# the saver is the installed program, in the window xsecurelock hands over
+# the saver is the installed program
 [ "$(readlink -f "/proc/$SAVER_PID/exe")" = "$(readlink -f "$INSTALLED")" ] ||
     fail "the moiray that runs is $(readlink -f "/proc/$SAVER_PID/exe"), not the installed one"
-tr '\0' '\n' <"/proc/$SAVER_PID/environ" | grep -q '^XSCREENSAVER_WINDOW=' ||
-    fail "xsecurelock handed moiray no XSCREENSAVER_WINDOW"
 shows_moiray 10
+in_host_window
 
 kill -TERM "$DAEMON_PID"
 wait_gone "$DAEMON_PID" 10 || fail "xsecurelock still runs 10 s after SIGTERM"
