@@ -1,6 +1,7 @@
 # Debian's XScreenSaver runs the installed Moiray: a temporary home whose
-# ~/.xscreensaver moiray-xscreensaver-add made (mode "one" with Moiray
-# selected, no fading), the daemon on the test's own Xvfb, and
+# ~/.xscreensaver holds a few settings (mode "one", no fading) and the
+# programs list moiray-xscreensaver-add added, with Moiray selected; the
+# daemon on the test's own Xvfb; and
 # `xscreensaver-command -activate` shows Moiray's moving colours;
 # `xscreensaver-command -deactivate` ends the moiray process.
 . "$(dirname "$0")/common.bash"
