@@ -14,7 +14,12 @@ enum InputKind {
     INPUT_KEYUP,
     INPUT_ACTIVATE,   // the program's window gained the focus of the windowing system
     INPUT_DEACTIVATE, // ... lost it
-    INPUT_CLOSE,      // the user or a signal asked the program to close (sdl: SIGTERM, SIGINT)
+    INPUT_CLOSE,      // a signal asked the program to close (sdl: SIGTERM, SIGINT)
+    // The windowing system asked to close the program's window: a window
+    // manager's close button or command, or another client's request
+    // (X11: WM_DELETE_WINDOW). Not a signal: the top windows get the system
+    // menu's Close, which a window may refuse (the saver window does).
+    INPUT_CLOSEREQUEST,
 };
 
 struct InputEvent {

@@ -268,6 +268,18 @@ const AttackCase AttackCases[] = {
              PostMessage(SaverWindow, WM_SYSCOMMAND, SC_SCREENSAVE, 0);
          });
      }},
+    {"the window manager's close request (WM_DELETE_WINDOW), no prompt open",
+     [](LockAttack*) {
+         HeadlessCloseRequest(100);
+         HeadlessCloseRequest(200);
+     }},
+    {"the window manager's close request over the open prompt and over the notice",
+     [](LockAttack*) {
+         UnlockRun::Tap(100, VK_SPACE);
+         HeadlessCloseRequest(150);
+         UnlockRun::Tap(200, VK_RETURN);
+         HeadlessCloseRequest(250);
+     }},
     {"SC_CLOSE to the saver window over the open prompt", OverPrompt([] {
          SendMessage(SaverWindow, WM_SYSCOMMAND, SC_CLOSE, 0);
          PostMessage(SaverWindow, WM_SYSCOMMAND, SC_CLOSE, 0);
