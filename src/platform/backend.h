@@ -98,7 +98,7 @@ struct Backend {
     // emulated screen becomes the dialog's size, so that what opens over
     // the dialog later (its message boxes, the dialogs it owns) stays inside
     // the window; closing the window by the desktop's title bar arrives as
-    // INPUT_CLOSE. 0 when not (a full-screen window; the headless back end:
+    // INPUT_CLOSEREQUEST. 0 when not (a full-screen window; the headless back end:
     // a null hook means the same), and the dialog is drawn with its frame.
     int (*hostWindow)(INT width, INT height, const char* title);
 };
