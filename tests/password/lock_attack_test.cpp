@@ -24,7 +24,7 @@ protected:
     // menu), then (the saver must be running, with no prompt left) a key for
     // a fresh prompt and the right password. The time of the Enter that
     // should end the saver.
-    DWORD WayOut(DWORD at, const char* password = "Secret7") {
+    DWORD WayOut(DWORD at) {
         At(at, [at] {
             if (!Notices().empty()) Tap(at + 1, VK_RETURN);
         });
@@ -38,7 +38,7 @@ protected:
         });
         Tap(at + 50, VK_SPACE);
         At(at + 90, [this] { freshPrompt = Prompt() != 0; });
-        DWORD typed = Type(at + 100, password);
+        DWORD typed = Type(at + 100, "Secret7");
         Tap(typed + 10, VK_RETURN);
         return typed + 10;
     }
@@ -290,6 +290,33 @@ const AttackCase AttackCases[] = {
          Flood(150, 6000);
      }},
     {"a flood in the same millisecond as the key that opens the prompt", [](LockAttack*) { Flood(100, 3000); }},
+    {"a paste of 70000 characters into the box, by Ctrl+V and Shift+Insert",
+     [](LockAttack* run) {
+         static std::string flood(70000, 'x');
+         HeadlessSetClipboard(flood.c_str());
+         UnlockRun::Tap(100, VK_SPACE);
+         UnlockRun::Tap(200, 'V', VK_CONTROL);
+         UnlockRun::Tap(250, VK_INSERT, VK_SHIFT);
+         run->At(300, [] { EXPECT_EQ(UnlockRun::BoxLength(), 20); });
+         UnlockRun::Tap(350, VK_RETURN);
+     }},
+    {"the right password pasted and then copied or cut out of the box",
+     [](LockAttack* run) {
+         HeadlessSetClipboard("Secret7");
+         UnlockRun::Tap(100, VK_SPACE);
+         UnlockRun::Tap(200, 'V', VK_CONTROL);
+         UnlockRun::Tap(210, VK_HOME, VK_SHIFT);
+         run->At(220, [] { HeadlessSetClipboard("elsewhere"); });
+         UnlockRun::Tap(230, 'C', VK_CONTROL);
+         UnlockRun::Tap(240, VK_INSERT, VK_CONTROL);
+         UnlockRun::Tap(250, 'X', VK_CONTROL);
+         UnlockRun::Tap(260, VK_DELETE, VK_SHIFT);
+         run->At(300, [] {
+             EXPECT_STREQ(HeadlessClipboard(), "elsewhere"); // a password never leaves its box
+             EXPECT_EQ(UnlockRun::BoxLength(), 7);
+         });
+         UnlockRun::Tap(350, VK_ESCAPE);
+     }},
     {"keys with no character, and Latin-1 letters, in the box",
      [](LockAttack* run) {
          UnlockRun::Tap(100, VK_SPACE);
