@@ -79,13 +79,26 @@ extern INT NoticeOpen;
 // its own deactivation through. Set to 0 when the notice opens.
 extern INT NoticeClosing;
 
+// The lock is armed: protection was on and a password stored when the
+// saver started, or at a close attempt since. From then on for the whole
+// run the lock fails closed: control.ini deleted, unreadable or replaced by
+// one without protection or without a password opens nothing; the prompt
+// is shown all the same and only a password that can be read opens it.
+extern INT LockArmed;
+
+// Arm the lock when protection is on and a password is stored. Called by
+// CreateSaverWindow once the names of control.ini are loaded, before the
+// saver window can take any input; AskPassword arms it too.
+void ArmLock();
+
 // The close attempt's question, asked by the saver window (DefaultSaverProc)
 // each time input would close a running saver; window is the saver window,
 // the owner of the prompt. Reads the protection flag from control.ini at
-// every call, so a change made in the meantime counts. 1 when the saver may
-// close (no protection, or the right password given), 0 when it must stay:
-// a wrong password, Cancel, or a prompt that could not be shown (said once
-// on stderr).
+// every call, so protection switched on in the meantime counts (off counts
+// only while the lock is not armed). 1 when the saver may close (no
+// protection, or the right password given), 0 when it must stay: a wrong
+// password, Cancel, or a prompt that could not be shown (said once on
+// stderr).
 INT AskPassword(HWND window);
 
 // ---- the dialogs (their procedures, run by DialogBox) ---------------------------

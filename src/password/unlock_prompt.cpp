@@ -16,9 +16,24 @@
 const char SaverName[] = "Moiray";
 INT NoticeOpen;
 INT NoticeClosing;
+INT LockArmed;
 
-// A prompt that could not be shown is said once per run, not at every key.
+// A prompt that could not be shown is said once per run, not at every key;
+// so is an armed lock that finds no password to check against.
 static INT PromptFailureSaid;
+static INT NoPasswordSaid;
+
+static INT ProtectionOn() {
+    // any number but 0 is protection on, as LoadSettings reads it for the
+    // grab and the setup dialog
+    return ReadFlagValue(SaverStrings.sectionName, SaverStrings.pwProtectedKey, 0, SaverStrings.fileName);
+}
+
+void ArmLock() {
+    if (LockArmed || !ProtectionOn()) return;
+    char stored[PasswordValueCapacity];
+    if (ReadStoredPassword(stored, sizeof stored) > 0) LockArmed = 1;
+}
 
 static void PromptFailed(const char* why) {
     if (PromptFailureSaid) return;
@@ -30,10 +45,11 @@ INT AskPassword(HWND window) {
     // In a host's window the host locks: the saver never asks.
     if (PlatformHosted()) return 1;
     HINSTANCE instance = (HINSTANCE)GetWindowWord(window, GWW_HINSTANCE);
-    // Read at every call, so that a change made by the setup dialog counts at
-    // the next close attempt; any number but 0 is protection on, as
-    // LoadSettings reads it for the grab and the setup dialog.
-    if (!ReadFlagValue(SaverStrings.sectionName, SaverStrings.pwProtectedKey, 0, SaverStrings.fileName)) return 1;
+    // Read at every call, so that protection switched on by the setup dialog
+    // counts at the next close attempt. An armed lock stays shut whatever
+    // control.ini says now (or if it is gone).
+    ArmLock();
+    if (!LockArmed && !ProtectionOn()) return 1;
     FARPROC proc = MakeProcInstance(reinterpret_cast<FARPROC>(&DLGGETPASSWORD), instance);
     if (proc == 0) {
         PromptFailed("no procedure instance");
@@ -78,8 +94,14 @@ static BOOL PromptCheck(HWND dialog) {
     char typed[PasswordCapacity];
     char stored[PasswordValueCapacity];
     GetDlgItemText(dialog, IDC_PASSWORD, typed, sizeof typed);
-    ReadStoredPassword(stored, sizeof stored);
-    INT right = PasswordMatches(typed, stored);
+    INT right = 0;
+    if (ReadStoredPassword(stored, sizeof stored) > 0 || !LockArmed) {
+        right = PasswordMatches(typed, stored);
+    } else if (!NoPasswordSaid) {
+        // fail closed: with no password to check against nothing opens
+        NoPasswordSaid = 1;
+        fprintf(stderr, "moiray: no password can be read from %s; the saver stays locked\n", SaverStrings.fileName);
+    }
     explicit_bzero(typed, sizeof typed);
     if (right) {
         EndDialog(dialog, 1);

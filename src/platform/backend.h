@@ -14,8 +14,13 @@ enum InputKind {
     INPUT_KEYUP,
     INPUT_ACTIVATE,   // the program's window gained the focus of the windowing system
     INPUT_DEACTIVATE, // ... lost it
-    INPUT_CLOSE,      // the user or a signal asked the program to close (sdl: SIGTERM, SIGINT)
-    INPUT_RESIZE,     // x, y: the new width and height of the screen (a host's window was resized)
+    INPUT_CLOSE,      // a signal asked the program to close (sdl: SIGTERM, SIGINT)
+    // The windowing system asked to close the program's window: a window
+    // manager's close button or command, or another client's request
+    // (X11: WM_DELETE_WINDOW). Not a signal: the top windows get the system
+    // menu's Close, which a window may refuse (the saver window does).
+    INPUT_CLOSEREQUEST,
+    INPUT_RESIZE, // x, y: the new width and height of the screen (a host's window was resized)
 };
 
 struct InputEvent {
@@ -94,7 +99,7 @@ struct Backend {
     // emulated screen becomes the dialog's size, so that what opens over
     // the dialog later (its message boxes, the dialogs it owns) stays inside
     // the window; closing the window by the desktop's title bar arrives as
-    // INPUT_CLOSE. 0 when not (a full-screen window; the headless back end:
+    // INPUT_CLOSEREQUEST. 0 when not (a full-screen window; the headless back end:
     // a null hook means the same), and the dialog is drawn with its frame.
     int (*hostWindow)(INT width, INT height, const char* title);
     // The primary monitor's area within the screen, for what is centred on

@@ -1,5 +1,6 @@
 // The saver's entry: the command line chooses saver or setup mode; around
 // both, the pen extensions and the help-key hook.
+#include "password/password.h"
 #include "resources/resources.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
@@ -87,6 +88,8 @@ INT CreateSaverWindow(HINSTANCE instance, HINSTANCE previous) {
     LoadString(instance, IDS_PWSECTION, SaverStrings.passwordSection, sizeof SaverStrings.passwordSection);
     LoadString(instance, IDS_PWKEY, SaverStrings.passwordKey, sizeof SaverStrings.passwordKey);
     LoadString(instance, IDS_SECTION, SaverStrings.sectionName, sizeof SaverStrings.sectionName);
+    // A saver that starts locked stays locked, whatever becomes of control.ini.
+    ArmLock();
 
     INT width = GetSystemMetrics(SM_CXSCREEN);
     INT height = GetSystemMetrics(SM_CYSCREEN);

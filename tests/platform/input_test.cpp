@@ -367,6 +367,28 @@ TEST_F(Activation, CloseEventPostsCloseToUnownedTopLevelWindows) {
     EXPECT_FALSE(IsWindow(a) || IsWindow(owned) || IsWindow(child) || IsWindow(b));
 }
 
+// The windowing system's close request is the system menu's Close of the
+// same windows: a window whose Close is greyed stays, the others close.
+TEST_F(Activation, CloseRequestSendsSystemCloseToUnownedTopLevelWindows) {
+    HWND a = MakeWindow(instance, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    HWND owned = MakeWindow(instance, WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, a);
+    HWND b = MakeWindow(instance, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    EnableMenuItem(GetSystemMenu(b, FALSE), SC_CLOSE, MF_GRAYED | MF_DISABLED);
+    Recorder().seen.clear();
+    Send(INPUT_CLOSEREQUEST);
+    std::vector<HWND> asked;
+    for (auto& s : SeenOf(WM_SYSCOMMAND)) {
+        EXPECT_EQ(s.wParam, (WPARAM)SC_CLOSE);
+        asked.push_back(s.hwnd);
+    }
+    std::sort(asked.begin(), asked.end());
+    std::vector<HWND> expected = {a, b};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(asked, expected);
+    EXPECT_FALSE(IsWindow(a) || IsWindow(owned));
+    EXPECT_TRUE(IsWindow(b));
+}
+
 TEST_F(Input, SystemMetricsFollowTheScreen) {
     StartPlatform(800, 600, DISPLAY_MODE_8);
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800);

@@ -452,6 +452,7 @@ TEST_F(Setup, LeavingWithoutOkWritesNothing) {
         {"Close of the system menu",
          [](SetupDialogTest* t, DWORD at) { t->At(at, [] { SendMessage(Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0); }); }},
         {"the desktop closing the window", [](SetupDialogTest*, DWORD at) { HeadlessClose(at); }},
+        {"the window manager's close request", [](SetupDialogTest*, DWORD at) { HeadlessCloseRequest(at); }},
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);

@@ -66,6 +66,7 @@ void HeadlessButton(DWORD at, int button, int down) {
 void HeadlessKey(DWORD at, WORD vk, int down) { Script(at, down ? INPUT_KEYDOWN : INPUT_KEYUP, 0, 0, 0, vk); }
 void HeadlessClose(DWORD at) { Script(at, INPUT_CLOSE, 0, 0, 0, 0); }
 void HeadlessResize(DWORD at, INT width, INT height) { Script(at, INPUT_RESIZE, width, height, 0, 0); }
+void HeadlessCloseRequest(DWORD at) { Script(at, INPUT_CLOSEREQUEST, 0, 0, 0, 0); }
 void HeadlessActivate(DWORD at, int active) { Script(at, active ? INPUT_ACTIVATE : INPUT_DEACTIVATE, 0, 0, 0, 0); }
 
 void HeadlessSetCursor(INT x, INT y) {

@@ -15,6 +15,9 @@ void HeadlessMouseMove(DWORD at, INT x, INT y);
 void HeadlessButton(DWORD at, int button, int down); // 0 left, 1 middle, 2 right
 void HeadlessKey(DWORD at, WORD vk, int down);
 void HeadlessClose(DWORD at); // as a SIGTERM would: an INPUT_CLOSE event
+// As a window manager's close button or another client's request would:
+// an INPUT_CLOSEREQUEST event.
+void HeadlessCloseRequest(DWORD at);
 // The program's window gains (1) or loses (0) the windowing system's focus,
 // as another program taking it would: INPUT_ACTIVATE or INPUT_DEACTIVATE.
 void HeadlessActivate(DWORD at, int active);

@@ -123,9 +123,13 @@ static int SdlOpen(INT* width, INT* height) {
     // otherwise hold them off for as long as the window exists.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    // Closing by the window manager or by SIGTERM/SIGINT arrives as SDL_QUIT
-    // (SDL's own signal handlers), which pollInput turns into INPUT_CLOSE.
+    // SIGTERM/SIGINT arrive as SDL_QUIT (SDL's own signal handlers), which
+    // pollInput turns into INPUT_CLOSE. A close request of the window
+    // (WM_DELETE_WINDOW, from the window manager or any other client) must
+    // not become SDL_QUIT too: it is INPUT_CLOSEREQUEST, which a protected
+    // saver refuses.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     // Only a real display will do: without this SDL falls back to its
     // off-screen driver when the X server cannot be reached, and the saver
@@ -417,6 +421,7 @@ static int Translate(const SDL_Event* e, InputEvent* out) {
             out->kind = INPUT_DEACTIVATE;
             GrabAgain(SdlTickCount());
             break;
+        case SDL_WINDOWEVENT_CLOSE: out->kind = INPUT_CLOSEREQUEST; break;
         case SDL_WINDOWEVENT_EXPOSED: Sdl.flushPending = 1; return 0;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             Sdl.fullPending = 1;

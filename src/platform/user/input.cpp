@@ -415,14 +415,17 @@ static void KeyInput(const InputEvent& e) {
     QueueInput(target, message, e.vk, (LPARAM)lp, e);
 }
 
-static void CloseInput() {
+// A signal closes the top windows (WM_CLOSE); the windowing system's close
+// request gives them their system menu's Close (SC_CLOSE), as a close
+// button would, so that a window that refuses it stays.
+static void CloseInput(UINT message, WPARAM wParam) {
     UserState& u = User();
     Window* desk = WindowGet(u.desktop);
     if (!desk) return;
     std::vector<HWND> tops = desk->children;
     for (HWND h : tops) {
         Window* w = WindowGet(h);
-        if (w && !w->owner) PostMessage(h, WM_CLOSE, 0, 0);
+        if (w && !w->owner) PostMessage(h, message, wParam, 0);
     }
 }
 
@@ -440,7 +443,8 @@ int InputConvertOne() {
     case INPUT_KEYUP: KeyInput(e); break;
     case INPUT_ACTIVATE: AppActivate(1); break;
     case INPUT_DEACTIVATE: AppActivate(0); break;
-    case INPUT_CLOSE: CloseInput(); break;
+    case INPUT_CLOSE: CloseInput(WM_CLOSE, 0); break;
+    case INPUT_CLOSEREQUEST: CloseInput(WM_SYSCOMMAND, SC_CLOSE); break;
     case INPUT_RESIZE: UserScreenResize(e.x, e.y); break;
     default: break;
     }
