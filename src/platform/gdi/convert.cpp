@@ -13,8 +13,8 @@
 // and otherwise look up single pixels rather than build it.
 //
 // A large conversion is a whole frame after a palette step, far larger than
-// the caches, and read next by the X server, not by us: on x86-64 its
-// pixels are written with stores that bypass the caches (SSE2, which every
+// the caches, and read next by the X server, not by us: on x86-64 the pair
+// loop writes it with stores that bypass the caches (SSE2, which every
 // x86-64 processor has), which saves reading every line of the output into
 // the cache before writing it. A processor with AVX-512 VBMI converts it
 // through byte permutations instead (convert_avx512.cpp), twice as fast
@@ -70,22 +70,12 @@ static void ConvertRowPairs(uint32_t* out, const BYTE* in, int width, const uint
 }
 
 #if defined(__x86_64__)
-// The two loops above for a large conversion: the same pixels, written with
+// The pair loop for a large conversion: the same pixels, written with
 // streaming stores of four pixels from the first 16-byte boundary of the
-// row on. DisplayConvertXRGB ends the conversion with a store fence.
-static void StreamRowPlain(uint32_t* out, const BYTE* in, int width, const uint32_t* palette) {
-    int x = 0;
-    for (; x < width && ((uintptr_t)(out + x) & 15) != 0; x++) out[x] = palette[in[x]];
-    for (; x + 4 <= width; x += 4) {
-        uint32_t four;
-        memcpy(&four, in + x, 4);
-        __m128i colours = _mm_set_epi32((int)palette[four >> 24], (int)palette[(four >> 16) & 0xFF],
-                                        (int)palette[(four >> 8) & 0xFF], (int)palette[four & 0xFF]);
-        _mm_stream_si128((__m128i*)(out + x), colours);
-    }
-    for (; x < width; x++) out[x] = palette[in[x]];
-}
-
+// row on. DisplayConvertXRGB ends the conversion with a store fence. (The
+// pixel-by-pixel loop keeps ordinary stores: with four looked-up pixels put
+// together into one register for each streaming store it measured no
+// faster on noise at 3840 x 2160.)
 static void StreamRowPairs(uint32_t* out, const BYTE* in, int width, const uint64_t* pairs, const uint32_t* palette) {
     int x = 0;
     for (; x < width && ((uintptr_t)(out + x) & 15) != 0; x++) out[x] = palette[in[x]];
@@ -100,9 +90,6 @@ static void StreamRowPairs(uint32_t* out, const BYTE* in, int width, const uint6
     for (; x < width; x++) out[x] = palette[in[x]];
 }
 #else
-static void StreamRowPlain(uint32_t* out, const BYTE* in, int width, const uint32_t* palette) {
-    ConvertRowPlain(out, in, width, palette);
-}
 static void StreamRowPairs(uint32_t* out, const BYTE* in, int width, const uint64_t* pairs, const uint32_t* palette) {
     ConvertRowPairs(out, in, width, pairs, palette);
 }
@@ -181,14 +168,12 @@ void DisplayConvertXRGB(uint32_t* out, int pitch, INT top, INT bottom) {
         const BYTE* in = d->indices + (size_t)y * d->width;
         if (large && pairs)
             StreamRowPairs(row, in, d->width, g_pairs, d->systemPalette);
-        else if (large)
-            StreamRowPlain(row, in, d->width, d->systemPalette);
         else if (pairs)
             ConvertRowPairs(row, in, d->width, g_pairs, d->systemPalette);
         else
             ConvertRowPlain(row, in, d->width, d->systemPalette);
     }
 #if defined(__x86_64__)
-    if (large) _mm_sfence(); // the streamed stores are in memory before anyone is told of them
+    if (large && pairs) _mm_sfence(); // the streamed stores are in memory before anyone is told of them
 #endif
 }
