@@ -33,11 +33,6 @@ void SdlX11Ungrab();
 // send what the X library holds first (needed after SDL had a turn).
 int SdlConnectionWait(int timeout, int flush);
 
-// Show a help page (a full path) with the desktop's viewer: xdg-open started
-// without a shell in a session of its own, its input from /dev/null. 1 when
-// it could be started, 0 when not (no xdg-open on the PATH, no process).
-int SdlShowHelp(const char* page);
-
 // The window's pixels in memory shared with a local X server (x11_shm.cpp),
 // sent without waiting for the server. SdlShmOpen makes them for the
 // window at width x height: 1 when they can be used, 0 when not (not X11, a
@@ -54,3 +49,9 @@ void SdlShmPut(int top, int bottom);
 void SdlShmSettle();
 void SdlShmClose();
 void SdlShmForget();
+
+// Show a help page (a full path) with the desktop's viewer: xdg-open started
+// without a shell in a session of its own, its input from /dev/null. 1 when
+// it could be started, 0 when not (no xdg-open on the PATH, no process).
+int SdlShowHelp(const char* page);
+
