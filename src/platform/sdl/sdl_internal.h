@@ -54,4 +54,3 @@ void SdlShmForget();
 // without a shell in a session of its own, its input from /dev/null. 1 when
 // it could be started, 0 when not (no xdg-open on the PATH, no process).
 int SdlShowHelp(const char* page);
-
