@@ -1,5 +1,7 @@
 // The display's hot paths: presenting a frame (conversion through the system
-// palette to XRGB) and the saver's drawing calls, on a 1920 x 1080 screen.
+// palette to XRGB) and the saver's drawing calls, on a 1920 x 1080 screen;
+// the whole-frame conversions on a 3840 x 2160 one as well, with and without
+// AVX-512 (where the processor has it).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -11,7 +13,8 @@
 
 namespace {
 
-const INT kWidth = 1920, kHeight = 1080;
+// The screen's size: 1920 x 1080 unless a benchmark asks for another.
+INT kWidth = 1920, kHeight = 1080;
 
 struct Screen {
     HDC dc = 0;
@@ -26,10 +29,12 @@ BITMAPINFO* Header(Screen& s) { return reinterpret_cast<BITMAPINFO*>(s.header.da
 
 // A platform at full-HD size with the saver's palette realised and a smooth
 // image on screen, as the saver leaves it.
-Screen& Start(int mode) {
+Screen& Start(int mode, INT width = 1920, INT height = 1080) {
     static Screen s;
     static int started = -1;
-    if (started == mode) return s;
+    if (started == mode && kWidth == width && kHeight == height) return s;
+    kWidth = width;
+    kHeight = height;
     if (started >= 0) PlatformShutdown();
     PlatformConfig config = {};
     config.displayMode = mode;
@@ -67,8 +72,8 @@ Screen& Start(int mode) {
 
 // Put an image on the screen: smooth bands as the saver mostly draws, or
 // noise, the worst case for converting pixel pairs.
-Screen& StartWith(int mode, int noisy) {
-    Screen& s = Start(mode);
+Screen& StartWith(int mode, int noisy, INT width = 1920, INT height = 1080) {
+    Screen& s = Start(mode, width, height);
     if (s.noisy == noisy) return s;
     uint32_t seed = 12345;
     for (INT y = 0; y < kHeight; y++) {
@@ -87,35 +92,48 @@ void PerPixel(benchmark::State& state, double pixels) {
         benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// The whole frame, palette unchanged since the last conversion.
+// The whole frame, palette unchanged since the last conversion: smooth or
+// noise, at 1080 or 2160 rows (16:9), with AVX-512 allowed or not.
 void BM_ConvertFullFrame(benchmark::State& state) {
-    StartWith(8, (int)state.range(0));
-    std::vector<uint32_t> out((size_t)kWidth * kHeight);
+    const INT height = (INT)state.range(1), width = height * 16 / 9;
+    StartWith(8, (int)state.range(0), width, height);
+    DisplayConvertAllowAvx512 = (int16_t)state.range(2);
+    std::vector<uint32_t> out((size_t)width * height);
     for (auto _ : state) {
-        DisplayConvertXRGB(out.data(), kWidth, 0, kHeight);
+        DisplayConvertXRGB(out.data(), width, 0, height);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    PerPixel(state, (double)kWidth * kHeight);
+    DisplayConvertAllowAvx512 = 1;
+    PerPixel(state, (double)width * height);
 }
-BENCHMARK(BM_ConvertFullFrame)->ArgName("noise")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConvertFullFrame)
+    ->ArgNames({"noise", "rows", "avx512"})
+    ->ArgsProduct({{0, 1}, {1080, 2160}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 // One animation step and the frame it forces: 235 entries, then a full conversion.
 void BM_AnimateAndConvertFullFrame(benchmark::State& state) {
-    Screen& s = StartWith(8, 0);
-    std::vector<uint32_t> out((size_t)kWidth * kHeight);
+    const INT height = (INT)state.range(0), width = height * 16 / 9;
+    Screen& s = StartWith(8, 0, width, height);
+    DisplayConvertAllowAvx512 = (int16_t)state.range(1);
+    std::vector<uint32_t> out((size_t)width * height);
     int shift = 0;
     for (auto _ : state) {
         shift++;
         for (int e = 0; e < 235; e++) s.colours[e].peRed = (BYTE)(e + shift);
         AnimatePalette(s.palette, 0, 235, s.colours.data());
-        DisplayConvertXRGB(out.data(), kWidth, 0, kHeight);
+        DisplayConvertXRGB(out.data(), width, 0, height);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    PerPixel(state, (double)kWidth * kHeight);
+    DisplayConvertAllowAvx512 = 1;
+    PerPixel(state, (double)width * height);
 }
-BENCHMARK(BM_AnimateAndConvertFullFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AnimateAndConvertFullFrame)
+    ->ArgNames({"rows", "avx512"})
+    ->ArgsProduct({{1080, 2160}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 // The rows one timer tick changes when the palette did not: a 16-row strip.
 void BM_ConvertChangedRows(benchmark::State& state) {

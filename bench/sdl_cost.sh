@@ -2,28 +2,48 @@
 # What the saver costs on a real X server, against XScreenSaver's
 # `interference` hack, a saver of the same kind, in the same run.
 #
-#   bench/sdl_cost.sh path/to/moiray [SECONDS]
+#   bench/sdl_cost.sh path/to/moiray [SECONDS] [SIZE...]
 #
-# Under Xvfb at 1920x1080x24 with the default settings (an empty profile
-# directory) it measures:
+# For each SIZE (WIDTHxHEIGHT, default 1920x1080), under Xvfb at SIZEx24 with
+# the default settings (an empty profile directory), it measures:
 #   - the time from start to the first full-detail image on screen,
 #   - after that image: CPU seconds per wall second of moiray and of the X
 #     server over SECONDS (default 30), from /proc/PID/stat utime+stime,
 #   - resident memory of moiray (VmRSS at the end, VmHWM the peak);
-# then the same for interference (-root), after 3 s of warming up, and the
-# ratio of the two totals (program + X server). Needs scripts/deps.sh bench.
+# then the same for interference (-root) on a fresh server, after 3 s of
+# warming up, and the ratio of the two totals (program + X server), each
+# against the targets of that size (see Targets), with the load average of
+# the machine before and after. Needs scripts/deps.sh bench. The first image
+# is watched for by bench_first_image beside moiray (built with the
+# benchmarks), which reads two rows of the screen every 2 ms; without it,
+# by ImageMagick's import, which takes a whole screen each time (about
+# 0.1 s at 1920x1080, 0.5 s at 3840x2160: as coarse as that).
 set -u
 
-MOIRAY=${1:?usage: bench/sdl_cost.sh path/to/moiray [SECONDS]}
+MOIRAY=${1:?usage: bench/sdl_cost.sh path/to/moiray [SECONDS] [SIZE...]}
 SECONDS_MEASURED=${2:-30}
+shift $(( $# < 2 ? $# : 2 ))
+SIZES=("$@")
+[ ${#SIZES[@]} -gt 0 ] || SIZES=(1920x1080)
 HACK=/usr/libexec/xscreensaver/interference
-WIDTH=1920
-HEIGHT=1080
+WATCH=$(dirname "$MOIRAY")/bench_first_image
 [ -x "$MOIRAY" ] || { echo "sdl_cost: $MOIRAY is not an executable program" >&2; exit 1; }
 [ -x "$HACK" ] || { echo "sdl_cost: $HACK is missing (scripts/deps.sh bench: xscreensaver-data-extra)" >&2; exit 1; }
 for tool in Xvfb import convert compare; do
     command -v "$tool" >/dev/null || { echo "sdl_cost: $tool is missing (scripts/deps.sh bench)" >&2; exit 1; }
 done
+for size in "${SIZES[@]}"; do
+    [[ "$size" =~ ^[1-9][0-9]*x[1-9][0-9]*$ ]] || { echo "sdl_cost: $size is not a size WIDTHxHEIGHT" >&2; exit 1; }
+done
+
+# Targets by size: first image (ms), moiray's CPU (% of one core), and the
+# ratio of the totals; sizes not listed are held to those of 1920x1080.
+targets_of() {
+    case $1 in
+    3840x2160) echo 1000 5 0.15 ;;
+    *) echo 2000 10 0.20 ;;
+    esac
+}
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/moiray-cost.XXXXXX")
 XVFB_PID=
@@ -67,7 +87,7 @@ start_xvfb() {
 # The image is at full detail once its last rows differ: the coarse passes
 # draw strips of 16 and 8 identical rows, and the bottom strip is refined
 # last. Compares the top and the bottom row of the last 8-row strip.
-full_detail() {
+full_detail_import() {
     local top=$(( (HEIGHT - 1) / 8 * 8 )) bottom=$(( HEIGHT - 1 )) differing
     import -window root "$WORK/screen.png" 2>/dev/null || return 1
     convert "$WORK/screen.png" -crop "${WIDTH}x1+0+${top}" +repage "$WORK/top.png"
@@ -88,67 +108,94 @@ measure() {
     SERVER_CPU=$(awk -v d=$((x1 - x0)) -v w=$((t1 - t0)) -v hz="$HZ" 'BEGIN {printf "%.1f", 100 * d / hz / (w / 1e9)}')
 }
 
-# ---- moiray ------------------------------------------------------------------
-start_xvfb
-mkdir -p "$WORK/windir"
-started=$(now_ms)
-MOIRAY_WINDIR="$WORK/windir" "$MOIRAY" /s 2>"$WORK/moiray.err" &
-PROGRAM_PID=$!
-first_image_ms=
-while [ $(( $(now_ms) - started )) -lt 20000 ]; do
-    kill -0 "$PROGRAM_PID" 2>/dev/null || die "moiray ended: $(head -c 300 "$WORK/moiray.err")"
-    taken=$(now_ms)
-    if full_detail; then
-        first_image_ms=$(( taken - started ))
-        break
-    fi
-done
-# An image whose rows are alike all the way down (a kind that varies only
-# across) never shows the change; by now it is drawn all the same.
-[ -n "$first_image_ms" ] || echo "sdl_cost: the full-detail image was not recognised within 20 s; measuring from now" >&2
-measure "$PROGRAM_PID"
-moiray_cpu=$PROGRAM_CPU moiray_server=$SERVER_CPU
-moiray_rss=$(status_kb "$PROGRAM_PID" VmRSS) moiray_hwm=$(status_kb "$PROGRAM_PID" VmHWM)
-kill -TERM "$PROGRAM_PID"
-wait "$PROGRAM_PID"
-moiray_exit=$?
-PROGRAM_PID=
-stop "$XVFB_PID"
-XVFB_PID=
-
-# ---- interference ------------------------------------------------------------
-start_xvfb
-"$HACK" -root >/dev/null 2>"$WORK/hack.err" &
-PROGRAM_PID=$!
-sleep 3
-kill -0 "$PROGRAM_PID" 2>/dev/null || die "interference ended: $(head -c 300 "$WORK/hack.err")"
-measure "$PROGRAM_PID"
-hack_cpu=$PROGRAM_CPU hack_server=$SERVER_CPU
-hack_rss=$(status_kb "$PROGRAM_PID" VmRSS) hack_hwm=$(status_kb "$PROGRAM_PID" VmHWM)
-stop "$PROGRAM_PID"
-PROGRAM_PID=
-
-# ---- report ------------------------------------------------------------------
-moiray_total=$(awk -v a="$moiray_cpu" -v b="$moiray_server" 'BEGIN {printf "%.1f", a + b}')
-hack_total=$(awk -v a="$hack_cpu" -v b="$hack_server" 'BEGIN {printf "%.1f", a + b}')
-ratio=$(awk -v a="$moiray_total" -v b="$hack_total" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}')
+load() { cut -d' ' -f1-3 /proc/loadavg; }
 verdict() { if [ "$1" = 1 ]; then echo ok; else echo OVER; fi; }
-printf 'Xvfb %sx%sx24, default settings, %s s measured after the first full-detail image\n' "$WIDTH" "$HEIGHT" "$SECONDS_MEASURED"
-printf '%-14s %8s %8s %8s %10s %10s\n' "" "CPU %" "X CPU %" "total %" "VmRSS MB" "VmHWM MB"
-printf '%-14s %8s %8s %8s %10.1f %10.1f\n' moiray "$moiray_cpu" "$moiray_server" "$moiray_total" \
-    "$(awk -v k="$moiray_rss" 'BEGIN {print k / 1024}')" "$(awk -v k="$moiray_hwm" 'BEGIN {print k / 1024}')"
-printf '%-14s %8s %8s %8s %10.1f %10.1f\n' interference "$hack_cpu" "$hack_server" "$hack_total" \
-    "$(awk -v k="$hack_rss" 'BEGIN {print k / 1024}')" "$(awk -v k="$hack_hwm" 'BEGIN {print k / 1024}')"
-if [ -n "$first_image_ms" ]; then
-    printf 'first full-detail image after %d ms (target 2000): %s\n' "$first_image_ms" \
-        "$(verdict "$([ "$first_image_ms" -le 2000 ] && echo 1)")"
-else
-    printf 'first full-detail image: not recognised\n'
-fi
-printf 'moiray CPU %s%% of one core (target 10): %s\n' "$moiray_cpu" \
-    "$(verdict "$(awk -v a="$moiray_cpu" 'BEGIN {print a <= 10}')")"
-printf 'moiray peak resident memory %.1f MB (target 64): %s\n' "$(awk -v k="$moiray_hwm" 'BEGIN {print k / 1024}')" \
-    "$(verdict "$(awk -v k="$moiray_hwm" 'BEGIN {print k <= 65536}')")"
-printf 'moiray + X / interference + X = %s / %s = %s (target 0.20): %s\n' "$moiray_total" "$hack_total" "$ratio" \
-    "$(verdict "$(awk -v r="$ratio" 'BEGIN {print r <= 0.20}')")"
-[ "$moiray_exit" -eq 0 ] || die "moiray ended with exit code $moiray_exit after SIGTERM"
+mb() { awk -v k="$1" 'BEGIN {printf "%.1f", k / 1024}'; }
+
+# cost SIZE: both programs at one size, and the report of that size.
+cost() {
+    WIDTH=${1%x*} HEIGHT=${1#*x}
+    local load_before first_image_ms taken started
+    local moiray_cpu moiray_server moiray_rss moiray_hwm moiray_exit hack_cpu hack_server hack_rss hack_hwm
+    local target_ms target_cpu target_ratio moiray_total hack_total ratio
+    read -r target_ms target_cpu target_ratio <<<"$(targets_of "$1")"
+    load_before=$(load)
+
+    # ---- moiray --------------------------------------------------------------
+    start_xvfb
+    rm -rf "$WORK/windir"
+    mkdir -p "$WORK/windir"
+    started=$(now_ms)
+    MOIRAY_WINDIR="$WORK/windir" "$MOIRAY" /s 2>"$WORK/moiray.err" &
+    PROGRAM_PID=$!
+    first_image_ms=
+    if [ -x "$WATCH" ]; then
+        first_image_ms=$("$WATCH" "$started" 20000)
+        kill -0 "$PROGRAM_PID" 2>/dev/null || die "moiray ended: $(head -c 300 "$WORK/moiray.err")"
+    else
+        while [ $(( $(now_ms) - started )) -lt 20000 ]; do
+            kill -0 "$PROGRAM_PID" 2>/dev/null || die "moiray ended: $(head -c 300 "$WORK/moiray.err")"
+            taken=$(now_ms)
+            if full_detail_import; then
+                first_image_ms=$(( taken - started ))
+                break
+            fi
+        done
+    fi
+    # An image whose rows are alike all the way down (a kind that varies only
+    # across) never shows the change; by now it is drawn all the same.
+    [ -n "$first_image_ms" ] || echo "sdl_cost: the full-detail image was not recognised within 20 s; measuring from now" >&2
+    measure "$PROGRAM_PID"
+    moiray_cpu=$PROGRAM_CPU moiray_server=$SERVER_CPU
+    moiray_rss=$(status_kb "$PROGRAM_PID" VmRSS) moiray_hwm=$(status_kb "$PROGRAM_PID" VmHWM)
+    kill -TERM "$PROGRAM_PID"
+    wait "$PROGRAM_PID"
+    moiray_exit=$?
+    PROGRAM_PID=
+    stop "$XVFB_PID"
+    XVFB_PID=
+
+    # ---- interference --------------------------------------------------------
+    start_xvfb
+    "$HACK" -root >/dev/null 2>"$WORK/hack.err" &
+    PROGRAM_PID=$!
+    sleep 3
+    kill -0 "$PROGRAM_PID" 2>/dev/null || die "interference ended: $(head -c 300 "$WORK/hack.err")"
+    measure "$PROGRAM_PID"
+    hack_cpu=$PROGRAM_CPU hack_server=$SERVER_CPU
+    hack_rss=$(status_kb "$PROGRAM_PID" VmRSS) hack_hwm=$(status_kb "$PROGRAM_PID" VmHWM)
+    stop "$PROGRAM_PID"
+    PROGRAM_PID=
+    stop "$XVFB_PID"
+    XVFB_PID=
+
+    # ---- report --------------------------------------------------------------
+    moiray_total=$(awk -v a="$moiray_cpu" -v b="$moiray_server" 'BEGIN {printf "%.1f", a + b}')
+    hack_total=$(awk -v a="$hack_cpu" -v b="$hack_server" 'BEGIN {printf "%.1f", a + b}')
+    ratio=$(awk -v a="$moiray_total" -v b="$hack_total" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}')
+    printf 'Xvfb %sx%sx24, default settings, %s s measured after the first full-detail image\n' "$WIDTH" "$HEIGHT" "$SECONDS_MEASURED"
+    printf 'load average (1, 5, 15 min) before: %s, after: %s, on %s cores\n' "$load_before" "$(load)" "$(nproc)"
+    printf '%-14s %8s %8s %8s %10s %10s\n' "" "CPU %" "X CPU %" "total %" "VmRSS MB" "VmHWM MB"
+    printf '%-14s %8s %8s %8s %10s %10s\n' moiray "$moiray_cpu" "$moiray_server" "$moiray_total" \
+        "$(mb "$moiray_rss")" "$(mb "$moiray_hwm")"
+    printf '%-14s %8s %8s %8s %10s %10s\n' interference "$hack_cpu" "$hack_server" "$hack_total" \
+        "$(mb "$hack_rss")" "$(mb "$hack_hwm")"
+    if [ -n "$first_image_ms" ]; then
+        printf 'first full-detail image after %d ms (target %d): %s\n' "$first_image_ms" "$target_ms" \
+            "$(verdict "$([ "$first_image_ms" -le "$target_ms" ] && echo 1)")"
+    else
+        printf 'first full-detail image: not recognised\n'
+    fi
+    printf 'moiray CPU %s%% of one core (target %s): %s\n' "$moiray_cpu" "$target_cpu" \
+        "$(verdict "$(awk -v a="$moiray_cpu" -v t="$target_cpu" 'BEGIN {print a <= t}')")"
+    printf 'moiray peak resident memory %s MB (target 64): %s\n' "$(mb "$moiray_hwm")" \
+        "$(verdict "$(awk -v k="$moiray_hwm" 'BEGIN {print k <= 65536}')")"
+    printf 'moiray + X / interference + X = %s / %s = %s (target %s): %s\n' "$moiray_total" "$hack_total" "$ratio" \
+        "$target_ratio" "$(verdict "$(awk -v r="$ratio" -v t="$target_ratio" 'BEGIN {print r <= t}')")"
+    [ "$moiray_exit" -eq 0 ] || die "moiray ended with exit code $moiray_exit after SIGTERM"
+}
+
+for size in "${SIZES[@]}"; do
+    cost "$size"
+    [ "$size" = "${SIZES[${#SIZES[@]} - 1]}" ] || echo
+done

@@ -49,6 +49,9 @@ void DisplayTakeChanges(INT* top, INT* bottom, int* paletteChanged);
 // Rows [top, bottom) of the display as XRGB through the system palette into
 // out, whose rows are pitch pixels apart (out points at row 0).
 void DisplayConvertXRGB(uint32_t* out, int pitch, INT top, INT bottom);
+// 1 (the default): large conversions use AVX-512 VBMI when the processor
+// has it; 0: never (tests and benchmarks compare the two ways).
+extern int16_t DisplayConvertAllowAvx512;
 // The colour a pixel shows, XRGB.
 uint32_t DisplayPixel(INT x, INT y);
 // The whole display as an 8-bit RGB PNG. 1 on success.

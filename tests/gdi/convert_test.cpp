@@ -1,5 +1,6 @@
 // Conversion of the framebuffer to XRGB for presentation.
 #include <algorithm>
+#include <tuple>
 
 #include "gdi/gdi_fixture.h"
 
@@ -29,21 +30,39 @@ struct Size {
     int noisy;
 };
 void PrintTo(const Size& s, std::ostream* os) { *os << s.width << "x" << s.height << (s.noisy ? " noise" : " smooth"); }
-class ConvertSizes : public GdiTest, public ::testing::WithParamInterface<Size> {};
+// A size, and whether large conversions may use AVX-512 (where the processor
+// has it; elsewhere both runs take the same way).
+class ConvertSizes : public GdiTest, public ::testing::WithParamInterface<std::tuple<Size, int>> {
+protected:
+    void TearDown() override {
+        DisplayConvertAllowAvx512 = 1;
+        GdiTest::TearDown();
+    }
+};
 
-// Large frames go through the pair table, small ones pixel by pixel; odd
-// widths exercise the tail of each row. Both must agree with the palette.
+// Large frames go through the pair table (or AVX-512), small ones pixel by
+// pixel; odd widths exercise the tail of each row, and a pitch of three
+// pixels more than the width puts every row at another alignment. Every way
+// must agree with the palette and leave the pixels between rows alone.
 TEST_P(ConvertSizes, WholeFrameMatchesThePalette) {
-    const INT w = GetParam().width, hgt = GetParam().height;
+    const Size size = std::get<0>(GetParam());
+    const INT w = size.width, hgt = size.height;
+    const int pitch = w + 3;
+    DisplayConvertAllowAvx512 = (int16_t)std::get<1>(GetParam());
     Restart(w, hgt, DISPLAY_MODE_8);
     UseSaverPalette();
-    std::vector<int> entry = DrawPattern(dc, w, hgt, GetParam().noisy);
+    std::vector<int> entry = DrawPattern(dc, w, hgt, size.noisy);
     for (int round = 0; round < 2; round++) {
-        std::vector<uint32_t> out((size_t)w * hgt, 0xDEADBEEF);
-        DisplayConvertXRGB(out.data(), w, 0, hgt);
+        std::vector<uint32_t> out((size_t)pitch * hgt, 0xDEADBEEF);
+        DisplayConvertXRGB(out.data(), pitch, 0, hgt);
         std::vector<PALETTEENTRY> now(235);
         GetPaletteEntries(palette, 0, 235, now.data());
-        for (size_t i = 0; i < out.size(); i++) ASSERT_EQ(out[i], Xrgb(now[entry[i]])) << i << " round " << round;
+        for (INT y = 0; y < hgt; y++) {
+            for (INT x = 0; x < w; x++)
+                ASSERT_EQ(out[(size_t)y * pitch + x], Xrgb(now[entry[(size_t)y * w + x]]))
+                    << x << "," << y << " round " << round;
+            for (INT x = w; x < pitch; x++) ASSERT_EQ(out[(size_t)y * pitch + x], 0xDEADBEEFu) << x << "," << y;
+        }
         // Animate and convert again: the new colours must show, not the old ones.
         std::vector<PALETTEENTRY> fresh(235);
         for (int e = 0; e < 235; e++) fresh[e] = {(BYTE)(e ^ 0x55), (BYTE)(e * 3), 200, PC_RESERVED};
@@ -52,8 +71,25 @@ TEST_P(ConvertSizes, WholeFrameMatchesThePalette) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ConvertSizes,
-                         ::testing::Values(Size{640, 480, 0}, Size{640, 480, 1}, Size{1023, 517, 0}, Size{1023, 517, 1},
-                                           Size{37, 9, 0}, Size{5, 3, 1}));
+                         ::testing::Combine(::testing::Values(Size{640, 480, 0}, Size{640, 480, 1}, Size{1023, 517, 0},
+                                                              Size{1023, 517, 1}, Size{3840, 72, 0}, Size{37, 9, 0},
+                                                              Size{5, 3, 1}),
+                                            ::testing::Values(0, 1)));
+
+// The planes of the AVX-512 way hold no top byte: a system palette with one
+// (which the platform never makes, but the record allows) is converted the
+// other way, exactly.
+TEST_F(GdiTest, LargeConversionKeepsATopByteOfThePalette) {
+    UseSaverPalette();
+    std::vector<int> entry = DrawPattern(dc, 640, 480);
+    Display* d = DisplayGet();
+    const int marked = d->indices[(size_t)240 * 640 + 320];
+    d->systemPalette[marked] |= 0x5A000000u;
+    std::vector<uint32_t> out((size_t)640 * 480);
+    DisplayConvertXRGB(out.data(), 640, 0, 480);
+    for (size_t i = 0; i < out.size(); i++) ASSERT_EQ(out[i], d->systemPalette[d->indices[i]]) << i;
+    EXPECT_EQ(out[(size_t)240 * 640 + 320] >> 24, 0x5Au);
+}
 
 TEST_F(GdiTest, ConvertingSomeRowsTouchesOnlyThoseRowsAndThePitch) {
     UseSaverPalette();

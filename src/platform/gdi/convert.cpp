@@ -11,8 +11,20 @@
 // the system palette differs from the one it was built for. Small
 // conversions (a few changed rows) use the table when it fits the palette
 // and otherwise look up single pixels rather than build it.
+//
+// A large conversion is a whole frame after a palette step, far larger than
+// the caches, and read next by the X server, not by us: on x86-64 the pair
+// loop writes it with stores that bypass the caches (SSE2, which every
+// x86-64 processor has), which saves reading every line of the output into
+// the cache before writing it. A processor with AVX-512 VBMI converts it
+// through byte permutations instead (convert_avx512.cpp), twice as fast
+// again and alike for every picture. Small conversions keep ordinary
+// stores: the server reads those rows while they are still in the cache.
 #include <cstdlib>
 #include <cstring>
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/gdi/gdi_internal.h"
 
@@ -56,6 +68,32 @@ static void ConvertRowPairs(uint32_t* out, const BYTE* in, int width, const uint
     }
     for (; x < width; x++) out[x] = palette[in[x]];
 }
+
+#if defined(__x86_64__)
+// The pair loop for a large conversion: the same pixels, written with
+// streaming stores of four pixels from the first 16-byte boundary of the
+// row on. DisplayConvertXRGB ends the conversion with a store fence. (The
+// pixel-by-pixel loop keeps ordinary stores: with four looked-up pixels put
+// together into one register for each streaming store it measured no
+// faster on noise at 3840 x 2160.)
+static void StreamRowPairs(uint32_t* out, const BYTE* in, int width, const uint64_t* pairs, const uint32_t* palette) {
+    int x = 0;
+    for (; x < width && ((uintptr_t)(out + x) & 15) != 0; x++) out[x] = palette[in[x]];
+    for (; x + 8 <= width; x += 8) {
+        uint64_t eight;
+        memcpy(&eight, in + x, 8);
+        __m128i low = _mm_set_epi64x((long long)pairs[(eight >> 16) & 0xFFFF], (long long)pairs[eight & 0xFFFF]);
+        __m128i high = _mm_set_epi64x((long long)pairs[eight >> 48], (long long)pairs[(eight >> 32) & 0xFFFF]);
+        _mm_stream_si128((__m128i*)(out + x), low);
+        _mm_stream_si128((__m128i*)(out + x + 4), high);
+    }
+    for (; x < width; x++) out[x] = palette[in[x]];
+}
+#else
+static void StreamRowPairs(uint32_t* out, const BYTE* in, int width, const uint64_t* pairs, const uint32_t* palette) {
+    ConvertRowPairs(out, in, width, pairs, palette);
+}
+#endif
 
 static int PairsMatch(const uint32_t* palette) {
     return g_pairs && g_pairsValid && memcmp(g_pairsPalette, palette, sizeof g_pairsPalette) == 0;
@@ -117,8 +155,9 @@ void DisplayConvertXRGB(uint32_t* out, int pitch, INT top, INT bottom) {
     size_t pixels = (size_t)(bottom - top) * d->width;
     // Building the table only pays off for large conversions; a table that
     // fits the palette serves small ones too while the picture suits it.
-    int pairs;
-    if (pixels >= kPairThreshold) {
+    int pairs, large = pixels >= kPairThreshold;
+    if (large) {
+        if (GdiConvertRowsAvx512(out, pitch, d, top, bottom)) return;
         g_preferPairs = PairsSuit(d, top, bottom);
         pairs = g_preferPairs && PairsReady(d->systemPalette);
     } else {
@@ -127,9 +166,14 @@ void DisplayConvertXRGB(uint32_t* out, int pitch, INT top, INT bottom) {
     for (INT y = top; y < bottom; y++) {
         uint32_t* row = out + (size_t)y * pitch;
         const BYTE* in = d->indices + (size_t)y * d->width;
-        if (pairs)
+        if (large && pairs)
+            StreamRowPairs(row, in, d->width, g_pairs, d->systemPalette);
+        else if (pairs)
             ConvertRowPairs(row, in, d->width, g_pairs, d->systemPalette);
         else
             ConvertRowPlain(row, in, d->width, d->systemPalette);
     }
+#if defined(__x86_64__)
+    if (large && pairs) _mm_sfence(); // the streamed stores are in memory before anyone is told of them
+#endif
 }

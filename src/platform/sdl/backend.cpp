@@ -2,16 +2,18 @@
 // keyboard and pointer as input, a monotonic millisecond clock.
 //
 // Presentation. The display's framebuffer holds system-palette indices; the
-// window surface is plain XRGB memory that SDL hands to the windowing system
-// (no OpenGL: without a GPU that would be a software rasteriser, ten times
-// the cost). When only rows changed, only those rows are converted and sent;
+// window's pixels are plain XRGB memory handed to the windowing system (no
+// OpenGL: without a GPU that would be a software rasteriser, ten times the
+// cost). When only rows changed, only those rows are converted and sent;
 // when the palette changed, the whole screen is. Either way at most once per
-// refresh of the display.
+// refresh of the display. On a local X server the pixels are our own shared
+// memory (x11_shm.cpp), sent without waiting for the server to copy them;
+// elsewhere SDL's window surface, whose every update waits.
 //
-// MOIRAY_SDL_PRESENT=palette presents through an 8-bit SDL surface with an
-// SDL palette instead of converting into the window surface; measured under
-// Xvfb at 1920x1080 the two cost the same, so the plain conversion is the
-// default and the other stays for comparison on other systems.
+// MOIRAY_SDL_PRESENT=surface keeps to SDL's window surface; =palette
+// presents through an 8-bit SDL surface with an SDL palette instead of
+// converting into the window surface (measured under Xvfb at 1920x1080 the
+// two cost the same). Both stay for comparison on other systems.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -334,6 +336,48 @@ static int ChangesPending(const Display* d) {
     return Sdl.fullPending || Sdl.flushPending || d->paletteChanged || d->dirtyTop < d->dirtyBottom;
 }
 
+// The shared-memory way (x11_shm.cpp): 0 not tried for this window yet, 1 in
+// use, -1 not to be used with this window (refused, or not asked for).
+static int ShmState;
+
+// Whether this presentation goes through our shared memory, (re)made when
+// the display's size changed. The first presentation after SdlOpen starts
+// afresh: whatever an earlier window had went with its connection.
+static int ShmReady(const Display* d) {
+    if (!Sdl.presentedOnce) {
+        SdlShmForget();
+        const char* path = getenv("MOIRAY_SDL_PRESENT");
+        ShmState = path && (strcmp(path, "surface") == 0 || strcmp(path, "palette") == 0) ? -1 : 0;
+    }
+    if (ShmState == 1) {
+        int w, h, pitch;
+        if (SdlShmPixels(&w, &h, &pitch) && w == d->width && h == d->height) return 1;
+        SdlShmClose();
+        ShmState = 0;
+    }
+    if (ShmState == 0) {
+        ShmState = SdlShmOpen(Sdl.window, d->width, d->height) ? 1 : -1;
+        Sdl.fullPending = 1;
+    }
+    return ShmState == 1;
+}
+
+// Rows [top, bottom) into the shared memory and on their way to the server;
+// whole: send the whole window (an exposure).
+static void PresentShm(const Display* d, INT top, INT bottom, int whole) {
+    int w, h, pitch;
+    uint32_t* pixels = SdlShmPixels(&w, &h, &pitch);
+    if (!pixels) return;
+    if (top < bottom) {
+        SdlShmSettle(); // the server is done with the pixels we are about to write
+        DisplayConvertXRGB(pixels, pitch, top, bottom);
+    }
+    if (whole)
+        SdlShmPut(0, d->height);
+    else
+        SdlShmPut(top, bottom);
+}
+
 static void PresentNow() {
     if (!Sdl.window) return;
     if (!Sdl.shown) {
@@ -345,8 +389,9 @@ static void PresentNow() {
     if (!d || !ChangesPending(d)) return;
     DWORD now = SdlTickCount();
     if (Sdl.presentedOnce && (DWORD)(now - Sdl.lastPresent) < Sdl.frameInterval) return; // wait() wakes us in time
-    SDL_Surface* surface = CurrentSurface(d);
-    if (!surface) return;
+    int shm = ShmReady(d);
+    SDL_Surface* surface = shm ? 0 : CurrentSurface(d);
+    if (!shm && !surface) return;
 
     INT top, bottom;
     int paletteChanged;
@@ -354,8 +399,13 @@ static void PresentNow() {
     if (top < 0) top = 0;
     if (bottom > d->height) bottom = d->height;
     int full = Sdl.fullPending || paletteChanged;
-    if (Sdl.path == PRESENT_PALETTE && full) LoadPalette(d);
-    if (full) {
+    if (shm) {
+        if (full)
+            PresentShm(d, 0, d->height, 1);
+        else
+            PresentShm(d, top, bottom, Sdl.flushPending);
+    } else if (full) {
+        if (Sdl.path == PRESENT_PALETTE) LoadPalette(d);
         ConvertRows(surface, d, 0, d->height);
         SDL_UpdateWindowSurface(Sdl.window);
     } else if (top < bottom) {
@@ -375,7 +425,7 @@ static void PresentNow() {
     Sdl.fullPending = 0;
     Sdl.flushPending = 0;
     Sdl.presentedOnce = 1;
-    PumpDue = 1; // SDL waited for the server's reply; events may have come with it
+    PumpDue = 1; // a reply of the server was waited for (SDL's update, our settling): events may have come with it
     Sdl.lastPresent = now;
 }
 

@@ -7,6 +7,7 @@
 // position is asked of the server, through the X library that SDL has loaded
 // already (no link-time dependency of our own on it).
 #include <poll.h>
+#include <time.h>
 
 #include <SDL_syswm.h>
 
@@ -98,7 +99,22 @@ int SdlConnectionWait(int timeout, int flush) {
     if (flush) X11Flush(X11Display); // requests still buffered go out before we sleep
     if (X11EventsQueued(X11Display, QueuedAlready) > 0) return 1;
     struct pollfd connection = {ConnectionNumber(X11Display), POLLIN, 0};
-    int ready = poll(&connection, 1, timeout);
+    // The caller waits for the tick count (milliseconds of CLOCK_MONOTONIC)
+    // to advance by timeout. poll would sleep timeout whole milliseconds
+    // from now, which ends a fraction of a millisecond after that: the 1 ms
+    // drawing timer would come every 1.2 ms or so and skip a tick in five.
+    // So the sleep ends at the start of the millisecond that is waited for.
+    struct timespec now, left;
+    struct timespec* until = 0;
+    if (timeout >= 0) {
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        long long ns = (long long)timeout * 1000000 - now.tv_nsec % 1000000;
+        if (ns < 0) ns = 0;
+        left.tv_sec = (time_t)(ns / 1000000000);
+        left.tv_nsec = (long)(ns % 1000000000);
+        until = &left;
+    }
+    int ready = ppoll(&connection, 1, until, 0);
     if (ready < 0) return 1; // a signal: let the pump look
     return ready > 0 ? 1 : 0;
 }

@@ -33,6 +33,23 @@ void SdlX11Ungrab();
 // send what the X library holds first (needed after SDL had a turn).
 int SdlConnectionWait(int timeout, int flush);
 
+// The window's pixels in memory shared with a local X server (x11_shm.cpp),
+// sent without waiting for the server. SdlShmOpen makes them for the
+// window at width x height: 1 when they can be used, 0 when not (not X11, a
+// remote server, no MIT-SHM, a window whose pixels are not 32-bit XRGB, a
+// refused attachment). SdlShmPixels: where they are, their size and their
+// row pitch in pixels (0 before a successful open). SdlShmPut sends rows
+// [top, bottom) to the window; SdlShmSettle waits until the server has
+// taken what was sent, and must come before the pixels are written again.
+// SdlShmClose lets them go while the connection is open; SdlShmForget
+// frees our side only, for a connection that is gone.
+int SdlShmOpen(SDL_Window* window, int width, int height);
+uint32_t* SdlShmPixels(int* width, int* height, int* pitch);
+void SdlShmPut(int top, int bottom);
+void SdlShmSettle();
+void SdlShmClose();
+void SdlShmForget();
+
 // Show a help page (a full path) with the desktop's viewer: xdg-open started
 // without a shell in a session of its own, its input from /dev/null. 1 when
 // it could be started, 0 when not (no xdg-open on the PATH, no process).
