@@ -1,6 +1,7 @@
-// The checks at every finished image: what the image was (kind, warp,
-// palette mode), whether every pixel of the emulated display shows one of
-// the saver's 235 colours, and how much memory the process holds.
+// The checks at every computed row (its colour indices) and at every
+// finished image: what the image was (kind, warp, palette mode), whether
+// every pixel of the emulated display shows one of the saver's 235 colours,
+// and how much memory the process holds.
 
 #include <cstdarg>
 #include <cstdio>
@@ -137,6 +138,24 @@ size_t SoakScreenStrayPixels(int* x, int* y, int* entry) {
     return stray;
 }
 
+// ---- at every computed row ----------------------------------------------------------
+// (The failures name an unwarped image's warp as -1.)
+
+void SoakRowComputed() {
+    const RenderStateRecord& rs = RenderState;
+    const BYTE* p = rs.rowBuffer;
+    const size_t n = (size_t)rs.maxX + 1;
+    SoakTally.rows++;
+    BYTE most = 0;
+    for (size_t i = 0; i < n; i++) most = p[i] > most ? p[i] : most;
+    if (most < PaletteEntries) return;
+    size_t x = 0;
+    while (p[x] < PaletteEntries) x++;
+    SoakFail("image %llu (kind %d, warp %d), row %d of the %d-pixel pass: column %zu holds the colour index %d",
+             (unsigned long long)SoakTally.images + 1, rs.imageKind, rs.warpEnabled ? rs.warpKind : -1,
+             (int)rs.currentRow, (int)rs.blockSize, x, p[x]);
+}
+
 // ---- at every finished image ------------------------------------------------------
 
 void SoakImageFinished() {
@@ -176,10 +195,9 @@ void SoakImageFinished() {
         if (stray == (size_t)-1)
             SoakFail("image %llu: the display holds no palette indices", (unsigned long long)number);
         else if (stray)
-            SoakFail("image %llu (kind %d, warp %s%d): %zu pixels show no colour of the saver, the first at (%d, "
-                     "%d) system entry %d",
-                     (unsigned long long)number, rs.imageKind, rs.warpEnabled ? "" : "off, ", rs.warpKind, stray, x, y,
-                     entry);
+            SoakFail("image %llu (kind %d, warp %d): %zu pixels show no colour of the saver, the first at (%d, %d) "
+                     "system entry %d",
+                     (unsigned long long)number, rs.imageKind, rs.warpEnabled ? rs.warpKind : -1, stray, x, y, entry);
     }
 
     SoakMemorySample m = SoakMemoryNow();

@@ -11,7 +11,8 @@
 // one run to the next, so every run starts with another seed. A run ends
 // when the soak posts WM_CLOSE to the saver window at its end time.
 //
-// Checked: at every finished image, that every pixel of the emulated
+// Checked: at every row the renderer computes, that its colour indices
+// are 0 ... 234; at every finished image, that every pixel of the emulated
 // display shows one of the saver's 235 colours, and that the allocator's
 // bytes in use stay within SoakMemoryBound of their figure at the run's
 // first image; after every run, that the runs after the first have together left
@@ -155,6 +156,8 @@ struct RunStateRecord {
     int closePosted; // WM_CLOSE has been posted to the saver window
 };
 static RunStateRecord RunState;
+// Virtual ms from the soak's start to the end of the latest run.
+static uint64_t Reached;
 
 static void CloseSaver() {
     if (RunState.closePosted) return;
@@ -219,11 +222,14 @@ static int RunSaver(int index, uint32_t start, uint32_t length) {
     RunState.end = start + length;
     HeadlessAt(RunState.end, EndOfRun, 0);
     RenderImageFinishedHook = ImageFinished;
+    RenderRowComputedHook = SoakRowComputed;
 
     SaverMain(instance, 0, "/s", 0);
 
     RenderImageFinishedHook = 0;
+    RenderRowComputedHook = 0;
     uint32_t ended = HeadlessClock();
+    Reached = ended - SoakOptions.seed;
     PlatformShutdown();
     long long kept = (long long)SoakMemoryNow().inUse - (long long)before.inUse;
     ToolProfileRemove();
@@ -285,8 +291,9 @@ static void Report(uint64_t virtualMs, double seconds) {
     const SoakTallyRecord& t = SoakTally;
     char virtualText[32];
     VirtualText(virtualText, sizeof virtualText, virtualMs);
-    printf("moiray-soak: %s of virtual time at %dx%d in %.1f s of real time, %llu images\n", virtualText,
-           SoakOptions.width, SoakOptions.height, seconds, (unsigned long long)t.images);
+    printf("moiray-soak: %s of virtual time at %dx%d in %.1f s of real time, %llu images, %llu rows checked\n",
+           virtualText, SoakOptions.width, SoakOptions.height, seconds, (unsigned long long)t.images,
+           (unsigned long long)t.rows);
     int missing = 0;
     missing += Row("kinds", t.kindImages, SoakKinds, 0);
     missing += Row("kinds (Type 21)", t.randomKindImages, SoakKinds, 0);
@@ -371,6 +378,6 @@ int main(int argc, char** argv) {
     SoakTally.afterRuns = SoakMemoryNow();
     if (StopSignal)
         SoakFail("stopped by signal %d after %llu ms of virtual time", (int)StopSignal, (unsigned long long)done);
-    Report(done, RealSeconds(started));
+    Report(Reached, RealSeconds(started));
     return SoakTally.failed ? SoakFailed : SoakOk;
 }

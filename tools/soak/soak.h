@@ -31,6 +31,7 @@ SoakMemorySample SoakMemoryNow();
 // ---- the tallies -------------------------------------------------------------
 // Written by SoakImageFinished at every finished image, read by the report.
 struct SoakTallyRecord {
+    uint64_t rows; // rows checked by SoakRowComputed
     uint64_t images;
     uint64_t kindImages[SoakKinds];       // by the image's kind
     uint64_t randomKindImages[SoakKinds]; // the same, counted in the Type 21 runs only
@@ -83,6 +84,11 @@ extern SoakRunRecord SoakRun;
 // the report and printed on stderr at once.
 void SoakFail(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// From the renderer's row hook, with every row it has computed (at every
+// pass, before it is drawn): each of its colour indices is 0 ... 234. The
+// display cannot show this: the GDI draws a pixel value past the row
+// bitmap's 235 colours as its first colour, as Windows does.
+void SoakRowComputed();
 // From the renderer's finished-image hook: count the image, check every
 // pixel of the emulated display and sample the memory.
 void SoakImageFinished();
