@@ -4,7 +4,8 @@
 # invalid read or write, no use of an uninitialised value and no lost block
 # (definitely or indirectly) anywhere but in the entries of valgrind.supp
 # beside this script, which name blocks that the libraries under SDL keep.
-# About 75 s: the minute, valgrind's start and its leak search at the exit.
+# About 62 s here: the minute from the start, then the leak search at the
+# exit.
 . "$(dirname "$0")/common.bash"
 
 command -v valgrind >/dev/null || fail "valgrind is not installed (scripts/deps.sh test)"

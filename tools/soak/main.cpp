@@ -1,6 +1,6 @@
 // moiray-soak: the saver run for hours of virtual time, as moiray-render runs
 // it (SaverMain "/s" on the headless back end, the profile written by the
-// render tool's --set machinery), with checks at every finished image.
+// render tool's --set machinery), with checks at every row and every image.
 //
 // The virtual time is cut into one run of the saver for each pair of an
 // image Type (0 ... 21) and a palette Effect (0 ... 4), in turn; each run is
@@ -11,16 +11,17 @@
 // one run to the next, so every run starts with another seed. A run ends
 // when the soak posts WM_CLOSE to the saver window at its end time.
 //
-// Checked: at every row the renderer computes, that its colour indices
-// are 0 ... 234; at every finished image, that every pixel of the emulated
+// Checked: at every row the renderer computes, that its colour indices are
+// 0 ... 234; at every finished image, that every pixel of the emulated
 // display shows one of the saver's 235 colours, and that the allocator's
 // bytes in use stay within SoakMemoryBound of their figure at the run's
-// first image; after every run, that the runs after the first have together left
-// no more than the bound in use once the platform was shut down, and that
-// the saver drew images and was still running when asked to close; at the end, that every image kind, every
-// Type and Effect setting, every warp kind and every palette mode was seen.
-// A crash ends the program; the sanitizer build adds its own checks and
-// the leak check at the exit.
+// first image; after every run, that the saver drew images and was still
+// running when asked to close, and that the runs after the first have
+// together left no more than the bound in use once the platform was shut
+// down; at the end, that every image kind, every Type and Effect setting,
+// every warp kind and every palette mode was drawn. A crash ends the
+// program; the sanitizer build adds its own checks and the leak check at
+// the exit.
 //
 // Progress goes to stderr, one line per run; the report to stdout.
 
