@@ -29,7 +29,8 @@ struct SoakMemorySample {
 SoakMemorySample SoakMemoryNow();
 
 // ---- the tallies -------------------------------------------------------------
-// Written by SoakImageFinished at every finished image, read by the report.
+// Written by SoakRowComputed and SoakImageFinished, and after every run by
+// main; read by the report.
 struct SoakTallyRecord {
     uint64_t rows; // rows checked by SoakRowComputed
     uint64_t images;
@@ -50,8 +51,9 @@ struct SoakTallyRecord {
     size_t mostGrowth; // the most in use at an image above its run's first image
     SoakMemorySample afterRuns;
     // bytes in use after a run's PlatformShutdown less those before its
-    // PlatformInit: of the first run (what the platform keeps for good, such
-    // as the font configuration), and summed over the later runs
+    // PlatformInit: of the first run (what the platform keeps for good: the
+    // window system's handle table, 512 KiB, and the GDI's row scratch), and
+    // summed over the later runs
     long long firstRunKept;
     long long laterRunsKept;
     // the first failed check, 0 while none
@@ -64,10 +66,11 @@ extern SoakTallyRecord SoakTally;
 // first image of a run (at any later image of it), and how much all runs
 // after the first may leave behind together: 64 KiB. The saver takes its
 // buffers once per run and the platform its objects once per start, so a
-// run holds the same bytes from its first image to its end (glibc's count
-// wavers by the few freed chunks its per-thread cache holds); a leak of one
-// small block per image passes the bound within a few thousand images, one
-// of a kilobyte per run within the 110 runs.
+// run holds the same bytes from its first image to its end, and a run after
+// the first leaves nothing (0 in both, measured: main starts the soak with
+// glibc's per-thread cache off, so the count is exact); a leak of one small
+// block per image passes the bound within a few thousand images, one of a
+// kilobyte per run within the 110 runs.
 constexpr size_t SoakMemoryBound = 64 * 1024;
 
 // The settings of the run at hand, which SoakImageFinished counts under.
