@@ -11,7 +11,7 @@ packages=(build-essential cmake pkg-config libsdl2-dev libxext-dev libfreetype-d
 if [ "$what" = test ] || [ "$what" = bench ]; then
   packages+=(clang-format libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils imagemagick
              xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
-             python3 man-db libxml2-utils desktop-file-utils xscreensaver xsecurelock procps)
+             python3 man-db libxml2-utils desktop-file-utils xscreensaver xsecurelock procps valgrind)
 fi
 if [ "$what" = bench ]; then
   packages+=(xscreensaver-data-extra procps)

@@ -9,6 +9,7 @@
 
 RenderStateRecord RenderState;
 void (*RenderImageFinishedHook)() = 0;
+void (*RenderRowComputedHook)() = 0;
 
 // The single-precision constants of the set-up.
 static const float UnitScale = 3.0518509447574615e-05f; // nearest 1/32767

@@ -49,6 +49,9 @@ INT RenderStep() {
     }
     rs.palette->imageInProgress = 1;
     ComputeRow();
+    if (RenderRowComputedHook != 0) {
+        RenderRowComputedHook();
+    }
     OutputRow();
     rs.currentRow += rs.blockSize;
     if (rs.currentRow > rs.maxY) {

@@ -110,6 +110,10 @@ extern RenderCachesRecord RenderCaches;
 // Called, when set, each time the last pass of an image has been drawn,
 // before the next image is set up (moiray-render snapshots there).
 extern void (*RenderImageFinishedHook)();
+// Called, when set, with every row ComputeRow has just put in rowBuffer
+// (row currentRow of the pass blockSize), before it is drawn (moiray-soak
+// checks its indices there).
+extern void (*RenderRowComputedHook)();
 
 // 1 (the default) lets the renderer use its AVX2 loops where the processor
 // has them; 0 keeps it on the plain loops, which give the same indices
