@@ -63,9 +63,7 @@ TEST_F(Help, WithoutAViewerNothingIsShown) {
     static Backend noViewer;
     noViewer = *HeadlessBackend();
     noViewer.showHelp = 0;
-    PlatformConfig config = {};
-    config.backend = &noViewer;
-    ASSERT_TRUE(PlatformInit(&config));
+    StartPlatform(640, 480, DISPLAY_MODE_8, &noViewer);
     EXPECT_EQ(WinHelp(0, "control.hlp", HELP_CONTEXT, 9000), FALSE);
     EXPECT_NE(PlatformHelpPage("control.hlp", 9000), "");
 }

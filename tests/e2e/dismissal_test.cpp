@@ -309,12 +309,7 @@ TEST_F(SaverRun, NudgeGoesLeftWhenTheFirstMoveIsRefused) {
     static Backend refusing;
     refusing = *HeadlessBackend();
     refusing.warpCursor = RefusingWarp;
-    PlatformShutdown();
-    PlatformConfig config = {};
-    config.backend = &refusing;
-    config.displayMode = DISPLAY_MODE_8;
-    instance = PlatformInit(&config);
-    ASSERT_NE(instance, 0);
+    StartPlatform(640, 480, DISPLAY_MODE_8, &refusing);
     HeadlessSetCursor(200, 150);
     HeadlessButton(50, 0, 1);
     EXPECT_EQ(Run("/s"), 0);

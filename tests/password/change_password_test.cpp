@@ -355,11 +355,7 @@ TEST_F(ChangeDialog, HelpThatCannotStartGivesTheMemoryMessage) {
     static Backend noViewer;
     noViewer = *HeadlessBackend();
     noViewer.showHelp = 0;
-    PlatformShutdown();
-    PlatformConfig config = {};
-    config.backend = &noViewer;
-    instance = PlatformInit(&config);
-    ASSERT_NE(instance, 0);
+    StartPlatform(640, 480, DISPLAY_MODE_8, &noViewer);
     SaverInstance = instance;
     ResourcesInstall();
     HelpHookInstall(instance);

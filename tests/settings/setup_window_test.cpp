@@ -31,15 +31,7 @@ protected:
         hosting.hostWindow = RecordHost;
         g_hostCalls.clear();
         g_hostAnswer = answer;
-        PlatformShutdown();
-        HeadlessReset();
-        HeadlessSetClock(0);
-        PlatformConfig config = {};
-        config.backend = &hosting;
-        config.screenWidth = 640;
-        config.screenHeight = 480;
-        instance = PlatformInit(&config);
-        ASSERT_NE(instance, 0);
+        StartPlatform(640, 480, DISPLAY_MODE_8, &hosting);
         Prepare();
     }
     // The client size the template gives at this screen's base units.

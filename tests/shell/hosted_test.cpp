@@ -26,13 +26,7 @@ protected:
         GrabCalls = 0;
         PlatformShutdown();
         PlatformSetHosted(1);
-        PlatformConfig config = {};
-        config.backend = &counting;
-        config.displayMode = DISPLAY_MODE_8;
-        config.screenWidth = 320;
-        config.screenHeight = 240;
-        instance = PlatformInit(&config);
-        ASSERT_NE(instance, 0);
+        StartPlatform(320, 240, DISPLAY_MODE_8, &counting);
         ASSERT_EQ(PlatformHosted(), 1);
     }
     Backend counting;

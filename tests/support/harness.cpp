@@ -25,12 +25,12 @@ void PlatformTest::TearDown() {
     profileDir.clear();
 }
 
-void PlatformTest::StartPlatform(INT width, INT height, int mode) {
+void PlatformTest::StartPlatform(INT width, INT height, int mode, const Backend* backend) {
     PlatformShutdown();
     HeadlessReset();
     HeadlessSetClock(0);
     PlatformConfig config = {};
-    config.backend = HeadlessBackend();
+    config.backend = backend ? backend : HeadlessBackend();
     config.displayMode = mode;
     config.screenWidth = width;
     config.screenHeight = height;

@@ -17,8 +17,9 @@ protected:
     void SetUp() override;    // StartPlatform(640, 480, DISPLAY_MODE_8)
     void TearDown() override; // PlatformShutdown, remove the directory
 
-    // Restart the platform with another screen or display mode.
-    void StartPlatform(INT width, INT height, int mode);
+    // Restart the platform with another screen or display mode, on the
+    // headless back end or on a copy of it with hooks of the test's own.
+    void StartPlatform(INT width, INT height, int mode, const Backend* backend = 0);
     // Full path of a file in the profile directory.
     std::string ProfilePath(const char* file = "control.ini") const;
     // Whole contents of a file ("" when missing), and writing one.

@@ -49,12 +49,20 @@ int SdlHostWindowCheck(int root, unsigned long id, unsigned long* window, char* 
     return 1;
 }
 
-void SdlHostWindowWatch(SDL_Window* window) {
+// SDL's connection and the X window of an SDL window; 0 when it is not on X11.
+static int X11WindowOf(SDL_Window* window, ::Display** display, Window* xwindow) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    ::Display* display = info.info.x11.display;
-    Window xwindow = info.info.x11.window;
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    *display = info.info.x11.display;
+    *xwindow = info.info.x11.window;
+    return 1;
+}
+
+void SdlHostWindowWatch(SDL_Window* window) {
+    ::Display* display;
+    Window xwindow;
+    if (!X11WindowOf(window, &display, &xwindow)) return;
     // Our connection's own interest in the window: its size (SDL turns the
     // ConfigureNotify into a size-changed event) and its exposures. Keys and
     // buttons stay the host's.
@@ -67,14 +75,12 @@ void SdlHostWindowWatch(SDL_Window* window) {
 }
 
 void SdlHostWindowRelease(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    ::Display* display;
+    Window xwindow;
+    if (!X11WindowOf(window, &display, &xwindow)) return;
     // What the saver drew goes: black, then the window's own background
     // where it has one. A root window without a background (nobody else
     // repaints it) would otherwise keep the last image.
-    ::Display* display = info.info.x11.display;
-    Window xwindow = info.info.x11.window;
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display, xwindow, &attributes)) {
         GC gc = XCreateGC(display, xwindow, 0, 0);
