@@ -509,13 +509,18 @@ static BOOL ChangeProfile(const std::string& path, int lockedDirectory, LPCSTR s
     int exists = found == PROFILE_READ;
     std::string_view text = contents;
     Section s = FindSection(text, section);
-    // a new line ends the way its neighbour does (else the first line, else LF)
+    // a new line ends the way its neighbour does (else the first line, else
+    // LF). Only a '\n' ends a line: a last line that stops at a lone CR (a
+    // CR LF file cut after its CR) has no ending to copy, and the ending it
+    // gains before a new line is the LF that completes its CR LF, so that
+    // it reads as before.
+    auto endsLine = [&](const Line& l) { return l.end > l.start + l.length && text[l.end - 1] == '\n'; };
     auto endingOf = [&](const Line& l, std::string_view fallback) {
-        size_t n = l.end - l.start - l.length;
-        return n == 0 ? fallback : text.substr(l.start + l.length, n);
+        return endsLine(l) ? text.substr(l.start + l.length, l.end - l.start - l.length) : fallback;
     };
     Line first;
     std::string_view eol = LineAt(text, TextStart(text), &first) ? endingOf(first, "\n") : std::string_view("\n");
+    auto completion = [&]() { return text.back() == '\r' ? std::string_view("\n") : eol; };
 
     Pieces out = {};
     std::string insert; // the text of the change, when it is more than the value
@@ -545,7 +550,7 @@ static BOOL ChangeProfile(const std::string& path, int lockedDirectory, LPCSTR s
                 if (!Trim(LineText(text, l)).empty()) after = l;
             eol = endingOf(after, eol);
             Add(&out, text.substr(0, after.end));
-            if (after.end == after.start + after.length) Add(&out, eol); // the file's last line has no ending
+            if (!endsLine(after)) Add(&out, completion()); // the file's last line has no ending
             insert = std::string(key) + "=" + value + std::string(eol);
             Add(&out, insert);
             Add(&out, text.substr(after.end));
@@ -554,7 +559,7 @@ static BOOL ChangeProfile(const std::string& path, int lockedDirectory, LPCSTR s
             int any = LastLine(text, &last);
             if (any) eol = endingOf(last, eol);
             Add(&out, text);
-            if (text.size() > TextStart(text) && text.back() != '\n') Add(&out, eol);
+            if (text.size() > TextStart(text) && text.back() != '\n') Add(&out, completion());
             if (any && !Trim(LineText(text, last)).empty()) Add(&out, eol);
             insert = "[" + std::string(section) + "]" + std::string(eol) + key + "=" + value + std::string(eol);
             Add(&out, insert);
