@@ -51,6 +51,16 @@ TEST_F(Profile, SectionsAndKeysIgnoreCaseAndBlanks) {
     WriteFile(ProfilePath(), "[Screen Saver.Moiray]\n  Waves = 7  \nRATE=50\n");
     EXPECT_EQ(Read("screen saver.MOIRAY", "waves"), "7");
     EXPECT_EQ(GetPrivateProfileInt("SCREEN SAVER.MOIRAY", "Rate", 0, "control.ini"), 50u);
+    // the names asked for compare without their blanks too, so that a key
+    // written with blanks around its name is read, and changed, again
+    EXPECT_EQ(Read(" Screen Saver.Moiray\t", "\tWaves "), "7");
+    ASSERT_TRUE(WritePrivateProfileString("Screen Saver.Moiray", "\tTweak", "9", "control.ini"));
+    EXPECT_EQ(Read("Screen Saver.Moiray", "\tTweak"), "9");
+    ASSERT_TRUE(WritePrivateProfileString(" New ", " k ", "1", "control.ini"));
+    ASSERT_TRUE(WritePrivateProfileString(" New ", " k ", "2", "control.ini"));
+    ASSERT_TRUE(WritePrivateProfileString("Screen Saver.Moiray", " Waves", "8", "control.ini"));
+    EXPECT_EQ(Contents(), "[Screen Saver.Moiray]\n  Waves =8\nRATE=50\n\tTweak=9\n\n[ New ]\n k =2\n");
+    EXPECT_EQ(Read("new", "K"), "2");
 }
 
 TEST_F(Profile, SectionsAreFoundWhateverTheLinesAroundThem) {

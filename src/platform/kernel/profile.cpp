@@ -4,7 +4,8 @@
 // - Only a plain file name names a file: a name with '/' or '\\', or with
 //   "..", or "." alone, is refused (reads give the default, writes fail), so
 //   no argument reaches outside that directory.
-// - Section and key names compare without regard to case; the first section
+// - Section and key names compare without regard to case or to the blanks
+//   around them (in the file and in the call); the first section
 //   and the first key of a name count. Lines starting with ';' are comments.
 // - A write changes only the line of its key (or adds it after the last
 //   non-blank line of its section, or adds the section at the end) and keeps
@@ -280,7 +281,11 @@ static int LastLine(std::string_view text, Line* line) {
     return LineAt(text, nl ? (size_t)((const char*)nl - text.data()) + 1 : start, line);
 }
 
+// The section and key names asked for compare without the blanks around
+// them, as the file's own names do, so that a name written with blanks is
+// found again by the same name.
 static Section FindSection(std::string_view text, LPCSTR section) {
+    const std::string wanted(Trim(section));
     Section s = {0, {0, 0, 0}, 0, text.size()};
     Line l;
     for (size_t pos = TextStart(text); NextBracketLine(text, pos, &l); pos = l.end) {
@@ -290,7 +295,7 @@ static Section FindSection(std::string_view text, LPCSTR section) {
             s.end = l.start;
             return s;
         }
-        if (SameName(name, section, strlen(section))) {
+        if (SameName(name, wanted.c_str(), wanted.size())) {
             s.found = 1;
             s.header = l;
             s.first = l.end;
@@ -302,11 +307,11 @@ static Section FindSection(std::string_view text, LPCSTR section) {
 // 1 and the key's line in the section (and its value), or 0.
 static int FindKey(std::string_view text, const Section& s, LPCSTR key, Line* at, std::string_view* value) {
     Line l;
-    size_t keyLength = strlen(key);
+    const std::string wanted(Trim(key));
     for (size_t pos = SkipEmptyLines(text, s.first); pos < s.end && LineAt(text, pos, &l);
          pos = SkipEmptyLines(text, l.end)) {
         std::string_view k;
-        if (KeyLine(LineText(text, l), &k, value) && SameName(k, key, keyLength)) {
+        if (KeyLine(LineText(text, l), &k, value) && SameName(k, wanted.c_str(), wanted.size())) {
             *at = l;
             return 1;
         }
