@@ -10,7 +10,7 @@ packages=(build-essential cmake pkg-config libsdl2-dev libfreetype-dev libfontco
           libpng-dev libgif-dev libcrypt-dev fonts-dejavu-core fonts-liberation)
 if [ "$what" = test ] || [ "$what" = bench ]; then
   packages+=(clang-format libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils imagemagick
-             python3)
+             python3 clang-14 libclang-rt-14-dev) # clang and libFuzzer: scripts/fuzz.sh
 fi
 if [ "$what" = bench ]; then
   packages+=(xscreensaver-data-extra procps)
