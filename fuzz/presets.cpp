@@ -18,6 +18,7 @@
 // SAVED_n is gone. The dialog is ended by Cancel; the run guard ends a
 // dialog that does not end, and that is a finding too.
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -119,21 +120,25 @@ void CheckPick(INT index) {
     }
 }
 
+std::string Trimmed(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t");
+    return a == std::string::npos ? std::string() : s.substr(a, s.find_last_not_of(" \t") - a + 1);
+}
+
 // SAVED_0 ... SAVED_(n-1) are the box's lines, and SAVED_n is not there.
-// A line that ends in blanks cannot be one: every line ends in ']'.
 void CheckKeys() {
     std::vector<std::string> lines = Lines();
     for (size_t i = 0; i <= lines.size(); i++) {
         char key[16], value[PresetLineLength + 1];
         snprintf(key, sizeof key, "SAVED_%d", (int)i);
         GetPrivateProfileString(SaverStrings.sectionName, key, "\x01", value, sizeof value, SaverStrings.fileName);
+        if (getenv("MOIRAY_FUZZ_SAY") && i < lines.size()) // to look into a finding
+            fprintf(stderr, "SAVED_%d=[%s] line [%s]\n", (int)i, value, lines[i].c_str());
         // (a line with a CR in it, from a value of the file, is one the
-        // profile refuses to write; a name's blanks in front are not kept)
+        // profile refuses to write; the profile keeps no blanks around a
+        // value, which a name typed or a line cut at a zero byte may have)
         if (i < lines.size() && lines[i].find('\r') == std::string::npos)
-            FUZZ_CHECK(value == lines[i].substr(lines[i].find_first_not_of(" \t") == std::string::npos
-                                                    ? lines[i].size()
-                                                    : lines[i].find_first_not_of(" \t")),
-                       "a SAVED_ key holds its line of the box");
+            FUZZ_CHECK(value == Trimmed(lines[i]), "a SAVED_ key holds its line of the box");
         else if (i < lines.size())
             continue;
         else
