@@ -8,13 +8,15 @@
 // to 20 s, at most four snapshots, 20 GIF frames and the first image),
 // and names no file outside the working directory (no '/'), is run whole in
 // an empty working directory of its own: it ends with 0 or 1 (never hangs:
-// libFuzzer's -timeout says so), leaves no temporary file behind, and with
-// 0 has written a file for every output asked. Larger runs are only parsed.
+// libFuzzer's -timeout says so) and leaves exactly the outputs asked for
+// with 0, nothing at all with 1 (no temporary file either). Larger runs are
+// only parsed.
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,14 +122,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
     if (StopSignal) raise(StopSignal);
     FUZZ_CHECK(code == ToolOk || code == ToolRunFailed, "a run ends with 0 or 1");
-    for (const std::string& name : Entries(dir))
-        FUZZ_CHECK(name.find(".part-") == std::string::npos, "no temporary file is left");
+    // what is left is exactly the outputs asked for after a run that ended
+    // well, and nothing after one that failed: no temporary file either
+    std::set<std::string> left, asked(outputs.begin(), outputs.end());
+    for (const std::string& name : Entries(dir)) left.insert(name);
     if (code == ToolOk)
-        for (const std::string& name : outputs) {
-            struct stat st;
-            FUZZ_CHECK(stat((dir + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode),
-                       "every output asked for is written");
-        }
+        FUZZ_CHECK(left == asked, "a run that ends well leaves its outputs and nothing else");
+    else
+        FUZZ_CHECK(left.empty(), "a failed run leaves nothing behind");
     Empty(dir);
     return 0;
 }
