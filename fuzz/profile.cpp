@@ -213,6 +213,12 @@ std::string_view Trimmed(std::string_view s) {
     return s;
 }
 
+// Two names the profile takes for one: the same without regard to case or
+// to the blanks around them.
+int SameName(const std::string& a, const std::string& b) {
+    return lstrcmpi(std::string(Trimmed(a)).c_str(), std::string(Trimmed(b)).c_str()) == 0;
+}
+
 void CheckSettings() {
     LoadSettings();
     for (const SettingInfo& s : SettingTable) {
@@ -279,9 +285,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (writeKey && value)
         FUZZ_CHECK(ReadValue(section.c_str(), writeKey, 512) == Trimmed(value), "the value written reads back");
     for (const Read& r : reads) {
-        if (lstrcmpi(r.section->c_str(), section.c_str()) == 0 &&
-            (deleteSection || lstrcmpi(r.key->c_str(), key.c_str()) == 0))
-            continue;
+        if (SameName(*r.section, section) && (deleteSection || SameName(*r.key, key))) continue;
         FUZZ_CHECK(ReadValue(r.section->c_str(), r.key->c_str(), 512) == r.value, "another key keeps its value");
     }
     CheckSettings();
