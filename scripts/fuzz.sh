@@ -50,7 +50,8 @@ for t in "${targets[@]}"; do
           -malloc_limit_mb=512 -print_final_stats=1 -artifact_prefix="$PWD/$findings/")
     [ "$workers" -le 1 ] || args+=(-fork="$workers")
     if "$build/fuzz/fuzz_$t" "${args[@]}" "$corpus" "fuzz/corpus/$t" >"$log" 2>&1; then
-        grep -E "^stat::number_of_executed_units|^#[0-9]+ +DONE" "$log" | tail -2 || true
+        # the last line of progress: the inputs run, the corpus, the time
+        grep -aE "^#[0-9]+" "$log" | tail -1 || true
     else
         status=1
         echo "fuzz_$t FOUND SOMETHING (the log: $log):"
