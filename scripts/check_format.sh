@@ -10,7 +10,7 @@ if [ -z "$tool" ]; then
     echo "check_format: clang-format is not installed (scripts/deps.sh test installs it)" >&2
     exit 1
 fi
-mapfile -d '' files < <(find src tests tools bench \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
+mapfile -d '' files < <(find src tests tools bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
 bad=0
 for f in "${files[@]}"; do
     if ! "$tool" --dry-run --Werror "$f" >/dev/null 2>&1; then

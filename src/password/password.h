@@ -51,7 +51,11 @@ INT ReadStoredPassword(LPSTR buffer, INT capacity);
 // value read by ReadStoredPassword; 0 when not, or when it cannot be told
 // (then the lock stays shut). stored is either a crypt(3) hash (a '$'
 // method prefix, more than 20 characters, a form the library knows), checked
-// against the scrambled typed text upper-cased; or else the old form, a
+// against the scrambled typed text upper-cased when its method and cost are
+// among those password_store.cpp allows (each a few tenths of a second),
+// and never right otherwise (a hash's cost is its own to say, and a dearer
+// one would hold the prompt for days or take gigabytes; said once on
+// stderr); or else the old form, a
 // scrambled text, of which the first 20 characters are compared with the
 // scrambled typed text without regard to case. An empty stored value is
 // matched only by an empty text. Every copy of the typed text it makes is

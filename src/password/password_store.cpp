@@ -27,12 +27,73 @@ static void CopyPassword(LPSTR buffer, LPCSTR text) {
     buffer[n] = 0;
 }
 
-// The value is a hash the library can check: a method prefix, longer than
-// any password of the old form, of a method it knows.
-static int IsHash(LPCSTR stored) {
-    if (stored[0] != '$' || strlen(stored) <= (size_t)PasswordMaxLength) return 0;
+// A hash says its own cost, and the check pays it: at bcrypt's cost 31,
+// 10^9 rounds of SHA-512 or yescrypt's 1 GiB it would hold the prompt for
+// days or take gigabytes. So a stored hash is worked out only when its
+// method is one of these and its cost at most the one given, each about a
+// few tenths of a second (StorePassword's own yescrypt is count 5, 16 MiB).
+enum HashCostRule {
+    CostFixed,      // one cost for every hash of the method
+    CostRounds,     // "rounds=N$" after the prefix, 5000 without it
+    CostTwoDigits,  // the two digits after the prefix (bcrypt's log2 rounds)
+    CostSaltCounts, // the parameters crypt_gensalt gives for the counts 1 ... most
+};
+
+static const struct {
+    const char* prefix;
+    HashCostRule rule;
+    unsigned long most;
+} HashCosts[] = {
+    {"$y$", CostSaltCounts, 7},  {"$gy$", CostSaltCounts, 7}, {"$6$", CostRounds, 500000}, {"$5$", CostRounds, 500000},
+    {"$2b$", CostTwoDigits, 12}, {"$2a$", CostTwoDigits, 12}, {"$2y$", CostTwoDigits, 12}, {"$1$", CostFixed, 0},
+};
+
+// 1 when the hash stored (of a method the library knows) costs no more
+// than HashCosts allows its method; 0 for a dearer one or another method.
+static int HashCostAllowed(LPCSTR stored) {
+    for (const auto& m : HashCosts) {
+        size_t n = strlen(m.prefix);
+        if (strncmp(stored, m.prefix, n) != 0) continue;
+        const char* p = stored + n;
+        switch (m.rule) {
+        case CostFixed: return 1;
+        case CostRounds: {
+            if (strncmp(p, "rounds=", 7) != 0) return 1;
+            char* end = 0;
+            unsigned long rounds = strtoul(p + 7, &end, 10);
+            return end && *end == '$' && p[7] >= '0' && p[7] <= '9' && rounds <= m.most;
+        }
+        case CostTwoDigits:
+            return p[0] >= '0' && p[0] <= '9' && p[1] >= '0' && p[1] <= '9' && p[2] == '$' &&
+                   (unsigned long)((p[0] - '0') * 10 + (p[1] - '0')) <= m.most;
+        case CostSaltCounts: {
+            const char* end = strchr(p, '$');
+            if (!end) return 0;
+            size_t length = (size_t)(end - p);
+            for (unsigned long count = 1; count <= m.most; count++) {
+                char* salt = crypt_gensalt_ra(m.prefix, count, 0, 0);
+                int same =
+                    salt && strlen(salt) > n + length && strncmp(salt + n, p, length) == 0 && salt[n + length] == '$';
+                free(salt);
+                if (same) return 1;
+            }
+            return 0;
+        }
+        }
+    }
+    return 0;
+}
+
+enum StoredKindResult { StoredOldForm = 0, StoredHash = 1, StoredHashRefused = -1 };
+
+// What the stored value is: a hash the library can check (a method prefix,
+// longer than any password of the old form, of a method it knows), which
+// is worked out when HashCostAllowed and refused otherwise; or the old form.
+static int StoredKind(LPCSTR stored) {
+    if (stored[0] != '$' || strlen(stored) <= (size_t)PasswordMaxLength) return StoredOldForm;
     int kind = crypt_checksalt(stored);
-    return kind == CRYPT_SALT_OK || kind == CRYPT_SALT_METHOD_LEGACY;
+    if (kind != CRYPT_SALT_OK && kind != CRYPT_SALT_METHOD_LEGACY) return StoredOldForm;
+    return HashCostAllowed(stored) ? StoredHash : StoredHashRefused;
 }
 
 // Equal texts, compared in a time that depends on their length only.
@@ -64,7 +125,14 @@ INT PasswordMatches(LPCSTR typed, LPCSTR stored) {
     CopyPassword(scrambled, typed);
     ScramblePassword(scrambled);
     INT right = 0;
-    if (IsHash(stored)) {
+    int kind = StoredKind(stored);
+    if (kind == StoredHashRefused) {
+        static int said = 0;
+        if (!said)
+            fprintf(stderr, "moiray: the stored password is a hash of a method or cost this program does not work "
+                            "out; it is never right\n");
+        said = 1;
+    } else if (kind == StoredHash) {
         AnsiUpper(scrambled);
         void* data = 0;
         int size = 0;

@@ -25,10 +25,15 @@ __attribute__((always_inline)) inline void WaveRow(const RowTables& t, const Row
 
 // One function per kind, each with its own AVX2 copy: compiled apart, every
 // loop keeps the narrowest lanes its own values allow (inside one big
-// function the compiler widened some of them).
+// function the compiler widened some of them). Clang (the fuzz targets'
+// build) refuses noinline there and never inlines such a function anyway.
+#if defined(__clang__)
+#define ROW_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ROW_CLONES __attribute__((target_clones("avx2", "default"), noinline))
+#endif
 #define ROW_FUNCTION(name, body)                                                                                       \
-    __attribute__((target_clones("avx2", "default"), noinline)) void name(const RowTables& t, const RowValues& r,      \
-                                                                          const int32_t* rowWaves) {                   \
+    ROW_CLONES void name(const RowTables& t, const RowValues& r, const int32_t* rowWaves) {                            \
         (void)rowWaves;                                                                                                \
         body;                                                                                                          \
     }
@@ -63,6 +68,7 @@ TABLE_ROW(20)
 #undef TABLE_ROW16
 #undef TABLE_ROW
 #undef ROW_FUNCTION
+#undef ROW_CLONES
 
 } // namespace
 

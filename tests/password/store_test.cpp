@@ -121,4 +121,38 @@ TEST_F(PasswordTest, WhatCountsAsAHash) {
     for (const Case& c : cases) EXPECT_EQ(PasswordMatches(c.typed, c.stored.c_str()), c.right) << c.stored;
 }
 
+// A hash says its own cost. Up to a few tenths of a second of it, per
+// method, the hash is worked out; a dearer one, or a method without a known
+// cost, is never right and is refused at once (worked out, the dear ones
+// here would hold the prompt for hours or days, or take a gigabyte: this
+// test would time out).
+TEST_F(PasswordTest, AHashOfADearCostOrAnUnknownCostIsNeverRight) {
+    std::string scrambled = Scrambled("Secret7");
+    AnsiUpper(scrambled.data());
+    // crypt_gensalt's counts: yescrypt's 7 is 64 MiB ("jBT"), 8 is 128 MiB
+    struct Case {
+        const char* method;
+        unsigned long count;
+        INT right;
+    } made[] = {{"$y$", 0, 1},    {"$y$", 1, 1},    {"$y$", 7, 1},    {"$y$", 8, 0},   {"$6$", 0, 1},
+                {"$6$", 5000, 1}, {"$5$", 1000, 1}, {"$2b$", 4, 1},   {"$2b$", 13, 0}, {"$1$", 0, 1},
+                {"$gy$", 1, 1},   {"$7$", 0, 0},    {"$sha1$", 0, 0}, {"$md5", 0, 0}};
+    for (const Case& c : made) {
+        char* salt = crypt_gensalt_ra(c.method, c.count, 0, 0);
+        ASSERT_NE(salt, nullptr) << c.method << c.count;
+        // a dear hash is not worked out here either: its salt and a made-up
+        // checksum say its cost all the same
+        std::string hash = c.right ? crypt(scrambled.c_str(), salt) : std::string(salt) + std::string(43, 'a');
+        free(salt);
+        EXPECT_EQ(PasswordMatches("Secret7", hash.c_str()), c.right) << hash;
+    }
+    const char* dear[] = {
+        "$2b$31$abcdefghijklmnopqrstuu0123456789012345678901234567891",
+        "$6$rounds=999999999$salt$0123456789012345678901234567890123456789012",
+        "$y$jFT$abcdefghijklmnop$0123456789012345678901234567890123456789012",
+        "$y$j9T.$abcdefghijklmnop$0123456789012345678901234567890123456789012", // parameters of no count
+    };
+    for (const char* stored : dear) EXPECT_EQ(PasswordMatches("Secret7", stored), 0) << stored;
+}
+
 } // namespace

@@ -51,6 +51,16 @@ TEST_F(Profile, SectionsAndKeysIgnoreCaseAndBlanks) {
     WriteFile(ProfilePath(), "[Screen Saver.Moiray]\n  Waves = 7  \nRATE=50\n");
     EXPECT_EQ(Read("screen saver.MOIRAY", "waves"), "7");
     EXPECT_EQ(GetPrivateProfileInt("SCREEN SAVER.MOIRAY", "Rate", 0, "control.ini"), 50u);
+    // the names asked for compare without their blanks too, so that a key
+    // written with blanks around its name is read, and changed, again
+    EXPECT_EQ(Read(" Screen Saver.Moiray\t", "\tWaves "), "7");
+    ASSERT_TRUE(WritePrivateProfileString("Screen Saver.Moiray", "\tTweak", "9", "control.ini"));
+    EXPECT_EQ(Read("Screen Saver.Moiray", "\tTweak"), "9");
+    ASSERT_TRUE(WritePrivateProfileString(" New ", " k ", "1", "control.ini"));
+    ASSERT_TRUE(WritePrivateProfileString(" New ", " k ", "2", "control.ini"));
+    ASSERT_TRUE(WritePrivateProfileString("Screen Saver.Moiray", " Waves", "8", "control.ini"));
+    EXPECT_EQ(Contents(), "[Screen Saver.Moiray]\n  Waves =8\nRATE=50\n\tTweak=9\n\n[ New ]\n k =2\n");
+    EXPECT_EQ(Read("new", "K"), "2");
 }
 
 TEST_F(Profile, SectionsAreFoundWhateverTheLinesAroundThem) {
@@ -247,6 +257,23 @@ TEST_F(Profile, FileWithoutFinalLineEnding) {
     WriteFile(ProfilePath(), "[A]\nk=1");
     ASSERT_TRUE(WritePrivateProfileString("A", "k", "3", "control.ini"));
     EXPECT_EQ(Contents(), "[A]\nk=3");
+    // A CR LF file cut after its last CR: the CR ends no line; the LF that
+    // completes it comes first, the new lines take the first line's CR LF,
+    // and every key reads back, the cut line's too.
+    const WriteCase cut[] = {
+        {"a key added to the section of the cut line", "A", "j", "2", "[A]\r\nk=1\r\nj=2\r\n"},
+        {"a section added after the cut line", "B", "j", "2", "[A]\r\nk=1\r\n\r\n[B]\r\nj=2\r\n"},
+    };
+    for (const WriteCase& c : cut) {
+        WriteFile(ProfilePath(), "[A]\r\nk=1\r");
+        ASSERT_TRUE(WritePrivateProfileString(c.section, c.key, c.value, "control.ini")) << c.name;
+        EXPECT_EQ(Contents(), c.expected) << c.name;
+        EXPECT_EQ(Read(c.section, c.key), "2") << c.name;
+        EXPECT_EQ(Read("A", "k"), "1") << c.name << ": the cut line reads as before";
+    }
+    WriteFile(ProfilePath(), "[A]\rk=1\r");
+    ASSERT_TRUE(WritePrivateProfileString("B", "j", "2", "control.ini"));
+    EXPECT_EQ(Contents(), "[A]\rk=1\r\n\n[B]\nj=2\n") << "a file of lone CRs: the new lines end in LF";
 }
 
 TEST_F(Profile, WrittenValuesReadBack) {

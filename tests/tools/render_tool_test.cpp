@@ -758,6 +758,18 @@ TEST_F(RenderTool, DialogsAreShownOverTheBlackFrameOrRefusedUntilBuilt) {
     }
 }
 
+// The dialog's picture is the run's one snapshot: a "%d" in its name is 1,
+// as in every other name of a single snapshot.
+TEST_F(RenderTool, ADialogPictureNumbersItsNameAsASnapshotDoes) {
+    for (const char* at : {"", "500"}) {
+        std::vector<std::string> args = {"--size", "160x120", "--dialog", "setup", "--png", Out("shot%d.png")};
+        if (at[0]) args.insert(args.end(), {"--at", at});
+        ASSERT_EQ(Run(args), 0) << err;
+        EXPECT_EQ(Listing(out), std::set<std::string>{"shot1.png"}) << at;
+        unlink(Out("shot1.png").c_str());
+    }
+}
+
 // With one --at the dialog opens at that time over what the saver shows
 // then: the image around it, the same image as a snapshot at that time.
 TEST_F(RenderTool, ADialogWithAnAtTimeOpensOverTheRunningImage) {

@@ -51,7 +51,8 @@ static int ShotFailed;          // writing it failed (the message is out)
 
 static void ShotCallback(void* data) {
     HWND dialog = (HWND)(uintptr_t)data;
-    if (!ToolWritePng(ToolOptions.png)) ShotFailed = 1;
+    // the one picture of the run: a "%d" in its name is 1, as for a snapshot
+    if (!ToolWritePng(ToolSnapshotName(ToolOptions.png, 1))) ShotFailed = 1;
     ShotWritten = 1;
     EndDialog(dialog, 0);
 }

@@ -4,7 +4,8 @@
 // - Only a plain file name names a file: a name with '/' or '\\', or with
 //   "..", or "." alone, is refused (reads give the default, writes fail), so
 //   no argument reaches outside that directory.
-// - Section and key names compare without regard to case; the first section
+// - Section and key names compare without regard to case or to the blanks
+//   around them (in the file and in the call); the first section
 //   and the first key of a name count. Lines starting with ';' are comments.
 // - A write changes only the line of its key (or adds it after the last
 //   non-blank line of its section, or adds the section at the end) and keeps
@@ -282,7 +283,11 @@ static int LastLine(std::string_view text, Line* line) {
     return LineAt(text, nl ? (size_t)((const char*)nl - text.data()) + 1 : start, line);
 }
 
+// The section and key names asked for compare without the blanks around
+// them, as the file's own names do, so that a name written with blanks is
+// found again by the same name.
 static Section FindSection(std::string_view text, LPCSTR section) {
+    const std::string wanted(Trim(section));
     Section s = {0, {0, 0, 0}, 0, text.size()};
     Line l;
     for (size_t pos = TextStart(text); NextBracketLine(text, pos, &l); pos = l.end) {
@@ -292,7 +297,7 @@ static Section FindSection(std::string_view text, LPCSTR section) {
             s.end = l.start;
             return s;
         }
-        if (SameName(name, section, strlen(section))) {
+        if (SameName(name, wanted.c_str(), wanted.size())) {
             s.found = 1;
             s.header = l;
             s.first = l.end;
@@ -304,11 +309,11 @@ static Section FindSection(std::string_view text, LPCSTR section) {
 // 1 and the key's line in the section (and its value), or 0.
 static int FindKey(std::string_view text, const Section& s, LPCSTR key, Line* at, std::string_view* value) {
     Line l;
-    size_t keyLength = strlen(key);
+    const std::string wanted(Trim(key));
     for (size_t pos = SkipEmptyLines(text, s.first); pos < s.end && LineAt(text, pos, &l);
          pos = SkipEmptyLines(text, l.end)) {
         std::string_view k;
-        if (KeyLine(LineText(text, l), &k, value) && SameName(k, key, keyLength)) {
+        if (KeyLine(LineText(text, l), &k, value) && SameName(k, wanted.c_str(), wanted.size())) {
             *at = l;
             return 1;
         }
@@ -526,13 +531,18 @@ static BOOL ChangeProfile(const std::string& path, int lockedDirectory, LPCSTR s
     int exists = found == PROFILE_READ;
     std::string_view text = contents;
     Section s = FindSection(text, section);
-    // a new line ends the way its neighbour does (else the first line, else LF)
+    // a new line ends the way its neighbour does (else the first line, else
+    // LF). Only a '\n' ends a line: a last line that stops at a lone CR (a
+    // CR LF file cut after its CR) has no ending to copy, and the ending it
+    // gains before a new line is the LF that completes its CR LF, so that
+    // it reads as before.
+    auto endsLine = [&](const Line& l) { return l.end > l.start + l.length && text[l.end - 1] == '\n'; };
     auto endingOf = [&](const Line& l, std::string_view fallback) {
-        size_t n = l.end - l.start - l.length;
-        return n == 0 ? fallback : text.substr(l.start + l.length, n);
+        return endsLine(l) ? text.substr(l.start + l.length, l.end - l.start - l.length) : fallback;
     };
     Line first;
     std::string_view eol = LineAt(text, TextStart(text), &first) ? endingOf(first, "\n") : std::string_view("\n");
+    auto completion = [&]() { return text.back() == '\r' ? std::string_view("\n") : eol; };
 
     Pieces out = {};
     std::string insert; // the text of the change, when it is more than the value
@@ -562,7 +572,7 @@ static BOOL ChangeProfile(const std::string& path, int lockedDirectory, LPCSTR s
                 if (!Trim(LineText(text, l)).empty()) after = l;
             eol = endingOf(after, eol);
             Add(&out, text.substr(0, after.end));
-            if (after.end == after.start + after.length) Add(&out, eol); // the file's last line has no ending
+            if (!endsLine(after)) Add(&out, completion()); // the file's last line has no ending
             insert = std::string(key) + "=" + value + std::string(eol);
             Add(&out, insert);
             Add(&out, text.substr(after.end));
@@ -571,7 +581,7 @@ static BOOL ChangeProfile(const std::string& path, int lockedDirectory, LPCSTR s
             int any = LastLine(text, &last);
             if (any) eol = endingOf(last, eol);
             Add(&out, text);
-            if (text.size() > TextStart(text) && text.back() != '\n') Add(&out, eol);
+            if (text.size() > TextStart(text) && text.back() != '\n') Add(&out, completion());
             if (any && !Trim(LineText(text, last)).empty()) Add(&out, eol);
             insert = "[" + std::string(section) + "]" + std::string(eol) + key + "=" + value + std::string(eol);
             Add(&out, insert);
