@@ -57,28 +57,40 @@ start_xvfb() {
     Xvfb -displayfd 3 -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -br -nolisten tcp -noreset \
         3>"$WORK/displayfd" >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
+    await_server Xvfb "tail -n 3 $WORK/xvfb.log"
+    hold_pointer
+}
+
+# await_server NAME WHY: the server started as XVFB_PID with -displayfd 3
+# into $WORK/displayfd writes its number and a newline once it accepts
+# connections; then DISPLAY is set and the server must answer. WHY is the
+# command whose output says why a server that ended did not start.
+await_server() {
     local deadline=$(( $(now_ms) + 15000 )) number=
-    # Xvfb writes the number and a newline once it accepts connections.
     until [ "$(wc -l <"$WORK/displayfd")" -ge 1 ]; do
-        kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb did not start: $(tail -n 3 "$WORK/xvfb.log")"
+        kill -0 "$XVFB_PID" 2>/dev/null || fail "$1 did not start: $(eval "$2")"
         [ "$(now_ms)" -lt "$deadline" ] || break
         sleep 0.05
     done
     number=$(head -n 1 "$WORK/displayfd" | tr -dc 0-9)
-    [ -n "$number" ] || fail "Xvfb did not report its display within 15 s"
+    [ -n "$number" ] || fail "$1 did not report its display within 15 s"
     export DISPLAY=":$number"
     unset WAYLAND_DISPLAY
     deadline=$(( $(now_ms) + 15000 ))
     until xdotool getmouselocation >/dev/null 2>&1; do
-        [ "$(now_ms)" -lt "$deadline" ] || fail "Xvfb on $DISPLAY does not answer"
+        [ "$(now_ms)" -lt "$deadline" ] || fail "$1 on $DISPLAY does not answer"
         sleep 0.05
     done
-    # Xvfb ignores pointer warps (xdotool mousemove) while no client window
-    # is mapped, and puts the pointer back in the middle when the last one
-    # goes. A black 1x1 window holds the pointer where the tests put it.
+}
+
+# hold_pointer: the servers ignore pointer warps (xdotool mousemove) while
+# no client window is mapped, and put the pointer back in the middle when
+# the last one goes. A black 1x1 window holds the pointer where the tests
+# put it.
+hold_pointer() {
     xlogo -geometry 1x1+0+0 -bg black -fg black >/dev/null 2>&1 &
     HOLDER_PID=$!
-    deadline=$(( $(now_ms) + 15000 ))
+    local deadline=$(( $(now_ms) + 15000 ))
     until xdotool mousemove 3 3 >/dev/null 2>&1 && [ "$(xdotool getmouselocation 2>/dev/null | cut -d' ' -f1,2)" = "x:3 y:3" ]; do
         [ "$(now_ms)" -lt "$deadline" ] || fail "the pointer cannot be moved on $DISPLAY"
         kill -0 "$HOLDER_PID" 2>/dev/null || fail "xlogo, which holds the pointer, did not start"
@@ -194,34 +206,12 @@ EOF
         -novtswitch -sharevts -nolisten tcp -noreset -br \
         3>"$WORK/displayfd" >"$WORK/xorg.out" 2>&1 &
     XVFB_PID=$!
-    local deadline=$(( $(now_ms) + 15000 )) number=
-    until [ "$(wc -l <"$WORK/displayfd")" -ge 1 ]; do
-        kill -0 "$XVFB_PID" 2>/dev/null || fail "Xorg did not start: $(grep -h '(EE)' "$WORK/xorg.log" "$WORK/xorg.out" 2>/dev/null | head -n 3)"
-        [ "$(now_ms)" -lt "$deadline" ] || break
-        sleep 0.05
-    done
-    number=$(head -n 1 "$WORK/displayfd" | tr -dc 0-9)
-    [ -n "$number" ] || fail "Xorg did not report its display within 15 s"
-    export DISPLAY=":$number"
-    unset WAYLAND_DISPLAY
-    deadline=$(( $(now_ms) + 15000 ))
-    until xdotool getmouselocation >/dev/null 2>&1; do
-        [ "$(now_ms)" -lt "$deadline" ] || fail "Xorg on $DISPLAY does not answer"
-        sleep 0.05
-    done
+    await_server Xorg "grep -h '(EE)' $WORK/xorg.log $WORK/xorg.out 2>/dev/null | head -n 3"
     # the two heads, as a client sees them
     local heads
     heads=$(xrandr --listmonitors | awk 'NR > 1 { print $3 }' | sed 's,/[0-9]*,,g' | tr '\n' ' ')
     [ "$heads" = "${mode}+0+0 ${mode}+${HEAD_W}+0 " ] || fail "Xorg on $DISPLAY has other heads than two of $mode: $heads"
-    # as under Xvfb, a window that holds the pointer where the tests put it
-    xlogo -geometry 1x1+0+0 -bg black -fg black >/dev/null 2>&1 &
-    HOLDER_PID=$!
-    deadline=$(( $(now_ms) + 15000 ))
-    until xdotool mousemove 3 3 >/dev/null 2>&1 && [ "$(xdotool getmouselocation 2>/dev/null | cut -d' ' -f1,2)" = "x:3 y:3" ]; do
-        [ "$(now_ms)" -lt "$deadline" ] || fail "the pointer cannot be moved on $DISPLAY"
-        kill -0 "$HOLDER_PID" 2>/dev/null || fail "xlogo, which holds the pointer, did not start"
-        sleep 0.05
-    done
+    hold_pointer
 }
 
 # pointer_at X Y: move the pointer and make sure it is there.
