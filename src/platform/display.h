@@ -49,6 +49,10 @@ void DisplayTakeChanges(INT* top, INT* bottom, int* paletteChanged);
 // Rows [top, bottom) of the display as XRGB through the system palette into
 // out, whose rows are pitch pixels apart (out points at row 0).
 void DisplayConvertXRGB(uint32_t* out, int pitch, INT top, INT bottom);
+// The same through 256 colours of the caller's instead of the system
+// palette (modes 4 and 8; mode 24 copies its pixels): the SDL back end's
+// pixel values of a window whose colormap holds the palette.
+void DisplayConvertThrough(const uint32_t* palette, uint32_t* out, int pitch, INT top, INT bottom);
 // 1 (the default): large conversions use AVX-512 VBMI when the processor
 // has it; 0: never (tests and benchmarks compare the two ways).
 extern int16_t DisplayConvertAllowAvx512;

@@ -70,11 +70,46 @@ TEST_P(ConvertSizes, WholeFrameMatchesThePalette) {
     }
 }
 
+class ConvertThrough : public GdiTest, public ::testing::WithParamInterface<int> {
+protected:
+    void TearDown() override {
+        DisplayConvertAllowAvx512 = 1;
+        GdiTest::TearDown();
+    }
+};
+
 INSTANTIATE_TEST_SUITE_P(Sizes, ConvertSizes,
                          ::testing::Combine(::testing::Values(Size{640, 480, 0}, Size{640, 480, 1}, Size{1023, 517, 0},
                                                               Size{1023, 517, 1}, Size{3840, 72, 0}, Size{37, 9, 0},
                                                               Size{5, 3, 1}),
                                             ::testing::Values(0, 1)));
+
+// Through a palette of the caller's (the SDL back end's ramp of pixel
+// values for a window whose colormap holds the colours), in turns with the
+// system palette, large and small, each way: the pair table or planes built
+// for one must never serve the other.
+TEST_P(ConvertThrough, AlternatesWithTheSystemPalette) {
+    DisplayConvertAllowAvx512 = (int16_t)GetParam();
+    UseSaverPalette();
+    std::vector<int> entry = DrawPattern(dc, 640, 480);
+    const Display* d = DisplayGet();
+    uint32_t ramp[256];
+    for (int i = 0; i < 256; i++) ramp[i] = (uint32_t)i * 0x010101u;
+    std::vector<uint32_t> out((size_t)640 * 480);
+    for (int round = 0; round < 2; round++) {
+        for (INT top : {0, 300}) {
+            INT bottom = top ? 303 : 480; // the whole frame, then three rows
+            DisplayConvertXRGB(out.data(), 640, top, bottom);
+            for (size_t i = (size_t)top * 640; i < (size_t)bottom * 640; i++)
+                ASSERT_EQ(out[i], d->systemPalette[d->indices[i]]) << i << " round " << round;
+            DisplayConvertThrough(ramp, out.data(), 640, top, bottom);
+            for (size_t i = (size_t)top * 640; i < (size_t)bottom * 640; i++)
+                ASSERT_EQ(out[i], d->indices[i] * 0x010101u) << i << " round " << round;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Avx512, ConvertThrough, ::testing::Values(0, 1));
 
 // The planes of the AVX-512 way hold no top byte: a system palette with one
 // (which the platform never makes, but the record allows) is converted the

@@ -1,6 +1,7 @@
 # Shared by the window tests: a private Xvfb, the program under it, input by
 # xdotool, screenshots by ImageMagick. Each test sources this file with the
-# path of the moiray program as its first argument.
+# path of the moiray program as its first argument; the helpers built with
+# the tests (x11_screenshot and others) are looked for beside it.
 #
 # Everything a test starts is ended by the exit trap; failures print one line
 # saying what went wrong and exit non-zero.
@@ -248,9 +249,13 @@ wait_exit() {
     MOIRAY_PID=
 }
 
-# screenshot FILE: the whole screen.
+# screenshot FILE: the whole screen as a display shows it, through the
+# installed colormap (x11_screenshot, built beside moiray: the saver's
+# window may hold palette indices, its colormap the colours).
+SCREENSHOT="$(dirname "$MOIRAY")/x11_screenshot"
 screenshot() {
-    import -window root "$1" 2>/dev/null || fail "could not take a screenshot of $DISPLAY"
+    [ -x "$SCREENSHOT" ] || fail "$SCREENSHOT is missing (built with the tests)"
+    "$SCREENSHOT" "$1" || fail "could not take a screenshot of $DISPLAY"
 }
 
 # colours FILE [GEOMETRY]: the number of distinct colours (of a region).

@@ -144,6 +144,12 @@ void GdiConvertRow(INT y, uint32_t* out) {
 void DisplayConvertXRGB(uint32_t* out, int pitch, INT top, INT bottom) {
     Display* d = DisplayGet();
     if (!d || !out) return;
+    DisplayConvertThrough(d->systemPalette, out, pitch, top, bottom);
+}
+
+void DisplayConvertThrough(const uint32_t* palette, uint32_t* out, int pitch, INT top, INT bottom) {
+    Display* d = DisplayGet();
+    if (!d || !out || !palette) return;
     if (top < 0) top = 0;
     if (bottom > d->height) bottom = d->height;
     if (top >= bottom) return;
@@ -157,21 +163,21 @@ void DisplayConvertXRGB(uint32_t* out, int pitch, INT top, INT bottom) {
     // fits the palette serves small ones too while the picture suits it.
     int pairs, large = pixels >= kPairThreshold;
     if (large) {
-        if (GdiConvertRowsAvx512(out, pitch, d, top, bottom)) return;
+        if (GdiConvertRowsAvx512(out, pitch, d, top, bottom, palette)) return;
         g_preferPairs = PairsSuit(d, top, bottom);
-        pairs = g_preferPairs && PairsReady(d->systemPalette);
+        pairs = g_preferPairs && PairsReady(palette);
     } else {
-        pairs = g_preferPairs && PairsMatch(d->systemPalette);
+        pairs = g_preferPairs && PairsMatch(palette);
     }
     for (INT y = top; y < bottom; y++) {
         uint32_t* row = out + (size_t)y * pitch;
         const BYTE* in = d->indices + (size_t)y * d->width;
         if (large && pairs)
-            StreamRowPairs(row, in, d->width, g_pairs, d->systemPalette);
+            StreamRowPairs(row, in, d->width, g_pairs, palette);
         else if (pairs)
-            ConvertRowPairs(row, in, d->width, g_pairs, d->systemPalette);
+            ConvertRowPairs(row, in, d->width, g_pairs, palette);
         else
-            ConvertRowPlain(row, in, d->width, d->systemPalette);
+            ConvertRowPlain(row, in, d->width, palette);
     }
 #if defined(__x86_64__)
     if (large && pairs) _mm_sfence(); // the streamed stores are in memory before anyone is told of them

@@ -8,7 +8,8 @@
 // entries of a plane; the top bit of each index chooses between the lower
 // and the upper half. The three planes' bytes are then interleaved into
 // 64 XRGB pixels with a zero top byte, which is why the planes serve only a
-// palette whose top bytes are all zero (the system palette always is). The
+// palette whose top bytes are all zero (the system palette always is, and
+// so is the ramp of pixel values that x11_shm.cpp converts through). The
 // interleaving works within 128-bit lanes, so the indices are first put in
 // the order that comes out of it in pixel order. The pixels are written
 // with stores that bypass the caches: a whole frame is far larger than the
@@ -86,14 +87,14 @@ RowsAvx512(uint32_t* out, int pitch, const BYTE* indices, int width, INT top, IN
     _mm_sfence(); // the streamed stores are in memory before anyone is told of them
 }
 
-int GdiConvertRowsAvx512(uint32_t* out, int pitch, const Display* d, INT top, INT bottom) {
+int GdiConvertRowsAvx512(uint32_t* out, int pitch, const Display* d, INT top, INT bottom, const uint32_t* palette) {
     if (!DisplayConvertAllowAvx512 || !HasAvx512Vbmi()) return 0;
     uint32_t high = 0;
-    for (int i = 0; i < 256; i++) high |= d->systemPalette[i];
+    for (int i = 0; i < 256; i++) high |= palette[i];
     if (high >> 24) return 0;
-    RowsAvx512(out, pitch, d->indices, d->width, top, bottom, d->systemPalette);
+    RowsAvx512(out, pitch, d->indices, d->width, top, bottom, palette);
     return 1;
 }
 #else
-int GdiConvertRowsAvx512(uint32_t*, int, const Display*, INT, INT) { return 0; }
+int GdiConvertRowsAvx512(uint32_t*, int, const Display*, INT, INT, const uint32_t*) { return 0; }
 #endif

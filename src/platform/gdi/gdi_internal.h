@@ -162,12 +162,13 @@ void GdiFillDeviceRect(const GdiRegion* region, RECT rect, uint32_t value);
 
 // Row y of the display as XRGB (width pixels).
 void GdiConvertRow(INT y, uint32_t* out);
-// Rows [top, bottom) of a palette-mode display as XRGB into out, as
-// DisplayConvertXRGB does, on a processor with AVX-512 VBMI
-// (convert_avx512.cpp); DisplayConvertXRGB calls it for large conversions.
+// Rows [top, bottom) of a palette-mode display as XRGB through the 256
+// colours of palette into out, as DisplayConvertThrough does, on a
+// processor with AVX-512 VBMI (convert_avx512.cpp); DisplayConvertThrough
+// calls it for large conversions.
 // 0 when the processor lacks it, DisplayConvertAllowAvx512 is 0 or a
 // palette entry has a nonzero top byte: then nothing was written.
-int GdiConvertRowsAvx512(uint32_t* out, int pitch, const Display* d, INT top, INT bottom);
+int GdiConvertRowsAvx512(uint32_t* out, int pitch, const Display* d, INT top, INT bottom, const uint32_t* palette);
 
 // ---- colours ----------------------------------------------------------------
 const uint32_t* GdiVgaColours();          // the 16 colours of mode 4, XRGB

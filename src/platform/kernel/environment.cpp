@@ -17,7 +17,9 @@ static int WholeNumberIn(const char* text, long low, long high) {
 
 static int ValidDepth(const char* text) { return !strcmp(text, "4") || !strcmp(text, "8") || !strcmp(text, "24"); }
 static int ValidBackend(const char* text) { return !strcmp(text, "sdl"); }
-static int ValidPresent(const char* text) { return !strcmp(text, "palette"); }
+static int ValidPresent(const char* text) {
+    return !strcmp(text, "shm") || !strcmp(text, "surface") || !strcmp(text, "palette");
+}
 static int ValidDpi(const char* text) { return WholeNumberIn(text, 48, 960); }
 
 // The variables with a fixed set of values; the folders (MOIRAY_WINDIR,
@@ -30,7 +32,7 @@ static const struct {
     {"MOIRAY_BACKEND", ValidBackend,
      "sdl, the program's one back end (moiray-render runs the saver without a display)"},
     {"MOIRAY_DEPTH", ValidDepth, "4, 8 or 24"},
-    {"MOIRAY_SDL_PRESENT", ValidPresent, "palette"},
+    {"MOIRAY_SDL_PRESENT", ValidPresent, "shm, surface or palette"},
     {"MOIRAY_DPI", ValidDpi, "a whole number from 48 to 960"},
 };
 

@@ -10,7 +10,12 @@
 // memory (x11_shm.cpp), sent without waiting for the server to copy them;
 // elsewhere SDL's window surface, whose every update waits.
 //
-// MOIRAY_SDL_PRESENT=surface keeps to SDL's window surface; =palette
+// Where the window's colormap reaches the screen, the full-screen saver
+// window holds palette indices instead and a palette step goes to the
+// colormap alone (x11_shm.cpp): no pixel is converted or sent for it.
+//
+// MOIRAY_SDL_PRESENT=shm keeps to true colour in the shared memory;
+// =surface keeps to SDL's window surface; =palette
 // presents through an 8-bit SDL surface with an SDL palette instead of
 // converting into the window surface (measured under Xvfb at 1920x1080 the
 // two cost the same). Both stay for comparison on other systems.
@@ -356,21 +361,32 @@ static int ShmReady(const Display* d) {
         ShmState = 0;
     }
     if (ShmState == 0) {
-        ShmState = SdlShmOpen(Sdl.window, d->width, d->height) ? 1 : -1;
+        // The palette in the colormap: for the full-screen saver window in
+        // palette mode (its pictures move by their palette), unless
+        // MOIRAY_SDL_PRESENT=shm keeps to true colour.
+        const char* path = getenv("MOIRAY_SDL_PRESENT");
+        int colormap = !Sdl.windowed && !Sdl.host && d->mode == 8 && !(path && strcmp(path, "shm") == 0);
+        if (colormap) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE); // the server's word on colormaps
+        ShmState = SdlShmOpen(Sdl.window, d->width, d->height, colormap) ? 1 : -1;
         Sdl.fullPending = 1;
     }
     return ShmState == 1;
 }
 
-// Rows [top, bottom) into the shared memory and on their way to the server;
-// whole: send the whole window (an exposure).
+// Rows [top, bottom) into the shared memory and on their way to the server
+// (as palette indices where the colormap holds the palette, else as true
+// colours); whole: send the whole window (an exposure).
 static void PresentShm(const Display* d, INT top, INT bottom, int whole) {
     int w, h, pitch;
     uint32_t* pixels = SdlShmPixels(&w, &h, &pitch);
     if (!pixels) return;
     if (top < bottom) {
         SdlShmSettle(); // the server is done with the pixels we are about to write
-        DisplayConvertXRGB(pixels, pitch, top, bottom);
+        const uint32_t* ramp = SdlShmPaletteRamp();
+        if (ramp)
+            DisplayConvertThrough(ramp, pixels, pitch, top, bottom);
+        else
+            DisplayConvertXRGB(pixels, pitch, top, bottom);
     }
     if (whole)
         SdlShmPut(0, d->height);
@@ -400,7 +416,9 @@ static void PresentNow() {
     if (bottom > d->height) bottom = d->height;
     int full = Sdl.fullPending || paletteChanged;
     if (shm) {
-        if (full)
+        // a palette step in the colormap moves no pixel
+        if (paletteChanged || Sdl.fullPending) SdlShmPaletteStore(d->systemPalette);
+        if (Sdl.fullPending || (paletteChanged && !SdlShmPaletteRamp()))
             PresentShm(d, 0, d->height, 1);
         else
             PresentShm(d, top, bottom, Sdl.flushPending);
@@ -461,6 +479,10 @@ static int Translate(const SDL_Event* e, InputEvent* out) {
         out->x = (INT)e->button.x;
         out->y = (INT)e->button.y;
         break;
+    case SDL_SYSWMEVENT:
+        // another colormap was installed in the window's place, or ours again
+        if (SdlShmWindowEvent(e->syswm.msg)) Sdl.fullPending = 1;
+        return 0;
     case SDL_WINDOWEVENT:
         switch (e->window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:

@@ -43,12 +43,24 @@ int SdlConnectionWait(int timeout, int flush);
 // taken what was sent, and must come before the pixels are written again.
 // SdlShmClose lets them go while the connection is open; SdlShmForget
 // frees our side only, for a connection that is gone.
-int SdlShmOpen(SDL_Window* window, int width, int height);
+// paletteInColormap: the palette is to go to the window's colormap where
+// the screen shows it (see x11_shm.cpp). SdlShmPaletteRamp is then the
+// pixel value of each palette index, to convert the display through
+// (DisplayConvertThrough), and 0 while the colormap is not on the screen:
+// the pixels are true colours. SdlShmPaletteStore puts the system palette
+// in the colormap (nothing when it is not used). SdlShmWindowEvent: SDL's
+// copy of each X event (SDL_SYSWMEVENT), for the server's word on which
+// colormap is installed; 1 when that changed whether the colormap is on
+// the screen (the whole window must be converted again).
+int SdlShmOpen(SDL_Window* window, int width, int height, int paletteInColormap);
 uint32_t* SdlShmPixels(int* width, int* height, int* pitch);
 void SdlShmPut(int top, int bottom);
 void SdlShmSettle();
 void SdlShmClose();
 void SdlShmForget();
+const uint32_t* SdlShmPaletteRamp();
+void SdlShmPaletteStore(const uint32_t* palette);
+int SdlShmWindowEvent(const SDL_SysWMmsg* msg);
 
 // Show a help page (a full path) with the desktop's viewer: xdg-open started
 // without a shell in a session of its own, its input from /dev/null. 1 when

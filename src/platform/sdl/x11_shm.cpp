@@ -12,9 +12,27 @@
 // extension, a window of 24-bit true colour whose pixels are XRGB in the
 // client's byte order; anything else, or a refused attachment, leaves the
 // presentation to SDL's window surface.
+//
+// The palette in the window's colormap. A palette step changes the colour
+// of every pixel: through true colour that is a conversion of the whole
+// frame and a copy of it by the server for every step (33 MB at 3840 x
+// 2160, the server's whole cost). A window of a DirectColor visual, which
+// SDL gives its windows where the server has one, looks each pixel's red,
+// green and blue up in its colormap: with a pixel's palette index in all
+// three of its channels and the system palette in the colormap, a step is
+// one XStoreColors of 256 entries and no pixel moves, as a palette display
+// did it in its colour table. The back end asks for it for the full-screen
+// saver window in palette mode only (not in a host's window, whose colormap
+// is the host's, nor in the setup window), and it is used only where the
+// colormap reaches the screen: a colormap of the window's own, installed,
+// on a server that is not Xwayland and has no compositing manager (both
+// show a window's pixel values as they are: grey). The server says when
+// another colormap is installed in ours' place (a window manager, another
+// program): the pixels are true colours again until ours is back.
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include <SDL_syswm.h>
@@ -32,6 +50,11 @@ struct ShmImage {
     XShmSegmentInfo segment;
     int attached;
     int sent; // a put went out that the server may not have finished
+    // the palette in the colormap (see the top of the file)
+    int paletteWanted;      // asked for, and this window and server can show it
+    Colormap colormap;      // the window's own
+    int installed;          // as the server last said
+    uint32_t ramp[256];     // the pixel value of each palette index
 };
 
 static ShmImage Shm;
@@ -66,17 +89,50 @@ void SdlShmForget() { Release(0); }
 // makes its windows with the latter where the server has it, for gamma
 // ramps, and gives them a colormap that passes every value through; its
 // window surface writes the same pixel values as we do).
-static int PlainTrueColour(Display* display, Window window, Visual** visual, int* depth) {
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(display, window, &a) || !a.visual) return 0;
-    if (a.depth != 24 || (a.visual->c_class != TrueColor && a.visual->c_class != DirectColor)) return 0;
-    if (a.visual->red_mask != 0xFF0000 || a.visual->green_mask != 0xFF00 || a.visual->blue_mask != 0xFF) return 0;
-    *visual = a.visual;
-    *depth = a.depth;
+static int PlainTrueColour(Display* display, Window window, XWindowAttributes* a) {
+    if (!XGetWindowAttributes(display, window, a) || !a->visual) return 0;
+    if (a->depth != 24 || (a->visual->c_class != TrueColor && a->visual->c_class != DirectColor)) return 0;
+    if (a->visual->red_mask != 0xFF0000 || a->visual->green_mask != 0xFF00 || a->visual->blue_mask != 0xFF) return 0;
     return 1;
 }
 
-int SdlShmOpen(SDL_Window* window, int width, int height) {
+// Whether a colormap of the window's own would be seen on this server: not
+// Xwayland, no compositing manager on the window's screen.
+static int ColormapsReachScreen(Display* display, const XWindowAttributes* a) {
+    int opcode, event, error;
+    if (XQueryExtension(display, "XWAYLAND", &opcode, &event, &error)) return 0;
+    char name[32];
+    snprintf(name, sizeof name, "_NET_WM_CM_S%d", XScreenNumberOfScreen(a->screen));
+    Atom manager = XInternAtom(display, name, False);
+    return manager == None || XGetSelectionOwner(display, manager) == None;
+}
+
+static int IsInstalled(Display* display, Window window, Colormap colormap) {
+    int count = 0;
+    Colormap* maps = XListInstalledColormaps(display, window, &count);
+    int found = 0;
+    for (int i = 0; i < count; i++) found |= maps[i] == colormap;
+    if (maps) XFree(maps);
+    return found;
+}
+
+// The palette goes to the window's colormap from now on, if it can (see the
+// top of the file): its own DirectColor colormap of 256 entries a channel,
+// installed by us (the saver covers the screen; a window manager may put
+// its own back, and the server then says so).
+static void PaletteOpen(Display* display, const XWindowAttributes* a) {
+    if (a->visual->c_class != DirectColor || a->visual->map_entries < 256 || a->visual->bits_per_rgb < 8) return;
+    if (a->colormap == None || a->colormap == DefaultColormapOfScreen(a->screen)) return;
+    if (!ColormapsReachScreen(display, a)) return;
+    Shm.colormap = a->colormap;
+    for (int i = 0; i < 256; i++) Shm.ramp[i] = (uint32_t)i * 0x010101u;
+    XSelectInput(display, Shm.window, a->your_event_mask | ColormapChangeMask);
+    XInstallColormap(display, Shm.colormap);
+    Shm.installed = IsInstalled(display, Shm.window, Shm.colormap);
+    Shm.paletteWanted = 1;
+}
+
+int SdlShmOpen(SDL_Window* window, int width, int height, int paletteInColormap) {
     Release(1);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -86,13 +142,12 @@ int SdlShmOpen(SDL_Window* window, int width, int height) {
     const char* name = DisplayString(display);
     if (!name || (name[0] != ':' && strncmp(name, "unix:", 5) != 0)) return 0;
     if (!XShmQueryExtension(display)) return 0;
-    Visual* visual;
-    int depth;
-    if (!PlainTrueColour(display, info.info.x11.window, &visual, &depth)) return 0;
+    XWindowAttributes a;
+    if (!PlainTrueColour(display, info.info.x11.window, &a)) return 0;
     Shm.display = display;
     Shm.window = info.info.x11.window;
-    Shm.image =
-        XShmCreateImage(display, visual, (unsigned)depth, ZPixmap, 0, &Shm.segment, (unsigned)width, (unsigned)height);
+    Shm.image = XShmCreateImage(display, a.visual, (unsigned)a.depth, ZPixmap, 0, &Shm.segment, (unsigned)width,
+                                (unsigned)height);
     const int little = 1;
     int clientOrder = *(const char*)&little ? LSBFirst : MSBFirst;
     if (!Shm.image || Shm.image->bits_per_pixel != 32 || Shm.image->byte_order != clientOrder ||
@@ -133,6 +188,7 @@ int SdlShmOpen(SDL_Window* window, int width, int height) {
         Release(1);
         return 0;
     }
+    if (paletteInColormap) PaletteOpen(display, &a);
     return 1;
 }
 
@@ -159,4 +215,34 @@ void SdlShmPut(int top, int bottom) {
                  (unsigned)(bottom - top), False);
     XFlush(Shm.display);
     Shm.sent = 1;
+}
+
+const uint32_t* SdlShmPaletteRamp() { return Shm.attached && Shm.paletteWanted && Shm.installed ? Shm.ramp : 0; }
+
+void SdlShmPaletteStore(const uint32_t* palette) {
+    if (!Shm.attached || !Shm.paletteWanted) return;
+    XColor cells[256];
+    for (int i = 0; i < 256; i++) {
+        cells[i].pixel = Shm.ramp[i];
+        cells[i].red = (unsigned short)(((palette[i] >> 16) & 0xFF) * 257);
+        cells[i].green = (unsigned short)(((palette[i] >> 8) & 0xFF) * 257);
+        cells[i].blue = (unsigned short)((palette[i] & 0xFF) * 257);
+        cells[i].flags = DoRed | DoGreen | DoBlue;
+    }
+    XStoreColors(Shm.display, Shm.colormap, cells, 256);
+    XFlush(Shm.display);
+}
+
+int SdlShmWindowEvent(const SDL_SysWMmsg* msg) {
+    if (!Shm.attached || !Shm.paletteWanted || !msg || msg->subsystem != SDL_SYSWM_X11) return 0;
+    const XEvent* e = &msg->msg.x11.event;
+    if (e->type != ColormapNotify || e->xcolormap.window != Shm.window) return 0;
+    int installed = Shm.installed;
+    if (e->xcolormap.c_new)
+        installed = e->xcolormap.colormap == Shm.colormap && IsInstalled(Shm.display, Shm.window, Shm.colormap);
+    else if (e->xcolormap.colormap == Shm.colormap)
+        installed = e->xcolormap.state == ColormapInstalled;
+    if (installed == Shm.installed) return 0;
+    Shm.installed = installed;
+    return 1;
 }

@@ -1,15 +1,24 @@
 // For the window tests: what the SDL back end puts on the X server is the
-// display, pixel for pixel, whichever way it presents (our shared memory,
-// SDL's window surface, SDL's 8-bit surface: MOIRAY_SDL_PRESENT).
-//   x11_present_check
+// display, pixel for pixel, whichever way it presents (the palette in the
+// window's colormap, our shared memory in true colour, SDL's window
+// surface, SDL's 8-bit surface: MOIRAY_SDL_PRESENT).
+//   x11_present_check colormap|truecolour [--compositor]
 // Opens the full-screen window, fills the display with noise in the 235
 // entries of an animated palette, and after each of three changes (the
 // first picture, a palette animation, a few new rows) presents and reads
-// the screen back until it shows the display or a second has passed.
+// the screen back, through the installed colormap as a display shows it,
+// until it shows the display or a second has passed. colormap: the pixel
+// values must be the palette indices, also after another colormap was
+// installed in the window's place and a palette step (true colours then)
+// and after the window's own came back (indices again); truecolour: the
+// pixel values must be the colours. --compositor: pose as a compositing
+// manager first (a colormap would not reach the screen).
 // Exit code 0 when every pixel agreed each time; 1 with the first pixel
-// that differed; 2 when the window could not be opened.
+// that differed; 2 when the window could not be opened or the command line
+// is wrong.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/backend.h"
@@ -65,32 +74,52 @@ static void Colours(int shift) {
     }
 }
 
-// Present and look until the screen shows the display; 1 when it did.
-static int Shown(const char* after) {
+// Present and look until the screen shows the display, its pixel values
+// the palette indices (indices 1) or the colours (0); 1 when it did.
+static int Shown(const char* after, int indices) {
     const Display* d = DisplayGet();
-    std::vector<uint32_t> screen((size_t)d->width * d->height);
+    std::vector<uint32_t> screen((size_t)d->width * d->height), raw(screen.size());
     int x = 0, y = 0;
+    uint32_t want = 0, wantRaw = 0;
     DWORD start = GetTickCount();
     do {
+        InputEvent event;
+        while (Back->pollInput(&event)) {
+        }
         Back->present();
         Back->wait(GetTickCount() + 10, 1);
-        if (!ScreenRead(screen.data(), d->width, d->height)) continue;
+        if (!ScreenRead(screen.data(), d->width, d->height, raw.data())) continue;
         for (y = 0; y < d->height; y++) {
-            for (x = 0; x < d->width; x++)
-                if (screen[(size_t)y * d->width + x] != DisplayPixel((INT)x, (INT)y)) break;
+            for (x = 0; x < d->width; x++) {
+                size_t at = (size_t)y * d->width + x;
+                want = DisplayPixel((INT)x, (INT)y);
+                wantRaw = indices ? d->indices[at] * 0x010101u : want;
+                if (screen[at] != want || raw[at] != wantRaw) break;
+            }
             if (x < d->width) break;
         }
         if (y == d->height) return 1;
     } while (GetTickCount() - start < 1000);
-    fprintf(stderr, "x11_present_check: after %s the screen shows %06X at %d,%d, the display %06X\n", after,
-            (unsigned)screen[(size_t)y * d->width + x], x, y, (unsigned)DisplayPixel((INT)x, (INT)y));
+    size_t at = (size_t)y * d->width + x;
+    fprintf(stderr, "x11_present_check: after %s the screen shows %06X (pixel value %06X) at %d,%d, the display %06X (%06X)\n",
+            after, (unsigned)screen[at], (unsigned)raw[at], x, y, (unsigned)want, (unsigned)wantRaw);
     return 0;
 }
 
-int main() {
+int main(int argc, char** argv) {
+    int colormap = argc > 1 && strcmp(argv[1], "colormap") == 0;
+    int compositor = argc > 2 && strcmp(argv[2], "--compositor") == 0;
+    if (argc < 2 || (!colormap && strcmp(argv[1], "truecolour") != 0) || argc > 3 || (argc == 3 && !compositor)) {
+        fprintf(stderr, "usage: x11_present_check colormap|truecolour [--compositor]\n");
+        return 2;
+    }
+    if (!ScreenOpen() || (compositor && !ScreenPoseAsCompositor())) {
+        fprintf(stderr, "x11_present_check: no X display, or no compositing manager's selection\n");
+        return 2;
+    }
     PlatformConfig config = {};
     config.backend = SdlBackend();
-    if (!PlatformInit(&config) || !DisplayGet() || !ScreenOpen()) {
+    if (!PlatformInit(&config) || !DisplayGet()) {
         fprintf(stderr, "x11_present_check: no window (%s)\n", SdlLastError());
         return 2;
     }
@@ -98,14 +127,27 @@ int main() {
     Dc = GetDC(0);
     Colours(0);
     DrawNoise(0, DisplayGet()->height);
-    int ok = Shown("the first picture");
+    int ok = Shown("the first picture", colormap);
     if (ok) {
         Colours(77);
-        ok = Shown("a palette animation");
+        ok = Shown("a palette animation", colormap);
     }
     if (ok) {
         DrawNoise(100, 105);
-        ok = Shown("five new rows");
+        ok = Shown("five new rows", colormap);
+    }
+    if (ok && colormap) {
+        // a window manager (here: we) installs another colormap, and ours again
+        ok = ScreenInstallDefault(1) && Shown("the default colormap was installed", 0);
+        if (ok) {
+            Colours(150);
+            ok = Shown("a palette animation under the default colormap", 0);
+        }
+        if (ok) ok = ScreenInstallDefault(0) && Shown("the window's colormap was installed again", 1);
+        if (ok) {
+            Colours(200);
+            ok = Shown("a palette animation after that", 1);
+        }
     }
     ReleaseDC(0, Dc);
     ScreenClose();
