@@ -51,10 +51,10 @@ struct ShmImage {
     int attached;
     int sent; // a put went out that the server may not have finished
     // the palette in the colormap (see the top of the file)
-    int paletteWanted;      // asked for, and this window and server can show it
-    Colormap colormap;      // the window's own
-    int installed;          // as the server last said
-    uint32_t ramp[256];     // the pixel value of each palette index
+    int paletteWanted;  // asked for, and this window and server can show it
+    Colormap colormap;  // the window's own
+    int installed;      // as the server last said
+    uint32_t ramp[256]; // the pixel value of each palette index
 };
 
 static ShmImage Shm;

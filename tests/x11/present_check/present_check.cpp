@@ -101,7 +101,8 @@ static int Shown(const char* after, int indices) {
         if (y == d->height) return 1;
     } while (GetTickCount() - start < 1000);
     size_t at = (size_t)y * d->width + x;
-    fprintf(stderr, "x11_present_check: after %s the screen shows %06X (pixel value %06X) at %d,%d, the display %06X (%06X)\n",
+    fprintf(stderr,
+            "x11_present_check: after %s the screen shows %06X (pixel value %06X) at %d,%d, the display %06X (%06X)\n",
             after, (unsigned)screen[at], (unsigned)raw[at], x, y, (unsigned)want, (unsigned)wantRaw);
     return 0;
 }
