@@ -245,6 +245,7 @@ static void SdlClose() {
     if (Sdl.indexed) SDL_FreeSurface(Sdl.indexed);
     Sdl.indexed = 0;
     if (Sdl.window) {
+        SdlShmClose(); // the shared memory goes while the connection is there to detach it
         if (Sdl.host) SdlHostWindowRelease(Sdl.window);
         SdlX11Ungrab();
         SDL_SetWindowKeyboardGrab(Sdl.window, SDL_FALSE);

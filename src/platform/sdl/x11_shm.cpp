@@ -25,10 +25,11 @@
 // saver window in palette mode only (not in a host's window, whose colormap
 // is the host's, nor in the setup window), and it is used only where the
 // colormap reaches the screen: a colormap of the window's own, installed,
-// on a server that is not Xwayland and has no compositing manager (both
-// show a window's pixel values as they are: grey). The server says when
-// another colormap is installed in ours' place (a window manager, another
-// program): the pixels are true colours again until ours is back.
+// on a server that is not Xwayland and while no compositing manager runs
+// (both show a window's pixel values as they are: grey). The server says
+// when another colormap is installed in ours' place (a window manager,
+// another program) and when a compositing manager comes: the pixels are
+// true colours again until ours is back, or the compositing manager gone.
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -39,6 +40,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xfixes.h>
 
 #include "platform/sdl/sdl_internal.h"
 
@@ -52,6 +54,10 @@ struct ShmImage {
     int sent; // a put went out that the server may not have finished
     // the palette in the colormap (see the top of the file)
     int paletteWanted;  // asked for, and this window and server can show it
+    int compositor;     // a compositing manager runs now: the colormap is not seen
+    Atom manager;       // the selection a compositing manager owns
+    int fixes;          // the server tells of changes of its owner (XFIXES)
+    int fixesEvent;     // XFIXES' first event number
     Colormap colormap;  // the window's own
     int installed;      // as the server last said
     uint32_t ramp[256]; // the pixel value of each palette index
@@ -96,17 +102,6 @@ static int PlainTrueColour(Display* display, Window window, XWindowAttributes* a
     return 1;
 }
 
-// Whether a colormap of the window's own would be seen on this server: not
-// Xwayland, no compositing manager on the window's screen.
-static int ColormapsReachScreen(Display* display, const XWindowAttributes* a) {
-    int opcode, event, error;
-    if (XQueryExtension(display, "XWAYLAND", &opcode, &event, &error)) return 0;
-    char name[32];
-    snprintf(name, sizeof name, "_NET_WM_CM_S%d", XScreenNumberOfScreen(a->screen));
-    Atom manager = XInternAtom(display, name, False);
-    return manager == None || XGetSelectionOwner(display, manager) == None;
-}
-
 static int IsInstalled(Display* display, Window window, Colormap colormap) {
     int count = 0;
     Colormap* maps = XListInstalledColormaps(display, window, &count);
@@ -118,16 +113,34 @@ static int IsInstalled(Display* display, Window window, Colormap colormap) {
 
 // The palette goes to the window's colormap from now on, if it can (see the
 // top of the file): its own DirectColor colormap of 256 entries a channel,
-// installed by us (the saver covers the screen; a window manager may put
-// its own back, and the server then says so).
+// not on Xwayland, installed by us while no compositing manager runs (the
+// saver covers the screen; a window manager may put its own colormap back,
+// and the server then says so, as it says when a compositing manager comes
+// or goes; without XFIXES to say the latter, only where none runs now).
 static void PaletteOpen(Display* display, const XWindowAttributes* a) {
     if (a->visual->c_class != DirectColor || a->visual->map_entries < 256 || a->visual->bits_per_rgb < 8) return;
     if (a->colormap == None || a->colormap == DefaultColormapOfScreen(a->screen)) return;
-    if (!ColormapsReachScreen(display, a)) return;
+    int opcode, event, error;
+    if (XQueryExtension(display, "XWAYLAND", &opcode, &event, &error)) return;
+    char name[32];
+    snprintf(name, sizeof name, "_NET_WM_CM_S%d", XScreenNumberOfScreen(a->screen));
+    Shm.manager = XInternAtom(display, name, False);
+    Shm.fixes = XFixesQueryExtension(display, &Shm.fixesEvent, &error);
+    if (Shm.fixes)
+        XFixesSelectSelectionInput(display, RootWindowOfScreen(a->screen), Shm.manager,
+                                   XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
+                                       XFixesSelectionClientCloseNotifyMask);
+    Shm.compositor = XGetSelectionOwner(display, Shm.manager) != None;
+    if (Shm.compositor && !Shm.fixes) return;
     Shm.colormap = a->colormap;
     for (int i = 0; i < 256; i++) Shm.ramp[i] = (uint32_t)i * 0x010101u;
     XSelectInput(display, Shm.window, a->your_event_mask | ColormapChangeMask);
-    XInstallColormap(display, Shm.colormap);
+    // (SDL has the window's colormap installed: under a compositing manager
+    // it would soon hold the palette, not the colours the pixels have)
+    if (Shm.compositor)
+        XUninstallColormap(display, Shm.colormap);
+    else
+        XInstallColormap(display, Shm.colormap);
     Shm.installed = IsInstalled(display, Shm.window, Shm.colormap);
     Shm.paletteWanted = 1;
 }
@@ -217,7 +230,9 @@ void SdlShmPut(int top, int bottom) {
     Shm.sent = 1;
 }
 
-const uint32_t* SdlShmPaletteRamp() { return Shm.attached && Shm.paletteWanted && Shm.installed ? Shm.ramp : 0; }
+const uint32_t* SdlShmPaletteRamp() {
+    return Shm.attached && Shm.paletteWanted && !Shm.compositor && Shm.installed ? Shm.ramp : 0;
+}
 
 void SdlShmPaletteStore(const uint32_t* palette) {
     if (!Shm.attached || !Shm.paletteWanted) return;
@@ -236,6 +251,22 @@ void SdlShmPaletteStore(const uint32_t* palette) {
 int SdlShmWindowEvent(const SDL_SysWMmsg* msg) {
     if (!Shm.attached || !Shm.paletteWanted || !msg || msg->subsystem != SDL_SYSWM_X11) return 0;
     const XEvent* e = &msg->msg.x11.event;
+    if (Shm.fixes && e->type == Shm.fixesEvent + XFixesSelectionNotify) {
+        // a compositing manager came (the colormap is not seen from now
+        // on), or went (ours is installed again)
+        const XFixesSelectionNotifyEvent* s = (const XFixesSelectionNotifyEvent*)e;
+        if (s->selection != Shm.manager) return 0;
+        int compositor = s->subtype == XFixesSetSelectionOwnerNotify && s->owner != None;
+        if (compositor == Shm.compositor) return 0;
+        Shm.compositor = compositor;
+        // the screen's colours go back to the default colormap meanwhile
+        if (compositor)
+            XUninstallColormap(Shm.display, Shm.colormap);
+        else
+            XInstallColormap(Shm.display, Shm.colormap);
+        Shm.installed = IsInstalled(Shm.display, Shm.window, Shm.colormap);
+        return 1;
+    }
     if (e->type != ColormapNotify || e->xcolormap.window != Shm.window) return 0;
     int installed = Shm.installed;
     if (e->xcolormap.c_new)

@@ -10,7 +10,8 @@
 // until it shows the display or a second has passed. colormap: the pixel
 // values must be the palette indices, also after another colormap was
 // installed in the window's place and a palette step (true colours then)
-// and after the window's own came back (indices again); truecolour: the
+// and after the window's own came back (indices again), and the same while
+// a compositing manager runs and after it ended; truecolour: the
 // pixel values must be the colours. --compositor: pose as a compositing
 // manager first (a colormap would not reach the screen).
 // Exit code 0 when every pixel agreed each time; 1 with the first pixel
@@ -148,6 +149,16 @@ int main(int argc, char** argv) {
         if (ok) {
             Colours(200);
             ok = Shown("a palette animation after that", 1);
+        }
+        // a compositing manager starts, and ends
+        ok = ok && ScreenPoseAsCompositor() && Shown("a compositing manager started", 0);
+        if (ok) {
+            Colours(30);
+            ok = Shown("a palette animation under the compositing manager", 0);
+        }
+        if (ok) {
+            ScreenStopPosing();
+            ok = Shown("the compositing manager ended", 1);
         }
     }
     ReleaseDC(0, Dc);

@@ -79,6 +79,13 @@ int ScreenInstallDefault(int on) {
     return Installed() == map;
 }
 
+void ScreenStopPosing() {
+    if (!Connection || !Owner) return;
+    XDestroyWindow(Connection, Owner); // the selection has no owner from now on
+    XSync(Connection, False);
+    Owner = 0;
+}
+
 int ScreenPoseAsCompositor() {
     if (!Connection) return 0;
     char name[32];

@@ -19,3 +19,5 @@ int ScreenInstallDefault(int on);
 // Own the selection by which a compositing manager makes itself known on
 // the default screen, for as long as the connection stays. 1 when owned.
 int ScreenPoseAsCompositor();
+// Let the selection go, as a compositing manager that ends does.
+void ScreenStopPosing();
