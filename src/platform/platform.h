@@ -93,6 +93,22 @@ int PlatformCheckEnvironment(const char* program);
 // $XDG_CONFIG_HOME/moiray, else ~/.config/moiray.
 const char* PlatformWindowsDirectory();
 
+// Several keys of one profile section written at once, for the writes that
+// belong together (the setup dialog's OK, the list of saved presets).
+// PlatformBeginProfileKeys starts a list of changes afresh (forgetting one
+// not written); PlatformAddProfileKey adds one (key and value are copied;
+// value 0 deletes the key); PlatformWriteProfileKeys makes them, each as
+// WritePrivateProfileString would, in the order added, with the file
+// replaced once, so that a crash or a kill leaves the file before all of
+// them or after all of them, and ends the list. A change that
+// WritePrivateProfileString would refuse (no key, a line break, '=' in the
+// key) is left out and the others made. TRUE when every change was made;
+// FALSE when one was left out, memory ran out, or the file could not be
+// written (it then stays as it was).
+void PlatformBeginProfileKeys();
+void PlatformAddProfileKey(LPCSTR key, LPCSTR value);
+BOOL PlatformWriteProfileKeys(LPCSTR section, LPCSTR file);
+
 // ---- resources ------------------------------------------------------------
 struct StringResource {
     UINT id;

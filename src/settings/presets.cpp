@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/platform.h"
 #include "resources/resources.h"
 #include "settings/settings.h"
 
@@ -161,16 +162,22 @@ void DeleteSelectedPreset(HWND dialog) {
     if (found >= 0) SendMessage(box, CB_DELETESTRING, (WPARAM)found, 0);
 }
 
+// The key after the list is deleted (the list is one shorter after a
+// deletion) and each line written to its key, all in one write of the
+// file, so that a crash leaves the old list or the new one, never a list
+// part old and part new.
 void RewritePresetKeys(HWND box) {
     LRESULT count = SendMessage(box, CB_GETCOUNT, 0, 0);
     if (count < 0) count = 0;
     char key[16];
+    PlatformBeginProfileKeys();
     PresetKey(key, sizeof key, (INT)count);
-    WritePrivateProfileString(SaverStrings.sectionName, key, 0, SaverStrings.fileName);
+    PlatformAddProfileKey(key, 0);
     for (LRESULT index = 0; index < count; index++) {
         char line[PresetLineLength + 1];
         if (!ReadPresetLine(box, index, line)) continue;
         PresetKey(key, sizeof key, (INT)index);
-        WritePrivateProfileString(SaverStrings.sectionName, key, line, SaverStrings.fileName);
+        PlatformAddProfileKey(key, line);
     }
+    PlatformWriteProfileKeys(SaverStrings.sectionName, SaverStrings.fileName);
 }

@@ -52,10 +52,13 @@ const SettingInfo* FindSetting(LPCSTR key);
 // nearer end. Called by the setup dialog when it opens and by the saver
 // window's start-up sequence, once per run.
 void LoadSettings();
-// Write one value as unsigned decimal text to key in section of file (all
-// texts; the callers pass SaverStrings' names). A failed write is ignored:
-// the next LoadSettings sees the old value. Called by the setup dialog's OK,
-// once per setting.
+// A value as the unsigned decimal text it is stored as (capacity 8 holds
+// any). Called by the setup dialog's OK for each setting it writes.
+void SettingText(char* text, size_t capacity, WORD value);
+// Write one value as that text to key in section of file (all texts; the
+// callers pass SaverStrings' names). A failed write is ignored: the next
+// LoadSettings sees the old value. (The setup dialog's OK writes its eight
+// at once instead, PlatformWriteProfileKeys.)
 void SaveSetting(LPCSTR file, LPCSTR section, LPCSTR key, WORD value);
 
 // ---- the setup dialog -----------------------------------------------------------

@@ -66,8 +66,10 @@ void LoadSettings() {
     for (const SettingInfo& s : SettingTable) SaverSettings.*s.field = ReadSetting(s);
 }
 
+void SettingText(char* text, size_t capacity, WORD value) { snprintf(text, capacity, "%u", (unsigned)value); }
+
 void SaveSetting(LPCSTR file, LPCSTR section, LPCSTR key, WORD value) {
     char text[8];
-    snprintf(text, sizeof text, "%u", (unsigned)value);
+    SettingText(text, sizeof text, value);
     WritePrivateProfileString(section, key, text, file);
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "password/password.h"
+#include "platform/platform.h"
 #include "resources/resources.h"
 #include "settings/settings.h"
 
@@ -101,12 +102,17 @@ static BOOL InitSetupDialog(HWND dialog) {
     return TRUE;
 }
 
-// OK: the controls' values become the settings, and all eight are written.
+// OK: the controls' values become the settings, and all eight are written,
+// in one write of the file: a crash leaves the old eight or the new ones.
 static void AcceptSettings(HWND dialog) {
     for (const SettingInfo& s : SettingTable) SaverSettings.*s.field = SettingOfControls(dialog, s);
-    for (SettingIndex i : SaveOrder)
-        SaveSetting(SaverStrings.fileName, SaverStrings.sectionName, SettingTable[i].key,
-                    (WORD)(SaverSettings.*SettingTable[i].field));
+    PlatformBeginProfileKeys();
+    for (SettingIndex i : SaveOrder) {
+        char text[8];
+        SettingText(text, sizeof text, (WORD)(SaverSettings.*SettingTable[i].field));
+        PlatformAddProfileKey(SettingTable[i].key, text);
+    }
+    PlatformWriteProfileKeys(SaverStrings.sectionName, SaverStrings.fileName);
 }
 
 // "&Password Protected" changed its check: the flag follows, and with it

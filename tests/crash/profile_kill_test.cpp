@@ -1,11 +1,11 @@
 // SIGKILL at random moments while the saver writes control.ini. A writer
 // process runs the saver's own writes in a cycle between two known states
 // A and B: the setup dialog's OK (eight keys), "Save Selection" and "Delete
-// Selection" (the SAVED_ keys rewritten) and the password store. Each
-// writer starts at a random step, from the file that step begins with, and
-// is killed at a random moment of it; then control.ini must be
-// exactly one of the files the step passes through (the one before a write
-// or the one after it, never a mix, never cut), the [ScreenSaver] Password
+// Selection" (the SAVED_ keys rewritten) and the password store, each of
+// which replaces the file once. Each writer starts at a random step, from
+// the file that step begins with, and is killed at a random moment of it;
+// then control.ini must be the file before the step or the one after it
+// (never a mix of old and new keys, never cut), the [ScreenSaver] Password
 // line a whole hash of A's or B's password, and the next write must leave
 // no temporary file behind.
 //
@@ -265,7 +265,10 @@ TEST_F(ProfileKill, EveryKillLeavesTheOldFileOrTheNewOneAndTheNextWriteClearsUp)
     ASSERT_EQ(trace.files.back(), trace.files.front()) << "the cycle ends where it began";
     ASSERT_EQ(trace.files.front().find("<not a hash>"), std::string::npos);
     ASSERT_NE(trace.files.front().find("\r\nPassword=<A>\r\n"), std::string::npos);
-    for (int i = 0; i < CycleSteps; i++) ASSERT_FALSE(trace.writes[i].empty()) << Cycle[i].name << " wrote nothing";
+    // every step replaces the file once: between two replacements a kill
+    // would leave some of the step's keys old and some new
+    for (int i = 0; i < CycleSteps; i++)
+        ASSERT_EQ(trace.last[i] - trace.first[i], 1) << Cycle[i].name << " replaced the file that many times";
     long long shortest = -1, longest = 0;
     for (const auto& writes : trace.writes)
         for (const auto& w : writes) {

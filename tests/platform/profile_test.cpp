@@ -218,6 +218,101 @@ TEST_F(Profile, WritesChangeOnlyTheirLine) {
     }
 }
 
+// Several keys at once (the setup dialog's OK, the preset list) leave the
+// file as the same writes one after another would, with the same answer; a
+// change that one write would refuse is left out and the others made.
+TEST_F(Profile, SeveralKeysAtOnceLeaveWhatTheWritesOneByOneWould) {
+    struct Change {
+        const char* key;
+        const char* value;
+    };
+    struct BatchCase {
+        const char* name;
+        const char* section;
+        std::vector<Change> changes;
+        int fileThere;
+    };
+    const char* const section = "Screen Saver.Moiray";
+    const BatchCase cases[] = {
+        {"eight settings, some there, some new",
+         section,
+         {{"Waves", "2"},
+          {"Rate", "38"},
+          {"Type", "21"},
+          {"Delay", "30"},
+          {"Effect", "4"},
+          {"Tweak", "20"},
+          {"PWProtected", "0"},
+          {"Shifted", "1"}},
+         1},
+        {"eight settings into a file not there yet",
+         section,
+         {{"Waves", "2"},
+          {"Rate", "38"},
+          {"Type", "21"},
+          {"Delay", "30"},
+          {"Effect", "4"},
+          {"Tweak", "20"},
+          {"PWProtected", "0"},
+          {"Shifted", "1"}},
+         0},
+        {"a preset list: the key after it deleted, each line written",
+         section,
+         {{"SAVED_3", nullptr},
+          {"SAVED_0", "A ..... [1,2,3,4,5,0,1]"},
+          {"SAVED_1", "B ..... [2,3,4,5,6,1,0]"},
+          {"SAVED_2", "C ..... [3,4,5,6,7,0,0]"}},
+         1},
+        {"a list one shorter: its last key deleted", section, {{"SAVED_0", nullptr}}, 1},
+        {"a new section, a key written twice and deleted",
+         "New",
+         {{"k", "1"}, {"j", "2"}, {"k", "3"}, {"j", nullptr}},
+         1},
+        {"only deletions of keys not there", section, {{"Nothing", nullptr}, {"Else", nullptr}}, 1},
+        {"deletions in a file not there", section, {{"Nothing", nullptr}}, 0},
+        {"a refused change among good ones",
+         section,
+         {{"Waves", "3"}, {"Rate", "4\n5"}, {"A=B", "1"}, {"Type", "6"}},
+         1},
+        {"no change at all", section, {}, 1},
+    };
+    for (const BatchCase& c : cases) {
+        auto start = [&]() {
+            unlink(ProfilePath().c_str());
+            if (c.fileThere) WriteFile(ProfilePath(), Original);
+        };
+        start();
+        BOOL one = TRUE;
+        for (const Change& ch : c.changes)
+            if (!WritePrivateProfileString(c.section, ch.key, ch.value, "control.ini")) one = FALSE;
+        struct stat st;
+        const int thereAfterOne = stat(ProfilePath().c_str(), &st) == 0;
+        const std::string expected = thereAfterOne ? Contents() : "";
+        start();
+        PlatformBeginProfileKeys();
+        for (const Change& ch : c.changes) PlatformAddProfileKey(ch.key, ch.value);
+        EXPECT_EQ(PlatformWriteProfileKeys(c.section, "control.ini"), one) << c.name;
+        EXPECT_EQ(stat(ProfilePath().c_str(), &st) == 0, thereAfterOne) << c.name;
+        EXPECT_EQ(thereAfterOne ? Contents() : "", expected) << c.name;
+    }
+    // a list begun afresh forgets one not written; a key without a name is refused
+    WriteFile(ProfilePath(), Original);
+    PlatformBeginProfileKeys();
+    PlatformAddProfileKey("Forgotten", "1");
+    PlatformBeginProfileKeys();
+    PlatformAddProfileKey(nullptr, "1");
+    PlatformAddProfileKey("Kept", "2");
+    EXPECT_FALSE(PlatformWriteProfileKeys(section, "control.ini"));
+    EXPECT_EQ(Read(section, "Forgotten"), "<none>");
+    EXPECT_EQ(Read(section, "Kept"), "2");
+    // a file that cannot be written stays as it was, and the list is ended
+    PlatformBeginProfileKeys();
+    PlatformAddProfileKey("Waves", "8");
+    EXPECT_FALSE(PlatformWriteProfileKeys(section, "../control.ini"));
+    EXPECT_TRUE(PlatformWriteProfileKeys(section, "control.ini")) << "nothing left to write";
+    EXPECT_EQ(Read(section, "Waves"), "5");
+}
+
 TEST_F(Profile, AByteOrderMarkIsSkippedOnReadingAndKeptOnWriting) {
     const std::string bom = "\xEF\xBB\xBF";
     WriteFile(ProfilePath(), bom + "[Screen Saver.Moiray]\r\nWaves=4\r\n[B]\r\nj=1\r\n");

@@ -29,6 +29,9 @@
 //   and kept on writing.
 // - Names and values that would change the file's structure (a line break
 //   in any of them, '=' in a key, ']' in a section name) are refused.
+// - PlatformWriteProfileKeys makes several writes of keys of one section
+//   at once: the file is replaced once, with what the writes one after
+//   another would have left, so that a crash leaves all of them or none.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -518,18 +521,13 @@ static void RemoveStaleTemporaries(int dfd, const std::string& name) {
     closedir(d);
 }
 
-// Called by WritePrivateProfileString with the path of the file itself (a
-// link already followed) and its directory, locked, or -1 when it could not
-// be locked (it is not there yet). TRUE when the file now holds the
-// change, or when there was nothing to delete.
-static BOOL ChangeProfile(const std::string& path, int lockedDirectory, LPCSTR section, LPCSTR key, LPCSTR value) {
-    std::string contents;
-    FileKind kind = {0600, 0, 0};
-    int found = LoadProfile(path, &contents, &kind);
-    if (found != PROFILE_READ && found != PROFILE_MISSING) return FALSE; // not a file we may replace
-    if (lockedDirectory >= 0) RemoveStaleTemporaries(lockedDirectory, path.substr(path.rfind('/') + 1));
-    int exists = found == PROFILE_READ;
-    std::string_view text = contents;
+// One change of text as WritePrivateProfileString makes it (key 0: delete
+// the section; value 0: delete the key), as pieces of the text and of
+// *insert, the change's own text. 0 when there is nothing to change (a
+// section or key to delete that is not there).
+static int EditPieces(std::string_view text, LPCSTR section, LPCSTR key, LPCSTR value, Pieces* out,
+                      std::string* insert) {
+    *out = {};
     Section s = FindSection(text, section);
     // a new line ends the way its neighbour does (else the first line, else
     // LF). Only a '\n' ends a line: a last line that stops at a lone CR (a
@@ -544,26 +542,24 @@ static BOOL ChangeProfile(const std::string& path, int lockedDirectory, LPCSTR s
     std::string_view eol = LineAt(text, TextStart(text), &first) ? endingOf(first, "\n") : std::string_view("\n");
     auto completion = [&]() { return text.back() == '\r' ? std::string_view("\n") : eol; };
 
-    Pieces out = {};
-    std::string insert; // the text of the change, when it is more than the value
     if (!key) {
         // delete the whole section
-        if (!s.found) return TRUE;
-        Add(&out, text.substr(0, s.header.start));
-        Add(&out, text.substr(s.end));
+        if (!s.found) return 0;
+        Add(out, text.substr(0, s.header.start));
+        Add(out, text.substr(s.end));
     } else {
         std::string_view ignored;
         Line at;
         int has = s.found && FindKey(text, s, key, &at, &ignored);
         if (!value) {
-            if (!has) return TRUE; // nothing to delete
-            Add(&out, text.substr(0, at.start));
-            Add(&out, text.substr(at.end));
+            if (!has) return 0; // nothing to delete
+            Add(out, text.substr(0, at.start));
+            Add(out, text.substr(at.end));
         } else if (has) {
             size_t eq = LineText(text, at).find('=');
-            Add(&out, text.substr(0, at.start + eq + 1));
-            Add(&out, value);
-            Add(&out, text.substr(at.start + at.length));
+            Add(out, text.substr(0, at.start + eq + 1));
+            Add(out, value);
+            Add(out, text.substr(at.start + at.length));
         } else if (s.found) {
             // after the section's last non-blank line
             Line after = s.header, l;
@@ -571,22 +567,68 @@ static BOOL ChangeProfile(const std::string& path, int lockedDirectory, LPCSTR s
                  pos = SkipEmptyLines(text, l.end))
                 if (!Trim(LineText(text, l)).empty()) after = l;
             eol = endingOf(after, eol);
-            Add(&out, text.substr(0, after.end));
-            if (!endsLine(after)) Add(&out, completion()); // the file's last line has no ending
-            insert = std::string(key) + "=" + value + std::string(eol);
-            Add(&out, insert);
-            Add(&out, text.substr(after.end));
+            Add(out, text.substr(0, after.end));
+            if (!endsLine(after)) Add(out, completion()); // the file's last line has no ending
+            *insert = std::string(key) + "=" + value + std::string(eol);
+            Add(out, *insert);
+            Add(out, text.substr(after.end));
         } else {
             Line last;
             int any = LastLine(text, &last);
             if (any) eol = endingOf(last, eol);
-            Add(&out, text);
-            if (text.size() > TextStart(text) && text.back() != '\n') Add(&out, completion());
-            if (any && !Trim(LineText(text, last)).empty()) Add(&out, eol);
-            insert = "[" + std::string(section) + "]" + std::string(eol) + key + "=" + value + std::string(eol);
-            Add(&out, insert);
+            Add(out, text);
+            if (text.size() > TextStart(text) && text.back() != '\n') Add(out, completion());
+            if (any && !Trim(LineText(text, last)).empty()) Add(out, eol);
+            *insert = "[" + std::string(section) + "]" + std::string(eol) + key + "=" + value + std::string(eol);
+            Add(out, *insert);
         }
     }
+    return 1;
+}
+
+struct Change {
+    LPCSTR key;
+    LPCSTR value;
+};
+
+// Called by the writes with the path of the file itself (a link already
+// followed) and its directory, locked, or -1 when it could not be locked
+// (it is not there yet). The changes are made to the text one after
+// another, and the file is replaced once with the outcome (the last change
+// as pieces of the text before it, so that a write of one key never holds
+// a second copy of the file). TRUE when the file now holds the changes, or
+// when there was nothing to change.
+static BOOL ChangeProfile(const std::string& path, int lockedDirectory, LPCSTR section, const Change* changes,
+                          int count) {
+    std::string contents;
+    FileKind kind = {0600, 0, 0};
+    int found = LoadProfile(path, &contents, &kind);
+    if (found != PROFILE_READ && found != PROFILE_MISSING) return FALSE; // not a file we may replace
+    if (lockedDirectory >= 0) RemoveStaleTemporaries(lockedDirectory, path.substr(path.rfind('/') + 1));
+    int exists = found == PROFILE_READ;
+    std::string_view text = contents;
+    std::string edited; // the text after the changes before the last
+    int changed = 0;
+    Pieces out = {};
+    std::string insert; // the text of a change, when it is more than the value
+    for (int i = 0; i < count; i++) {
+        if (!EditPieces(text, section, changes[i].key, changes[i].value, &out, &insert)) {
+            out = {};
+            continue;
+        }
+        changed = 1;
+        if (i == count - 1) break;
+        std::string next;
+        size_t size = 0;
+        for (int p = 0; p < out.count; p++) size += out.piece[p].size();
+        next.reserve(size);
+        for (int p = 0; p < out.count; p++) next.append(out.piece[p]);
+        edited.swap(next);
+        text = edited;
+        out = {};
+    }
+    if (!changed) return TRUE;
+    if (out.count == 0) Add(&out, text); // the last change had nothing to do
     return ReplaceFile(path, out, exists, kind) ? TRUE : FALSE;
 }
 
@@ -606,13 +648,19 @@ static int WriteTarget(const std::string& path, std::string* target) {
     return 1;
 }
 
-BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
-    std::string path;
-    if (!section || IS_INTRESOURCE(section) || !ProfilePath(file, &path)) return FALSE;
-    if ((key && IS_INTRESOURCE(key)) || (value && IS_INTRESOURCE(value))) return FALSE;
-    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return FALSE;
-    if (strchr(section, ']') || Trim(section).empty()) return FALSE;
-    if (key && (strchr(key, '=') || Trim(key).empty() || Trim(key)[0] == ';' || Trim(key)[0] == '[')) return FALSE;
+static int GoodSection(LPCSTR section) {
+    return section && !IS_INTRESOURCE(section) && !HasLineBreak(section) && !strchr(section, ']') &&
+           !Trim(section).empty();
+}
+
+static int GoodChange(LPCSTR key, LPCSTR value) {
+    if ((key && IS_INTRESOURCE(key)) || (value && IS_INTRESOURCE(value))) return 0;
+    if (HasLineBreak(key) || HasLineBreak(value)) return 0;
+    return !key || !(strchr(key, '=') || Trim(key).empty() || Trim(key)[0] == ';' || Trim(key)[0] == '[');
+}
+
+// The changes, already checked, made to the file of path.
+static BOOL WriteChanges(const std::string& path, LPCSTR section, const Change* changes, int count) {
     std::string target;
     if (!WriteTarget(path, &target)) return FALSE;
     // Writers of the same directory take turns (a lock on the directory
@@ -625,7 +673,52 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
         while (!(locked = flock(dfd, LOCK_EX) == 0) && errno == EINTR) {
         }
     }
-    BOOL ok = ChangeProfile(target, locked ? dfd : -1, section, key, value);
+    BOOL ok = ChangeProfile(target, locked ? dfd : -1, section, changes, count);
     if (dfd >= 0) close(dfd); // and with it the lock
     return ok;
+}
+
+BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
+    std::string path;
+    if (!GoodSection(section) || !ProfilePath(file, &path) || !GoodChange(key, value)) return FALSE;
+    Change change = {key, value};
+    return WriteChanges(path, section, &change, 1);
+}
+
+// The list of PlatformAddProfileKey, until PlatformWriteProfileKeys.
+static struct {
+    std::vector<std::string> keys, values;
+    std::vector<char> deletes; // 1 where the value is 0
+    int refused;               // a change was left out (or memory ran out)
+} Batch;
+
+void PlatformBeginProfileKeys() {
+    Batch.keys.clear();
+    Batch.values.clear();
+    Batch.deletes.clear();
+    Batch.refused = 0;
+}
+
+void PlatformAddProfileKey(LPCSTR key, LPCSTR value) {
+    if (!key || !GoodChange(key, value)) {
+        Batch.refused = 1;
+        return;
+    }
+    Batch.keys.push_back(key);
+    Batch.values.push_back(value ? value : "");
+    Batch.deletes.push_back(value ? 0 : 1);
+}
+
+BOOL PlatformWriteProfileKeys(LPCSTR section, LPCSTR file) {
+    std::string path;
+    int all = !Batch.refused;
+    BOOL ok = FALSE;
+    if (GoodSection(section) && ProfilePath(file, &path)) {
+        std::vector<Change> changes(Batch.keys.size());
+        for (size_t i = 0; i < changes.size(); i++)
+            changes[i] = {Batch.keys[i].c_str(), Batch.deletes[i] ? nullptr : Batch.values[i].c_str()};
+        ok = changes.empty() ? TRUE : WriteChanges(path, section, changes.data(), (int)changes.size());
+    }
+    PlatformBeginProfileKeys();
+    return ok && all ? TRUE : FALSE;
 }
