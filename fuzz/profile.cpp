@@ -12,7 +12,9 @@
 // changes its own line or adds at most a few lines in one place, a key
 // deleted removes its one line, a section deleted removes one block that
 // starts at a section line; a refused write changes no byte), reads back
-// the value it wrote, and changes no other key's value.
+// the value it wrote, and changes no other key's value; and a key write
+// with two more at once (PlatformWriteProfileKeys) leaves what the three
+// writes one after another leave.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -230,6 +232,29 @@ void CheckSettings() {
     FUZZ_CHECK(n >= 0 && n < PasswordValueCapacity && stored[n] == 0, "the stored password fits its buffer");
 }
 
+// Several keys at once (PlatformWriteProfileKeys): the write, then two
+// more picked after it, leave the file as the three writes one after
+// another do, with the same answer.
+void CheckSeveralAtOnce(const std::string& path, std::string_view file, const std::string& section,
+                        const char* writeKey, const char* value, const std::vector<std::string>& keys, uint8_t keyPick,
+                        uint8_t valuePick) {
+    const size_t valueCount = sizeof Values / sizeof Values[0];
+    const char* changeKeys[3] = {writeKey, keys[(keyPick + 1u) % keys.size()].c_str(),
+                                 keys[(keyPick + 2u) % keys.size()].c_str()};
+    const char* changeValues[3] = {value, Values[(valuePick + 1u) % valueCount], Values[(valuePick + 2u) % valueCount]};
+    FuzzWriteFile(path, file);
+    BOOL one = TRUE;
+    for (int i = 0; i < 3; i++)
+        if (!WritePrivateProfileString(section.c_str(), changeKeys[i], changeValues[i], "control.ini")) one = FALSE;
+    const std::string byOne = FuzzReadFile(path);
+    FuzzWriteFile(path, file);
+    PlatformBeginProfileKeys();
+    for (int i = 0; i < 3; i++) PlatformAddProfileKey(changeKeys[i], changeValues[i]);
+    BOOL all = PlatformWriteProfileKeys(section.c_str(), "control.ini");
+    FUZZ_CHECK(all == one, "several keys at once answer as the writes one by one");
+    FUZZ_CHECK(FuzzReadFile(path) == byOne, "several keys at once leave what the writes one by one leave");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -289,5 +314,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(ReadValue(r.section->c_str(), r.key->c_str(), 512) == r.value, "another key keeps its value");
     }
     CheckSettings();
+    if (writeKey) CheckSeveralAtOnce(path, file, section, writeKey, value, keys, keyPick, valuePick);
     return 0;
 }
