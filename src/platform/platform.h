@@ -105,6 +105,9 @@ const char* PlatformWindowsDirectory();
 // key) is left out and the others made. TRUE when every change was made;
 // FALSE when one was left out, memory ran out, or the file could not be
 // written (it then stays as it was).
+// How long a profile write waits for another writer's lock on the folder,
+// in ms (default 10000); a write that waited that long fails. For tests.
+extern int PlatformProfileLockWait;
 void PlatformBeginProfileKeys();
 void PlatformAddProfileKey(LPCSTR key, LPCSTR value);
 BOOL PlatformWriteProfileKeys(LPCSTR section, LPCSTR file);

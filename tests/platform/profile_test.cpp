@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -545,6 +546,77 @@ TEST_F(Profile, TwoWritersAtOnceBothKeepTheirKeys) {
             if (GetPrivateProfileInt("Shared", key.c_str(), 0, "control.ini") != 1) missing++;
         }
     EXPECT_EQ(missing, 0);
+}
+
+// The first writes, before the folder exists, take turns too: each of
+// several writers starting at once into a folder not there keeps its key.
+TEST_F(Profile, FirstWritersIntoAMissingFolderAllKeepTheirKeys) {
+    const int writers = 6, rounds = 15;
+    int missing = 0;
+    for (int round = 0; round < rounds; round++) {
+        std::string dir = profileDir + "/first" + std::to_string(round);
+        setenv("MOIRAY_WINDIR", dir.c_str(), 1);
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        std::vector<pid_t> children;
+        for (int c = 0; c < writers; c++) {
+            pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                close(go[1]);
+                char byte;
+                if (read(go[0], &byte, 1) != 0) _exit(2); // all start when the pipe closes
+                std::string key = "K" + std::to_string(c);
+                _exit(WritePrivateProfileString("Shared", key.c_str(), "1", "control.ini") ? 0 : 1);
+            }
+            children.push_back(child);
+        }
+        close(go[0]);
+        close(go[1]);
+        for (pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        for (int c = 0; c < writers; c++)
+            if (GetPrivateProfileInt("Shared", ("K" + std::to_string(c)).c_str(), 0, "control.ini") != 1) missing++;
+    }
+    setenv("MOIRAY_WINDIR", profileDir.c_str(), 1);
+    EXPECT_EQ(missing, 0) << "keys lost of " << writers * rounds;
+}
+
+// A writer stopped while it holds the folder's lock does not hang the
+// others for ever: after the wait a write fails, says so, and leaves the
+// file as it was; once the lock is free, writes succeed again.
+TEST_F(Profile, AWriterStoppedHoldingTheLockMakesOthersFailInsteadOfHang) {
+    WriteFile(ProfilePath(), "[S]\nk=1\n");
+    int held[2];
+    ASSERT_EQ(pipe(held), 0);
+    pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        int dfd = open(profileDir.c_str(), O_RDONLY | O_DIRECTORY);
+        if (dfd < 0 || flock(dfd, LOCK_EX) != 0) _exit(1);
+        if (write(held[1], "x", 1) != 1) _exit(1);
+        raise(SIGSTOP);
+        _exit(0);
+    }
+    close(held[1]);
+    char byte = 0;
+    ASSERT_EQ(read(held[0], &byte, 1), 1);
+    close(held[0]);
+    const int before = PlatformProfileLockWait;
+    PlatformProfileLockWait = 300;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(WritePrivateProfileString("S", "k", "2", "control.ini"));
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("was not written"), std::string::npos) << said;
+    EXPECT_EQ(Contents(), "[S]\nk=1\n");
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_TRUE(WritePrivateProfileString("S", "k", "3", "control.ini"));
+    EXPECT_EQ(Contents(), "[S]\nk=3\n");
+    PlatformProfileLockWait = before;
 }
 
 TEST_F(Profile, WindowsDirectoryFallsBackToTheConfigDirectories) {

@@ -29,6 +29,9 @@
 //   and kept on writing.
 // - Names and values that would change the file's structure (a line break
 //   in any of them, '=' in a key, ']' in a section name) are refused.
+// - Writers of one directory take turns by a lock on it; a writer waits
+//   for the lock at most PlatformProfileLockWait ms (a writer that holds it
+//   longer was stopped), and its write then fails and says so on stderr.
 // - PlatformWriteProfileKeys makes several writes of keys of one section
 //   at once: the file is replaced once, with what the writes one after
 //   another would have left, so that a crash leaves all of them or none.
@@ -43,6 +46,7 @@
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -659,21 +663,51 @@ static int GoodChange(LPCSTR key, LPCSTR value) {
     return !key || !(strchr(key, '=') || Trim(key).empty() || Trim(key)[0] == ';' || Trim(key)[0] == '[');
 }
 
+int PlatformProfileLockWait = 10000;
+
+// The directory's lock for a write, waited for PlatformProfileLockWait ms
+// at most: a writer holds it for the milliseconds of its write (seconds
+// at worst, a slow disk's flush), so a lock held longer is a writer that
+// was stopped (SIGSTOP, a debugger), and waiting on would hang the
+// dialog. 1 when held; 0 when the wait ran out; -1 when the file system
+// cannot lock (the write then goes ahead alone, as before locks).
+static int LockDirectory(int dfd) {
+    struct timespec start, now;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        if (flock(dfd, LOCK_EX | LOCK_NB) == 0) return 1;
+        if (errno != EWOULDBLOCK && errno != EINTR) return -1;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        long long waited = (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
+        if (waited >= PlatformProfileLockWait) return 0;
+        struct timespec pause = {0, 5 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+static void SayLockHeld(const std::string& path) {
+    fprintf(stderr, "moiray: %s was not written: another program has held its folder's lock for %d s\n", path.c_str(),
+            PlatformProfileLockWait / 1000);
+}
+
 // The changes, already checked, made to the file of path.
 static BOOL WriteChanges(const std::string& path, LPCSTR section, const Change* changes, int count) {
     std::string target;
     if (!WriteTarget(path, &target)) return FALSE;
     // Writers of the same directory take turns (a lock on the directory
-    // itself), so that two programs changing different keys at once both
-    // keep their change. Readers need no lock: the file is replaced whole.
+    // itself, made first if it is not there yet), so that two programs
+    // changing different keys at once both keep their change. Readers need
+    // no lock: the file is replaced whole.
     std::string dir = target.substr(0, target.rfind('/'));
     int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    int locked = 0;
-    if (dfd >= 0) {
-        while (!(locked = flock(dfd, LOCK_EX) == 0) && errno == EINTR) {
-        }
+    if (dfd < 0 && errno == ENOENT && MakeDirectory(dir)) dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int locked = dfd >= 0 ? LockDirectory(dfd) : -1;
+    if (locked == 0) {
+        SayLockHeld(target);
+        close(dfd);
+        return FALSE;
     }
-    BOOL ok = ChangeProfile(target, locked ? dfd : -1, section, changes, count);
+    BOOL ok = ChangeProfile(target, locked > 0 ? dfd : -1, section, changes, count);
     if (dfd >= 0) close(dfd); // and with it the lock
     return ok;
 }
