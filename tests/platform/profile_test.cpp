@@ -234,29 +234,11 @@ TEST_F(Profile, SeveralKeysAtOnceLeaveWhatTheWritesOneByOneWould) {
         int fileThere;
     };
     const char* const section = "Screen Saver.Moiray";
+    const std::vector<Change> eight = {{"Waves", "2"},  {"Delay", "30"}, {"Type", "21"},       {"Rate", "38"},
+                                       {"Effect", "4"}, {"Tweak", "20"}, {"PWProtected", "0"}, {"Shifted", "1"}};
     const BatchCase cases[] = {
-        {"eight settings, some there, some new",
-         section,
-         {{"Waves", "2"},
-          {"Rate", "38"},
-          {"Type", "21"},
-          {"Delay", "30"},
-          {"Effect", "4"},
-          {"Tweak", "20"},
-          {"PWProtected", "0"},
-          {"Shifted", "1"}},
-         1},
-        {"eight settings into a file not there yet",
-         section,
-         {{"Waves", "2"},
-          {"Rate", "38"},
-          {"Type", "21"},
-          {"Delay", "30"},
-          {"Effect", "4"},
-          {"Tweak", "20"},
-          {"PWProtected", "0"},
-          {"Shifted", "1"}},
-         0},
+        {"eight settings, some there, some new", section, eight, 1},
+        {"eight settings into a file not there yet", section, eight, 0},
         {"a preset list: the key after it deleted, each line written",
          section,
          {{"SAVED_3", nullptr},
