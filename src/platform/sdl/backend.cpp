@@ -489,6 +489,7 @@ static int Translate(const SDL_Event* e, InputEvent* out) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             out->kind = INPUT_ACTIVATE;
             GrabAgain(SdlTickCount());
+            if (SdlShmPaletteReclaim()) Sdl.fullPending = 1;
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             out->kind = INPUT_DEACTIVATE;

@@ -52,6 +52,9 @@ int SdlConnectionWait(int timeout, int flush);
 // copy of each X event (SDL_SYSWMEVENT), for the server's word on which
 // colormap is installed; 1 when that changed whether the colormap is on
 // the screen (the whole window must be converted again).
+// SdlShmPaletteReclaim: the window has the focus again; a colormap that
+// another took the place of is installed again (a client with the focus
+// and a full-screen window may); 1 when that changed it as above.
 int SdlShmOpen(SDL_Window* window, int width, int height, int paletteInColormap);
 uint32_t* SdlShmPixels(int* width, int* height, int* pitch);
 void SdlShmPut(int top, int bottom);
@@ -61,6 +64,7 @@ void SdlShmForget();
 const uint32_t* SdlShmPaletteRamp();
 void SdlShmPaletteStore(const uint32_t* palette);
 int SdlShmWindowEvent(const SDL_SysWMmsg* msg);
+int SdlShmPaletteReclaim();
 
 // Show a help page (a full path) with the desktop's viewer: xdg-open started
 // without a shell in a session of its own, its input from /dev/null. 1 when

@@ -248,6 +248,13 @@ void SdlShmPaletteStore(const uint32_t* palette) {
     XFlush(Shm.display);
 }
 
+int SdlShmPaletteReclaim() {
+    if (!Shm.attached || !Shm.paletteWanted || Shm.compositor || Shm.installed) return 0;
+    XInstallColormap(Shm.display, Shm.colormap);
+    Shm.installed = IsInstalled(Shm.display, Shm.window, Shm.colormap);
+    return Shm.installed;
+}
+
 int SdlShmWindowEvent(const SDL_SysWMmsg* msg) {
     if (!Shm.attached || !Shm.paletteWanted || !msg || msg->subsystem != SDL_SYSWM_X11) return 0;
     const XEvent* e = &msg->msg.x11.event;

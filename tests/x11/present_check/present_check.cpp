@@ -10,7 +10,8 @@
 // until it shows the display or a second has passed. colormap: the pixel
 // values must be the palette indices, also after another colormap was
 // installed in the window's place and a palette step (true colours then)
-// and after the window's own came back (indices again), and the same while
+// and after the window's own came back (indices again) or the window got
+// the focus back (which installs its own), and the same while
 // a compositing manager runs and after it ended; truecolour: the
 // pixel values must be the colours. --compositor: pose as a compositing
 // manager first (a colormap would not reach the screen).
@@ -150,6 +151,9 @@ int main(int argc, char** argv) {
             Colours(200);
             ok = Shown("a palette animation after that", 1);
         }
+        // ... and once more, until the window gets the focus back: it installs its own
+        ok = ok && ScreenInstallDefault(1) && Shown("the default colormap was installed once more", 0);
+        ok = ok && ScreenFocusWindow(0) && ScreenFocusWindow(1) && Shown("the window got the focus back", 1);
         // a compositing manager starts, and ends
         ok = ok && ScreenPoseAsCompositor() && Shown("a compositing manager started", 0);
         if (ok) {

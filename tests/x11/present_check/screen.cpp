@@ -60,18 +60,33 @@ int ScreenRead(uint32_t* out, int width, int height, uint32_t* raw) {
     return 1;
 }
 
+// The program's window: the root window's top child.
+static Window ProgramWindow() {
+    Window root = DefaultRootWindow(Connection), parent, *children = 0, top = 0;
+    unsigned count = 0;
+    if (!XQueryTree(Connection, root, &root, &parent, &children, &count)) return 0;
+    if (count > 0) top = children[count - 1];
+    if (children) XFree(children);
+    return top;
+}
+
+int ScreenFocusWindow(int on) {
+    if (!Connection) return 0;
+    Window to = on ? ProgramWindow() : DefaultRootWindow(Connection);
+    if (!to) return 0;
+    XSetInputFocus(Connection, to, RevertToPointerRoot, CurrentTime);
+    XSync(Connection, False);
+    return 1;
+}
+
 int ScreenInstallDefault(int on) {
     if (!Connection) return 0;
-    Window root = DefaultRootWindow(Connection), parent, *children = 0;
-    unsigned count = 0;
     Colormap map = DefaultColormap(Connection, DefaultScreen(Connection));
     if (!on) {
-        // the colormap of the program's window, the top one
-        if (!XQueryTree(Connection, root, &root, &parent, &children, &count) || count == 0) return 0;
+        // the colormap of the program's window
         XWindowAttributes a;
-        int got = XGetWindowAttributes(Connection, children[count - 1], &a);
-        XFree(children);
-        if (!got) return 0;
+        Window window = ProgramWindow();
+        if (!window || !XGetWindowAttributes(Connection, window, &a)) return 0;
         map = a.colormap;
     }
     XInstallColormap(Connection, map);

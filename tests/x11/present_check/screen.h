@@ -16,6 +16,9 @@ int ScreenRead(uint32_t* out, int width, int height, uint32_t* raw);
 // as a window manager or another program may, or the colormap of the
 // program's window again (0). 1 when it is installed now.
 int ScreenInstallDefault(int on);
+// Move the keyboard focus away from the program's window (0: to the root
+// window) or to it (1), as a window manager would. 1 when done.
+int ScreenFocusWindow(int on);
 // Own the selection by which a compositing manager makes itself known on
 // the default screen, for as long as the connection stays. 1 when owned.
 int ScreenPoseAsCompositor();
