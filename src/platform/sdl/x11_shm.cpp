@@ -234,18 +234,26 @@ const uint32_t* SdlShmPaletteRamp() {
     return Shm.attached && Shm.paletteWanted && !Shm.compositor && Shm.installed ? Shm.ramp : 0;
 }
 
-void SdlShmPaletteStore(const uint32_t* palette) {
-    if (!Shm.attached || !Shm.paletteWanted) return;
+// The colormap's 256 entries: entry i of each channel the colour's.
+static void StoreColours(const uint32_t* colours) {
     XColor cells[256];
     for (int i = 0; i < 256; i++) {
         cells[i].pixel = Shm.ramp[i];
-        cells[i].red = (unsigned short)(((palette[i] >> 16) & 0xFF) * 257);
-        cells[i].green = (unsigned short)(((palette[i] >> 8) & 0xFF) * 257);
-        cells[i].blue = (unsigned short)((palette[i] & 0xFF) * 257);
+        cells[i].red = (unsigned short)(((colours[i] >> 16) & 0xFF) * 257);
+        cells[i].green = (unsigned short)(((colours[i] >> 8) & 0xFF) * 257);
+        cells[i].blue = (unsigned short)((colours[i] & 0xFF) * 257);
         cells[i].flags = DoRed | DoGreen | DoBlue;
     }
     XStoreColors(Shm.display, Shm.colormap, cells, 256);
     XFlush(Shm.display);
+}
+
+// While a compositing manager runs the pixels are true colours, and the
+// colormap passes them through unchanged (a window manager may install it
+// all the same: twm does for the window with the focus).
+void SdlShmPaletteStore(const uint32_t* palette) {
+    if (!Shm.attached || !Shm.paletteWanted || Shm.compositor) return;
+    StoreColours(palette);
 }
 
 int SdlShmPaletteReclaim() {
@@ -266,11 +274,14 @@ int SdlShmWindowEvent(const SDL_SysWMmsg* msg) {
         int compositor = s->subtype == XFixesSetSelectionOwnerNotify && s->owner != None;
         if (compositor == Shm.compositor) return 0;
         Shm.compositor = compositor;
-        // the screen's colours go back to the default colormap meanwhile
-        if (compositor)
+        // the screen's colours go back to the default colormap meanwhile,
+        // and ours passes true colours through should it be installed
+        if (compositor) {
+            StoreColours(Shm.ramp);
             XUninstallColormap(Shm.display, Shm.colormap);
-        else
-            XInstallColormap(Shm.display, Shm.colormap);
+        } else {
+            XInstallColormap(Shm.display, Shm.colormap); // the palette follows with the whole window
+        }
         Shm.installed = IsInstalled(Shm.display, Shm.window, Shm.colormap);
         return 1;
     }

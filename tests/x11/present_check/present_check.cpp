@@ -2,7 +2,7 @@
 // display, pixel for pixel, whichever way it presents (the palette in the
 // window's colormap, our shared memory in true colour, SDL's window
 // surface, SDL's 8-bit surface: MOIRAY_SDL_PRESENT).
-//   x11_present_check colormap|truecolour [--compositor]
+//   x11_present_check colormap|truecolour [--compositor|--managed]
 // Opens the full-screen window, fills the display with noise in the 235
 // entries of an animated palette, and after each of three changes (the
 // first picture, a palette animation, a few new rows) presents and reads
@@ -14,7 +14,10 @@
 // the focus back (which installs its own), and the same while
 // a compositing manager runs and after it ended; truecolour: the
 // pixel values must be the colours. --compositor: pose as a compositing
-// manager first (a colormap would not reach the screen).
+// manager first (a colormap would not reach the screen). --managed: a
+// window manager runs, which may install colormaps of its own accord (twm
+// puts back the colormap of the window with the focus): only what the
+// screen shows is compared, whatever the pixel values.
 // Exit code 0 when every pixel agreed each time; 1 with the first pixel
 // that differed; 2 when the window could not be opened or the command line
 // is wrong.
@@ -76,6 +79,8 @@ static void Colours(int shift) {
     }
 }
 
+static int AnyPixels; // --managed
+
 // Present and look until the screen shows the display, its pixel values
 // the palette indices (indices 1) or the colours (0); 1 when it did.
 static int Shown(const char* after, int indices) {
@@ -96,7 +101,7 @@ static int Shown(const char* after, int indices) {
                 size_t at = (size_t)y * d->width + x;
                 want = DisplayPixel((INT)x, (INT)y);
                 wantRaw = indices ? d->indices[at] * 0x010101u : want;
-                if (screen[at] != want || raw[at] != wantRaw) break;
+                if (screen[at] != want || (!AnyPixels && raw[at] != wantRaw)) break;
             }
             if (x < d->width) break;
         }
@@ -109,11 +114,22 @@ static int Shown(const char* after, int indices) {
     return 0;
 }
 
+// A step's own action: 1 when it did what it should. Under --managed the
+// window manager may undo an installation at once, which is no failure:
+// what the screen shows then is checked all the same.
+static int Done(int done, const char* what) {
+    if (done || AnyPixels) return 1;
+    fprintf(stderr, "x11_present_check: could not %s\n", what);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     int colormap = argc > 1 && strcmp(argv[1], "colormap") == 0;
     int compositor = argc > 2 && strcmp(argv[2], "--compositor") == 0;
-    if (argc < 2 || (!colormap && strcmp(argv[1], "truecolour") != 0) || argc > 3 || (argc == 3 && !compositor)) {
-        fprintf(stderr, "usage: x11_present_check colormap|truecolour [--compositor]\n");
+    AnyPixels = argc > 2 && strcmp(argv[2], "--managed") == 0;
+    if (argc < 2 || (!colormap && strcmp(argv[1], "truecolour") != 0) || argc > 3 ||
+        (argc == 3 && !compositor && !AnyPixels)) {
+        fprintf(stderr, "usage: x11_present_check colormap|truecolour [--compositor|--managed]\n");
         return 2;
     }
     if (!ScreenOpen() || (compositor && !ScreenPoseAsCompositor())) {
@@ -141,21 +157,26 @@ int main(int argc, char** argv) {
     }
     if (ok && colormap) {
         // a window manager (here: we) installs another colormap, and ours again
-        ok = ScreenInstallDefault(1) && Shown("the default colormap was installed", 0);
+        ok = Done(ScreenInstallDefault(1), "install the default colormap") &&
+             Shown("the default colormap was installed", 0);
         if (ok) {
             Colours(150);
             ok = Shown("a palette animation under the default colormap", 0);
         }
-        if (ok) ok = ScreenInstallDefault(0) && Shown("the window's colormap was installed again", 1);
+        ok = ok && Done(ScreenInstallDefault(0), "install the window's colormap") &&
+             Shown("the window's colormap was installed again", 1);
         if (ok) {
             Colours(200);
             ok = Shown("a palette animation after that", 1);
         }
         // ... and once more, until the window gets the focus back: it installs its own
-        ok = ok && ScreenInstallDefault(1) && Shown("the default colormap was installed once more", 0);
-        ok = ok && ScreenFocusWindow(0) && ScreenFocusWindow(1) && Shown("the window got the focus back", 1);
+        ok = ok && Done(ScreenInstallDefault(1), "install the default colormap") &&
+             Shown("the default colormap was installed once more", 0);
+        ok = ok && Done(ScreenFocusWindow(0) && ScreenFocusWindow(1), "move the focus away and back") &&
+             Shown("the window got the focus back", 1);
         // a compositing manager starts, and ends
-        ok = ok && ScreenPoseAsCompositor() && Shown("a compositing manager started", 0);
+        ok = ok && Done(ScreenPoseAsCompositor(), "own the compositing manager's selection") &&
+             Shown("a compositing manager started", 0);
         if (ok) {
             Colours(30);
             ok = Shown("a palette animation under the compositing manager", 0);
