@@ -65,9 +65,12 @@ struct ShmImage {
 
 static ShmImage Shm;
 
-static int AttachRefused;
+// An error of the server for a request that may be refused, noted by a
+// handler of our own for the length of the attempt (Xlib's default handler
+// would end the program).
+static int Refused;
 static int NoteRefusal(Display*, XErrorEvent*) {
-    AttachRefused = 1;
+    Refused = 1;
     return 0;
 }
 
@@ -111,6 +114,20 @@ static int IsInstalled(Display* display, Window window, Colormap colormap) {
     return found;
 }
 
+// The colormap's 256 entries: entry i of each channel the colour's.
+static void StoreColours(const uint32_t* colours) {
+    XColor cells[256];
+    for (int i = 0; i < 256; i++) {
+        cells[i].pixel = Shm.ramp[i];
+        cells[i].red = (unsigned short)(((colours[i] >> 16) & 0xFF) * 257);
+        cells[i].green = (unsigned short)(((colours[i] >> 8) & 0xFF) * 257);
+        cells[i].blue = (unsigned short)((colours[i] & 0xFF) * 257);
+        cells[i].flags = DoRed | DoGreen | DoBlue;
+    }
+    XStoreColors(Shm.display, Shm.colormap, cells, 256);
+    XFlush(Shm.display);
+}
+
 // The palette goes to the window's colormap from now on, if it can (see the
 // top of the file): its own DirectColor colormap of 256 entries a channel,
 // not on Xwayland, installed by us while no compositing manager runs (the
@@ -134,6 +151,14 @@ static void PaletteOpen(Display* display, const XWindowAttributes* a) {
     if (Shm.compositor && !Shm.fixes) return;
     Shm.colormap = a->colormap;
     for (int i = 0; i < 256; i++) Shm.ramp[i] = (uint32_t)i * 0x010101u;
+    // its cells must be ours to write (SDL makes it with all of them so)
+    Refused = 0;
+    XSync(display, False);
+    XErrorHandler before = XSetErrorHandler(NoteRefusal);
+    StoreColours(Shm.ramp);
+    XSync(display, False);
+    XSetErrorHandler(before);
+    if (Refused) return;
     XSelectInput(display, Shm.window, a->your_event_mask | ColormapChangeMask);
     // (SDL has the window's colormap installed: under a compositing manager
     // it would soon hold the palette, not the colours the pixels have)
@@ -183,7 +208,7 @@ int SdlShmOpen(SDL_Window* window, int width, int height, int paletteInColormap)
     // The server reports a refused attachment as an error, which Xlib's
     // default handler would end the program for: a handler of our own
     // notes it for the length of the attempt.
-    AttachRefused = 0;
+    Refused = 0;
     XSync(display, False);
     XErrorHandler before = XSetErrorHandler(NoteRefusal);
     Status attached = XShmAttach(display, &Shm.segment);
@@ -191,7 +216,7 @@ int SdlShmOpen(SDL_Window* window, int width, int height, int paletteInColormap)
     XSetErrorHandler(before);
     // gone once both sides have let go of it, whatever happens to us
     shmctl(Shm.segment.shmid, IPC_RMID, 0);
-    if (!attached || AttachRefused) {
+    if (!attached || Refused) {
         Release(1);
         return 0;
     }
@@ -232,20 +257,6 @@ void SdlShmPut(int top, int bottom) {
 
 const uint32_t* SdlShmPaletteRamp() {
     return Shm.attached && Shm.paletteWanted && !Shm.compositor && Shm.installed ? Shm.ramp : 0;
-}
-
-// The colormap's 256 entries: entry i of each channel the colour's.
-static void StoreColours(const uint32_t* colours) {
-    XColor cells[256];
-    for (int i = 0; i < 256; i++) {
-        cells[i].pixel = Shm.ramp[i];
-        cells[i].red = (unsigned short)(((colours[i] >> 16) & 0xFF) * 257);
-        cells[i].green = (unsigned short)(((colours[i] >> 8) & 0xFF) * 257);
-        cells[i].blue = (unsigned short)((colours[i] & 0xFF) * 257);
-        cells[i].flags = DoRed | DoGreen | DoBlue;
-    }
-    XStoreColors(Shm.display, Shm.colormap, cells, 256);
-    XFlush(Shm.display);
 }
 
 // While a compositing manager runs the pixels are true colours, and the
