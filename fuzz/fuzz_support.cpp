@@ -12,6 +12,7 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "resources/resources.h"
+#include "support/files.h"
 
 void FuzzFailed(const char* file, int line, const char* condition, const char* what) {
     fprintf(stderr, "%s:%d: fuzz check failed: %s%s%s\n", file, line, condition, what[0] ? ": " : "", what);
@@ -52,16 +53,7 @@ void FuzzWriteFile(const std::string& path, std::string_view contents) {
     fclose(f);
 }
 
-std::string FuzzReadFile(const std::string& path) {
-    std::string out;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return out;
-    char buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
-    fclose(f);
-    return out;
-}
+std::string FuzzReadFile(const std::string& path) { return ReadWholeFile(path); }
 
 void FuzzClearProfileDir() {
     const std::string& dir = FuzzProfileDir();

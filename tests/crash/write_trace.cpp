@@ -10,6 +10,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "support/files.h"
+
 WriteTraceRecord WriteTrace;
 
 long long MonotonicNs() {
@@ -25,16 +27,7 @@ static std::string PathOfDescriptor(int fd) {
     return n > 0 ? std::string(path, (size_t)n) : std::string();
 }
 
-static std::string ContentsOf(const char* path) {
-    std::string out;
-    FILE* f = fopen(path, "rb");
-    if (!f) return out;
-    char buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
-    fclose(f);
-    return out;
-}
+static std::string ContentsOf(const char* path) { return ReadWholeFile(path); }
 
 static void Note(WriteCall call, long long ns, std::string path, int result) {
     WriteTrace.events.push_back(WriteEvent{call, ns, std::move(path), std::string(), std::string(), result});

@@ -7,6 +7,8 @@
 #include <ftw.h>
 #include <unistd.h>
 
+#include "support/files.h"
+
 static int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
 
 void PlatformTest::SetUp() {
@@ -40,16 +42,7 @@ void PlatformTest::StartPlatform(INT width, INT height, int mode, const Backend*
 
 std::string PlatformTest::ProfilePath(const char* file) const { return profileDir + "/" + file; }
 
-std::string PlatformTest::ReadFile(const std::string& path) const {
-    std::string out;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
-    fclose(f);
-    return out;
-}
+std::string PlatformTest::ReadFile(const std::string& path) const { return ReadWholeFile(path); }
 
 void PlatformTest::WriteFile(const std::string& path, const std::string& contents) const {
     FILE* f = fopen(path.c_str(), "wb");

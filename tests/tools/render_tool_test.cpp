@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "tools/render/render_tool.h"
 
 namespace {
@@ -40,16 +41,7 @@ std::string ToolPath() {
     return path.substr(0, path.rfind('/') + 1) + "moiray-render";
 }
 
-std::string Slurp(const std::string& path) {
-    std::string out;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return out;
-    char buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
-    fclose(f);
-    return out;
-}
+std::string Slurp(const std::string& path) { return ReadWholeFile(path); }
 
 void Spit(const std::string& path, const std::string& text) {
     FILE* f = fopen(path.c_str(), "wb");

@@ -145,3 +145,18 @@ end_daemon() {
     wait "$pid" 2>/dev/null
     return 0
 }
+
+# begin_desktop: what a daemon's test starts with: the build installed, the
+# daemon's user and home, the test's own Xvfb with the pointer out of the
+# way, and an exit trap that ends the daemon (DAEMON_PID, once started) and
+# a moiray it left behind (SAVER_PID) before the rest.
+DAEMON_PID=
+SAVER_PID=
+begin_desktop() {
+    trap 'end_daemon "$DAEMON_PID"; [ -z "$SAVER_PID" ] || kill -KILL "$SAVER_PID" 2>/dev/null; cleanup' EXIT
+    install_build
+    pick_user
+    make_home
+    start_xvfb 640 480
+    pointer_at 100 100
+}

@@ -10,15 +10,7 @@ for tool in xscreensaver xscreensaver-command; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/deps.sh test)"
 done
 
-DAEMON_PID=
-SAVER_PID=
-trap 'end_daemon "$DAEMON_PID"; [ -z "$SAVER_PID" ] || kill -KILL "$SAVER_PID" 2>/dev/null; cleanup' EXIT
-
-install_build
-pick_user
-make_home
-start_xvfb 640 480
-pointer_at 100 100
+begin_desktop
 
 # The daemon's settings: a saver at once when asked, no fading, no splash;
 # then the add command puts Moiray in, and mode "one" selects its entry.

@@ -7,15 +7,7 @@
 . "$(dirname "$0")/installed.bash"
 command -v xsecurelock >/dev/null || fail "xsecurelock is not installed (scripts/deps.sh test)"
 
-DAEMON_PID=
-SAVER_PID=
-trap 'end_daemon "$DAEMON_PID"; [ -z "$SAVER_PID" ] || kill -KILL "$SAVER_PID" 2>/dev/null; cleanup' EXIT
-
-install_build
-pick_user
-make_home
-start_xvfb 640 480
-pointer_at 100 100
+begin_desktop
 
 HOME="$HOME_DIR" XSECURELOCK_SAVER="$INSTALLED" xsecurelock >"$WORK/xsecurelock.log" 2>&1 &
 DAEMON_PID=$!
