@@ -74,7 +74,8 @@ static const char UsageText[] = "Usage: moiray [PLATFORM OPTIONS] [/s | /c]\n"
                                 "Exit codes: 0 the saver ended (input, the password, SIGTERM or SIGINT);\n"
                                 "1 setup ended, or the program could not run (no display, a bad variable,\n"
                                 "a window id that is not one or names no window); a second copy of the\n"
-                                "saver ends at once with 0.\n"
+                                "saver (another one runs for the same control.ini; an open setup dialog\n"
+                                "does not count) says so and ends at once with 0.\n"
                                 "moiray-render draws the saver into image files without a display.\n";
 
 static void NoDisplay(const char* reason) { fprintf(stderr, "moiray: no display (%s)\n%s\n", reason, RenderPointer); }
@@ -120,6 +121,16 @@ int main(int argc, char** argv) {
         NoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
         return 1;
     }
+    // One saver at a time on a desktop of its own; a host starts one copy
+    // per monitor, each in its own window, and they must all run. Only a
+    // saver takes the lock, so an open setup dialog does not keep a screen
+    // locker's saver from starting. A second saver ends here, before it
+    // opens a window: one mapped and gone again would take the keyboard
+    // focus from the running saver's unlock prompt.
+    if (!hosted && IsSaverCommand(commandLine) && PlatformPreviousInstance() != 0) {
+        fprintf(stderr, "moiray: another saver is running for %s; this one ends\n", PlatformWindowsDirectory());
+        return 0;
+    }
     PlatformConfig config = {};
     config.backend = SdlBackend();
     PlatformSetHosted(hosted);
@@ -139,10 +150,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     ResourcesInstall();
-    // One saver at a time on a desktop of its own; a host starts one copy
-    // per monitor, each in its own window, and they must all run.
-    HINSTANCE previous = hosted ? 0 : PlatformPreviousInstance();
-    INT code = SaverMain(instance, previous, commandLine.c_str(), 1);
+    // no previous instance: a second saver has ended above
+    INT code = SaverMain(instance, 0, commandLine.c_str(), 1);
     PlatformShutdown();
     return code;
 }

@@ -74,7 +74,9 @@ INT PlatformDpi();
 // Another copy of the program is running (an exclusive lock on a file in the
 // profile directory is held by another process). Returns the handle to pass
 // as the previous instance to SaverMain: 0 when this is the only copy. The
-// lock is taken by the first call and held until the process ends.
+// lock is taken by the first call and held until the process ends. Needs
+// only the profile directory, not a started platform: the program's main
+// asks it for the saver before the display opens, and only for the saver.
 HINSTANCE PlatformPreviousInstance();
 
 // The help page of context `context` of help file `file` (see WinHelp in
