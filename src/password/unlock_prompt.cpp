@@ -35,6 +35,18 @@ void ArmLock() {
     if (ReadStoredPassword(stored, sizeof stored) > 0) LockArmed = 1;
 }
 
+INT PromptReady() {
+    if (PlatformHosted() || (!LockArmed && !ProtectionOn())) return 1;
+    static const UINT templates[] = {DLG_GETPASSWORD, DLG_INVALIDPASSWORD};
+    for (UINT id : templates) {
+        char why[160];
+        if (PlatformDialogCanShow(MAKEINTRESOURCE(id), why, sizeof why)) continue;
+        fprintf(stderr, "moiray: the password prompt cannot be shown (%s); the saver does not start\n", why);
+        return 0;
+    }
+    return 1;
+}
+
 static void PromptFailed(const char* why) {
     if (PromptFailureSaid) return;
     PromptFailureSaid = 1;

@@ -129,6 +129,12 @@ void PlatformSetStringTable(const StringResource* strings, int count);
 struct DialogTemplate;
 void PlatformRegisterDialog(LPCSTR name, const DialogTemplate* dialogTemplate);
 const DialogTemplate* PlatformFindDialog(LPCSTR name);
+// Whether DialogBox could build the dialog of a template now, asked before
+// anything depends on it (a protected saver asks it of its unlock prompt
+// before it grabs the input; setup mode asks why its dialog did not open):
+// the template is registered and its font can be made and measured. TRUE;
+// or FALSE with why (one phrase, cut to capacity) saying what is missing.
+BOOL PlatformDialogCanShow(LPCSTR templateName, char* why, INT capacity);
 
 // ---- test switches --------------------------------------------------------
 // LocalAlloc fails once `successes` more allocations have succeeded; -1 never.

@@ -2,6 +2,7 @@
 // template (its font and base units, its window, its controls), the modal
 // loop, DialogBox and EndDialog. A template is found by number or
 // (case-insensitively) by name.
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -79,6 +80,30 @@ static int FontBaseUnits(HFONT font, INT* baseX, INT* baseY) {
     *baseX = (INT)LOWORD(units);
     *baseY = (INT)HIWORD(units);
     return *baseX > 0 && *baseY > 0;
+}
+
+BOOL PlatformDialogCanShow(LPCSTR templateName, char* why, INT capacity) {
+    if (why && capacity > 0) why[0] = 0;
+    const DialogTemplate* t = PlatformFindDialog(templateName);
+    if (!t) {
+        if (why && capacity > 0) snprintf(why, (size_t)capacity, "no dialog template");
+        return FALSE;
+    }
+    int owned = 0;
+    HFONT font = TemplateFont(t, &owned);
+    INT baseX = 0, baseY = 0;
+    int measured = font && FontBaseUnits(font, &baseX, &baseY);
+    if (font && owned) DeleteObject(font);
+    if (measured) return TRUE;
+    const char* face = t->faceName && t->faceName[0] && t->pointSize > 0 ? t->faceName : "System";
+    if (why && capacity > 0) {
+        if (!font)
+            snprintf(why, (size_t)capacity,
+                     "no usable font for \"%s\": fontconfig offers no face that FreeType can load", face);
+        else
+            snprintf(why, (size_t)capacity, "the font for \"%s\" has no letters to measure", face);
+    }
+    return FALSE;
 }
 
 LONG GetDialogBaseUnits() {
