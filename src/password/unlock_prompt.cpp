@@ -24,8 +24,8 @@ static INT PromptFailureSaid;
 static INT NoPasswordSaid;
 
 static INT ProtectionOn() {
-    // any number but 0 is protection on, as LoadSettings reads it for the
-    // grab and the setup dialog
+    // read by the flag's rule ("1", "yes", "0x1", ... are on), as LoadSettings
+    // reads it for the grab and the setup dialog
     return ReadFlagValue(SaverStrings.sectionName, SaverStrings.pwProtectedKey, 0, SaverStrings.fileName);
 }
 
