@@ -65,7 +65,8 @@ static const char UsageText[] = "Usage: moiray [PLATFORM OPTIONS] [/s | /c]\n"
                                 "  MOIRAY_BACKEND       sdl, the program's one back end\n"
                                 "  MOIRAY_SDL_PRESENT   shm: true colour, never the palette in the colormap;\n"
                                 "                       surface: SDL's window surface; palette: an 8-bit one\n"
-                                "  MOIRAY_DPI           the dialogs' density, 48 to 960\n"
+                                "  MOIRAY_DPI           the dialogs' density, 48 to 960 (lowered where the\n"
+                                "                       setup dialog would not fit the primary monitor)\n"
                                 "  MOIRAY_HELPDIR       a folder of help pages looked in first\n"
                                 "\n"
                                 "Settings live in control.ini in $MOIRAY_WINDIR, else $XDG_CONFIG_HOME/moiray,\n"
@@ -151,6 +152,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     ResourcesInstall();
+    // The dialogs' DPI, capped so that the setup dialog (the largest) fits
+    // the primary monitor: at 288 DPI on a 640x480 screen its OK would be
+    // off the screen.
+    PlatformFitDialogDpi(MAKEINTRESOURCE(DLG_SETUP));
     // no previous instance: a second saver has ended above
     INT code = SaverMain(instance, 0, commandLine.c_str(), 1);
     PlatformShutdown();

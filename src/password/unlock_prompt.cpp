@@ -81,12 +81,16 @@ INT AskPassword(HWND window) {
 static void PromptStart(HWND dialog) {
     SendDlgItemMessage(dialog, IDC_PASSWORD_ICON, STM_SETICON, LoadIcon(0, IDI_EXCLAMATION), 0);
     SetWindowText(dialog, SaverName);
-    // centred on the primary monitor (the whole screen when it is one)
+    // centred on the primary monitor (the whole screen when it is one); a
+    // prompt larger than the monitor keeps its top-left corner on it, so
+    // that its caption and box are there to see
     RECT r, area;
     GetWindowRect(dialog, &r);
     SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
     INT left = (INT)((area.left + area.right) / 2 + (INT)(r.left - r.right) / 2);
     INT top = (INT)((area.top + area.bottom) / 2 + (INT)(r.top - r.bottom) / 2);
+    if (left < area.left) left = (INT)area.left;
+    if (top < area.top) top = (INT)area.top;
     MoveWindow(dialog, left, top, (INT)(r.right - r.left), (INT)(r.bottom - r.top), FALSE);
     PostMessage(GetDlgItem(dialog, IDC_PASSWORD), EM_LIMITTEXT, PasswordMaxLength, 0);
     ShowWindow(dialog, SW_SHOWNORMAL);

@@ -107,6 +107,13 @@ struct Backend {
     // boxes): asked each time. 1 with the area filled; 0 when the screen is
     // one monitor (a null hook means the same), and the whole screen is used.
     int (*primaryArea)(INT* x, INT* y, INT* width, INT* height);
+    // The size in pixels of the primary monitor, whatever window the program
+    // has (setup mode's window takes the dialog's size, so the screen says
+    // nothing of the monitor's): what the largest dialog must fit into, asked
+    // by PlatformFitDialogDpi. 1 with the size filled; 0 when the back end
+    // cannot tell (a null hook means the same), and the work area above is
+    // used.
+    int (*monitorSize)(INT* width, INT* height);
 };
 
 const Backend* HeadlessBackend();

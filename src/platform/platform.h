@@ -70,6 +70,9 @@ int PlatformGrabInput(int on);
 // that range, else 96. 96 while the platform is not started. The GDI
 // reports it as LOGPIXELSX and LOGPIXELSY and sizes the stock font by it.
 INT PlatformDpi();
+// Lower the DPI to most (never raise it, nor below 48) for the rest of the
+// run; called by PlatformFitDialogDpi before any dialog opens.
+void PlatformLimitDpi(INT most);
 
 // Another copy of the program is running (an exclusive lock on a file in the
 // profile directory is held by another process). Returns the handle to pass
@@ -135,6 +138,15 @@ const DialogTemplate* PlatformFindDialog(LPCSTR name);
 // the template is registered and its font can be made and measured. TRUE;
 // or FALSE with why (one phrase, cut to capacity) saying what is missing.
 BOOL PlatformDialogCanShow(LPCSTR templateName, char* why, INT capacity);
+// Cap the DPI so that the dialog of a template (the program's largest), with
+// its frame and caption, fits the primary monitor (the back end's
+// monitorSize, else the work area): at a DPI of 288 or 960 on a small
+// screen it would be larger than the screen. Lowers PlatformDpi step by
+// step, measuring the dialog in its font at each, to the highest that fits
+// (48 at the lowest); a template that is not registered or has no font
+// changes nothing. Called by the program's main once the templates are
+// registered, before any dialog or font is made. Returns the DPI now.
+INT PlatformFitDialogDpi(LPCSTR templateName);
 
 // ---- test switches --------------------------------------------------------
 // LocalAlloc fails once `successes` more allocations have succeeded; -1 never.

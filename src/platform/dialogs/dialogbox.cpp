@@ -106,6 +106,54 @@ BOOL PlatformDialogCanShow(LPCSTR templateName, char* why, INT capacity) {
     return FALSE;
 }
 
+// The size of a template's dialog window at the DPI now: its client area in
+// its font's dialog units, with the frame and caption of its style (a
+// dialog with an owner's, as DialogCreate gives it). 0 when its font cannot
+// be made.
+static int DialogWindowSize(const DialogTemplate* t, INT* width, INT* height) {
+    int owned = 0;
+    HFONT font = TemplateFont(t, &owned);
+    INT baseX = 0, baseY = 0;
+    int measured = font && FontBaseUnits(font, &baseX, &baseY);
+    if (font && owned) DeleteObject(font);
+    if (!measured) return 0;
+    DWORD style = (t->style & ~(DWORD)(WS_VISIBLE | WS_CHILD)) | WS_POPUP;
+    DWORD exStyle = (t->style & DS_MODALFRAME) ? (DWORD)WS_EX_DLGMODALFRAME : 0;
+    INT border, caption;
+    WindowFrame(style, exStyle, &border, &caption);
+    *width = (INT)(MulDiv(t->cx, baseX, 4) + 2 * border);
+    *height = (INT)(MulDiv(t->cy, baseY, 8) + 2 * border + caption);
+    return 1;
+}
+
+INT PlatformFitDialogDpi(LPCSTR templateName) {
+    const DialogTemplate* t = PlatformFindDialog(templateName);
+    const Backend* backend = PlatformBackend();
+    if (!t || !backend) return PlatformDpi();
+    INT areaW = 0, areaH = 0;
+    if (!backend->monitorSize || !backend->monitorSize(&areaW, &areaH) || areaW <= 0 || areaH <= 0) {
+        RECT area;
+        SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
+        areaW = (INT)(area.right - area.left);
+        areaH = (INT)(area.bottom - area.top);
+    }
+    if (areaW <= 0 || areaH <= 0) return PlatformDpi();
+    // The size grows about as the DPI does, but not exactly (whole pixels of
+    // the font's cell and of the frame): each step takes the DPI at which
+    // the size measured now would scale to fit, and measures again there.
+    for (int step = 0; step < 16; step++) {
+        INT width, height, dpi = PlatformDpi();
+        if (!DialogWindowSize(t, &width, &height) || (width <= areaW && height <= areaH)) break;
+        long byWidth = (long)dpi * areaW / width, byHeight = (long)dpi * areaH / height;
+        long next = byWidth < byHeight ? byWidth : byHeight;
+        if (next >= dpi) next = dpi - 1;
+        if (next < 48) next = 48;
+        if (next >= dpi) break; // at the lowest already
+        PlatformLimitDpi((INT)next);
+    }
+    return PlatformDpi();
+}
+
 LONG GetDialogBaseUnits() {
     INT x = 0, y = 0;
     if (!FontBaseUnits((HFONT)GetStockObject(SYSTEM_FONT), &x, &y)) return 0;

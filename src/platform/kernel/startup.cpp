@@ -85,6 +85,10 @@ const Backend* PlatformBackend() { return g_backend; }
 
 INT PlatformDpi() { return g_dpi; }
 
+void PlatformLimitDpi(INT most) {
+    if (g_backend && PlausibleDpi(most) && most < g_dpi) g_dpi = most;
+}
+
 int PlatformGrabInput(int on) {
     if (g_hosted) return 1; // the host holds the input
     if (g_backend && g_backend->setGrab) return g_backend->setGrab(on ? 1 : 0);
