@@ -75,9 +75,9 @@ static const char UsageText[] = "Usage: moiray [PLATFORM OPTIONS] [/s | /c]\n"
                                 "Exit codes: 0 the saver ended (input, the password, SIGTERM or SIGINT);\n"
                                 "1 setup ended, or the program could not run (no display, a bad variable,\n"
                                 "a window id that is not one or names no window, a protected saver whose\n"
-                                "password prompt could not be shown); a second copy of the\n"
-                                "saver (another one runs for the same control.ini; an open setup dialog\n"
-                                "does not count) says so and ends at once with 0.\n"
+                                "password prompt could not be shown); a second copy of the saver (another\n"
+                                "one runs for the same control.ini; an open setup dialog does not count)\n"
+                                "says so and ends at once with 0.\n"
                                 "moiray-render draws the saver into image files without a display.\n";
 
 static void NoDisplay(const char* reason) { fprintf(stderr, "moiray: no display (%s)\n%s\n", reason, RenderPointer); }
