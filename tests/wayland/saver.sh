@@ -56,10 +56,18 @@ chmod 700 "$WORK/run"
 # sway's sockets, found once it runs
 SOCKET=
 SWAYSOCK=
+# as_user COMMAND...: run it as the test's user, in the compositor's session
+# (exec'd, so that a "( as_user ... ) &" has the command's own pid)
 as_user() {
-    setpriv --reuid="$TEST_UID" --regid="$TEST_UID" --clear-groups -- env -i PATH=/usr/bin:/bin \
-        HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/run" WAYLAND_DISPLAY="$SOCKET" \
-        SWAYSOCK="$SWAYSOCK" MOIRAY_WINDIR="$WORK/home/windir" "$@"
+    exec_as_user() {
+        exec setpriv --reuid="$TEST_UID" --regid="$TEST_UID" --clear-groups -- env -i PATH=/usr/bin:/bin \
+            HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/run" WAYLAND_DISPLAY="$SOCKET" \
+            SWAYSOCK="$SWAYSOCK" MOIRAY_WINDIR="$WORK/home/windir" "$@"
+    }
+    (exec_as_user "$@")
+}
+as_user_background() {
+    (exec_as_user "$@") &
 }
 
 # Two outputs side by side, 640x480 and 800x600, and a panel at the top.
@@ -86,10 +94,12 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ -s "$WORK/ready.png" ] || fail "sway's outputs cannot be read back"
+sleep 0.5
+as_user grim -o HEADLESS-1 - >"$WORK/desktop.png" # the desktop as it is without the saver
 
 # the test's pointer, driven by lines on descriptor 7
 mkfifo "$WORK/pointer.in"
-as_user "$WORK/bin/wayland_pointer" <"$WORK/pointer.in" >"$WORK/pointer.out" 2>&1 &
+(exec_as_user "$WORK/bin/wayland_pointer" <"$WORK/pointer.in" >"$WORK/pointer.out" 2>&1) &
 POINTER_PID=$!
 exec 7>"$WORK/pointer.in"
 pointer() {
@@ -106,7 +116,7 @@ for _ in $(seq 50); do grep -q ready "$WORK/pointer.out" && break; sleep 0.05; d
 grep -q ready "$WORK/pointer.out" || fail "the test's pointer did not start: $(cat "$WORK/pointer.out")"
 
 start_moiray() {
-    as_user "$WORK/bin/moiray" "$@" >"$WORK/moiray.out" 2>"$WORK/moiray.err" &
+    as_user_background "$WORK/bin/moiray" "$@" >"$WORK/moiray.out" 2>"$WORK/moiray.err"
     MOIRAY_PID=$!
 }
 running() { kill -0 "$MOIRAY_PID" 2>/dev/null; }
@@ -133,11 +143,16 @@ start_moiray /s
 sleep 2.5
 running || fail "moiray ended at start (exit code $(wait "$MOIRAY_PID"; echo $?))"
 for output in HEADLESS-1 HEADLESS-2; do
-    shot $output "$WORK/$output-a.png"
+    # an image's first pass, in 16-pixel blocks, may show fewer colours
+    for _ in $(seq 10); do
+        shot $output "$WORK/$output-a.png"
+        count=$(colours "$WORK/$output-a.png")
+        [ "$count" -ge 100 ] && break
+        sleep 0.5
+    done
+    [ "$count" -ge 100 ] || fail "$output shows $count colours, not a saver's image"
     sleep 0.4
     shot $output "$WORK/$output-b.png"
-    count=$(colours "$WORK/$output-a.png")
-    [ "$count" -ge 100 ] || fail "$output shows $count colours, not a saver's image"
     difference=$(compare -metric AE "$WORK/$output-a.png" "$WORK/$output-b.png" null: 2>&1)
     [ "${difference%% *}" -gt 1000 ] || fail "$output's colours do not move ($difference pixels differ)"
 done
@@ -185,25 +200,29 @@ wait_exit 3
 [ "$EXIT_CODE" -eq 0 ] || fail "moiray ended with exit code $EXIT_CODE on SIGTERM"
 
 # ---- started by swayidle, ended by input
-as_user swayidle -w timeout 1 "$WORK/bin/moiray /s" >"$WORK/swayidle.log" 2>&1 &
+as_user_background swayidle -w timeout 1 "$WORK/bin/moiray /s" >"$WORK/swayidle.log" 2>&1
 IDLE_PID=$!
 started=
 for _ in $(seq 60); do
-    if pgrep -u "$TEST_UID" -f "$WORK/bin/moiray" >/dev/null; then started=1; break; fi
+    started=$(pgrep -u "$TEST_UID" -x moiray | head -n 1)
+    [ -n "$started" ] && break
     sleep 0.1
 done
 [ -n "$started" ] || fail "swayidle did not start moiray: $(cat "$WORK/swayidle.log")"
 sleep 1.5
 as_user wtype -s 300 b
-ended=
+# (swayidle starts another one a second after the key: that one's pid differs)
 for _ in $(seq 60); do
-    if ! pgrep -u "$TEST_UID" -f "$WORK/bin/moiray" >/dev/null; then ended=1; break; fi
+    kill -0 "$started" 2>/dev/null || break
     sleep 0.1
 done
-[ -n "$ended" ] || fail "the moiray that swayidle started did not end on a key"
+kill -0 "$started" 2>/dev/null && fail "the moiray that swayidle started did not end on a key"
 kill -TERM "$IDLE_PID" && wait "$IDLE_PID" 2>/dev/null
 IDLE_PID=
-pkill -u "$TEST_UID" -f "$WORK/bin/moiray" 2>/dev/null
+# and the one it may have started since
+pkill -u "$TEST_UID" -x moiray 2>/dev/null
+for _ in $(seq 40); do pgrep -u "$TEST_UID" -x moiray >/dev/null || break; sleep 0.05; done
+sleep 0.3
 
 # ---- a protected saver: no session lock here, so it refuses and shows nothing
 [ -x "$WORK/bin/x11_store_password" ] || fail "x11_store_password is not built"
@@ -215,7 +234,8 @@ grep -q 'no session lock' "$WORK/moiray.err" || fail "no word of the missing ses
 grep -q swaylock "$WORK/moiray.err" || fail "swaylock is not named"
 [ "$(wc -l <"$WORK/moiray.err")" -eq 1 ] || fail "more than one line on stderr"
 shot HEADLESS-1 "$WORK/after.png"
-count=$(colours "$WORK/after.png")
-[ "$count" -lt 20 ] || fail "something was shown: $count colours on HEADLESS-1"
+# (the panel may mark its workspace otherwise: a few hundred pixels)
+difference=$(compare -metric AE "$WORK/desktop.png" "$WORK/after.png" null: 2>&1)
+[ "${difference%% *}" -lt 5000 ] || fail "something stays shown: $difference pixels differ from the desktop"
 
 echo "PASS"
