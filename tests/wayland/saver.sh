@@ -143,8 +143,9 @@ start_moiray /s
 sleep 2.5
 running || fail "moiray ended at start (exit code $(wait "$MOIRAY_PID"; echo $?))"
 for output in HEADLESS-1 HEADLESS-2; do
-    # an image's first pass, in 16-pixel blocks, may show fewer colours
-    for _ in $(seq 10); do
+    # an image's first pass, in 16-pixel blocks, and some palettes show
+    # fewer colours for a while
+    for _ in $(seq 30); do
         shot $output "$WORK/$output-a.png"
         count=$(colours "$WORK/$output-a.png")
         [ "$count" -ge 100 ] && break
