@@ -50,6 +50,9 @@ enum { MaxOutputs = 16, InputQueueSize = 256 };
 // How long open waits for the pointer's enter event, which the corner rule
 // needs (ms).
 static const DWORD EnterWaitMs = 500;
+// The largest scale the screen takes (a 4K output at scale 4 is a 960x540
+// layout).
+static const int MaxScale = 4;
 
 struct ShmBuffer {
     wl_buffer* buffer;
@@ -88,10 +91,12 @@ struct WaylandState {
     zxdg_output_manager_v1* outputManager;
     Output outputs[MaxOutputs];
     int outputCount;
-    int boxX, boxY, boxWidth, boxHeight; // the screen: every output's box
+    int boxX, boxY, boxWidth, boxHeight; // every output's box, in the layout's logical pixels
+    int scale;                           // screen pixels a logical pixel: the outputs' largest scale
     uint32_t* staging;                   // the screen in XRGB, boxWidth pixels a row
     int stagingWidth, stagingHeight;
     int presentRequested;
+    int layoutChanged; // an output came, went or moved: FollowOutputs
     int fullPending;
     xkb_context* xkb;
     xkb_keymap* keymap;
@@ -164,6 +169,7 @@ static void OutputMode(void* data, wl_output*, uint32_t flags, int32_t width, in
 }
 static void OutputDone(void* data, wl_output*) {
     Output* o = (Output*)data;
+    Wl.layoutChanged = 1;
     if (!o->xdgOutput && o->modeWidth > 0) {
         int scale = o->scale > 0 ? o->scale : 1;
         o->width = o->modeWidth / scale;
@@ -241,8 +247,8 @@ static const wl_keyboard_listener KeyboardListener = {KeyboardKeymap, KeyboardEn
 static void PointerAt(wl_surface* surface, wl_fixed_t sx, wl_fixed_t sy) {
     Output* o = OutputOf(surface);
     if (!o) return;
-    Wl.cursorX = (INT)(o->x - Wl.boxX + wl_fixed_to_int(sx));
-    Wl.cursorY = (INT)(o->y - Wl.boxY + wl_fixed_to_int(sy));
+    Wl.cursorX = (INT)((o->x - Wl.boxX) * Wl.scale + (int)(wl_fixed_to_double(sx) * Wl.scale));
+    Wl.cursorY = (INT)((o->y - Wl.boxY) * Wl.scale + (int)(wl_fixed_to_double(sy) * Wl.scale));
     Wl.cursorKnown = 1;
     Queue(INPUT_MOUSEMOVE, Wl.cursorX, Wl.cursorY, 0, 0, 0);
 }
@@ -314,6 +320,8 @@ static void Global(void*, wl_registry* registry, uint32_t name, const char* inte
 }
 
 static void DropSurface(Output* o);
+static void RelinkOutputs();
+static void AddPending(ShmBuffer* b, INT top, INT bottom);
 
 static void GlobalRemove(void*, wl_registry*, uint32_t name) {
     for (int i = 0; i < Wl.outputCount; i++) {
@@ -323,6 +331,8 @@ static void GlobalRemove(void*, wl_registry*, uint32_t name) {
         if (o->xdgOutput) zxdg_output_v1_destroy(o->xdgOutput);
         wl_output_destroy(o->output);
         Wl.outputs[i] = Wl.outputs[--Wl.outputCount];
+        RelinkOutputs();
+        Wl.layoutChanged = 1;
         return;
     }
 }
@@ -370,8 +380,8 @@ static int MakeBuffer(ShmBuffer* b, int width, int height) {
 static void LayerConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t width, uint32_t height) {
     Output* o = (Output*)data;
     zwlr_layer_surface_v1_ack_configure(layer, serial);
-    int w = width > 0 ? (int)width : o->width;
-    int h = height > 0 ? (int)height : o->height;
+    int w = (width > 0 ? (int)width : o->width) * Wl.scale;
+    int h = (height > 0 ? (int)height : o->height) * Wl.scale;
     if (w != o->bufferWidth || h != o->bufferHeight) {
         FreeBuffer(&o->buffers[0]);
         FreeBuffer(&o->buffers[1]);
@@ -409,6 +419,9 @@ static void MakeSurface(Output* o) {
     o->layer = zwlr_layer_shell_v1_get_layer_surface(Wl.layerShell, o->surface, o->output,
                                                      ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "moiray");
     zwlr_layer_surface_v1_add_listener(o->layer, &LayerListener, o);
+    // The buffer holds the output's part of the screen at the screen's
+    // scale; the compositor shows it at the output's own.
+    wl_surface_set_buffer_scale(o->surface, Wl.scale);
     zwlr_layer_surface_v1_set_anchor(o->layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
                                                    ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
                                                    ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
@@ -436,6 +449,53 @@ static int OutputBox(int* x, int* y, int* width, int* height) {
     return any;
 }
 
+// An output's record moved in the array (another one went): its objects'
+// listeners hold the record's address, so they are pointed at the new one.
+static void RelinkOutputs() {
+    for (int i = 0; i < Wl.outputCount; i++) {
+        Output* o = &Wl.outputs[i];
+        wl_proxy_set_user_data((wl_proxy*)o->output, o);
+        if (o->xdgOutput) wl_proxy_set_user_data((wl_proxy*)o->xdgOutput, o);
+        if (o->layer) wl_proxy_set_user_data((wl_proxy*)o->layer, o);
+        if (o->frame) wl_proxy_set_user_data((wl_proxy*)o->frame, o);
+        for (ShmBuffer& b : o->buffers) {
+            if (b.buffer) wl_proxy_set_user_data((wl_proxy*)b.buffer, &b);
+        }
+    }
+}
+
+// After the compositor's events: an output that came gets its surface, and
+// when the box of all outputs changed the screen takes the new box's size
+// (INPUT_RESIZE: the window system resizes the display and the saver
+// window, which starts a new image at the new size). The scale stays the
+// one the saver started with.
+static void FollowOutputs() {
+    Wl.layoutChanged = 0;
+    if (!Wl.started) return;
+    for (int i = 0; i < Wl.outputCount; i++) {
+        Output* o = &Wl.outputs[i];
+        if (o->placed && !o->surface && !o->closed) MakeSurface(o);
+    }
+    int x, y, w, h;
+    if (!OutputBox(&x, &y, &w, &h)) return; // none left: the last picture stays
+    if (x == Wl.boxX && y == Wl.boxY && w == Wl.boxWidth && h == Wl.boxHeight) return;
+    uint32_t* staging = (uint32_t*)calloc((size_t)w * Wl.scale * (size_t)h * Wl.scale, 4);
+    if (!staging) return; // no memory: the old box stays
+    free(Wl.staging);
+    Wl.staging = staging;
+    Wl.stagingWidth = w * Wl.scale;
+    Wl.stagingHeight = h * Wl.scale;
+    Wl.boxX = x;
+    Wl.boxY = y;
+    Wl.boxWidth = w;
+    Wl.boxHeight = h;
+    for (int i = 0; i < Wl.outputCount; i++) {
+        for (ShmBuffer& b : Wl.outputs[i].buffers) AddPending(&b, 0, 0x7FFF);
+    }
+    Wl.fullPending = 1;
+    Queue(INPUT_RESIZE, (INT)Wl.stagingWidth, (INT)Wl.stagingHeight, 0, 0, 0);
+}
+
 // ---- presentation -----------------------------------------------------
 
 static void FrameDone(void* data, wl_callback* callback, uint32_t) {
@@ -451,7 +511,7 @@ static const wl_callback_listener* FrameListenerOf() { return &FrameListener; }
 // Copy the rows [top, bottom) of the staging screen that lie on the
 // output into buffer b and send them.
 static void SendRows(Output* o, ShmBuffer* b, INT top, INT bottom) {
-    int ox = o->x - Wl.boxX, oy = o->y - Wl.boxY;
+    int ox = (o->x - Wl.boxX) * Wl.scale, oy = (o->y - Wl.boxY) * Wl.scale;
     int first = top > oy ? top - oy : 0;
     int last = bottom - oy < o->bufferHeight ? bottom - oy : o->bufferHeight;
     int copyWidth = o->bufferWidth;
@@ -490,6 +550,12 @@ static void PresentNow() {
     Wl.presentRequested = 0;
     Display* d = DisplayGet();
     if (!d || !Wl.staging) return;
+    // The outputs changed and the display is not yet resized to the new
+    // box (INPUT_RESIZE is on its way): nothing until it is.
+    if (d->width != Wl.stagingWidth || d->height != Wl.stagingHeight) {
+        Wl.fullPending = 1;
+        return;
+    }
     INT top, bottom;
     int palette;
     DisplayTakeChanges(&top, &bottom, &palette);
@@ -587,6 +653,17 @@ static int WaylandOpen(INT* width, INT* height) {
     Wl.boxY = y;
     Wl.boxWidth = w;
     Wl.boxHeight = h;
+    // HiDPI: the screen has the pixels of the outputs' largest scale, so
+    // that each shows full detail (outputs of a smaller scale get the
+    // picture scaled down by the compositor), and the dialogs' density
+    // follows it
+    Wl.scale = 1;
+    for (int i = 0; i < Wl.outputCount; i++) {
+        if (Wl.outputs[i].placed && Wl.outputs[i].scale > Wl.scale) Wl.scale = Wl.outputs[i].scale;
+    }
+    if (Wl.scale > MaxScale) Wl.scale = MaxScale;
+    w *= Wl.scale;
+    h *= Wl.scale;
     Wl.staging = (uint32_t*)calloc((size_t)w * (size_t)h, 4);
     if (!Wl.staging) {
         WaylandClose();
@@ -682,6 +759,7 @@ static void Dispatch(int timeout) {
         }
     }
     if (wl_display_dispatch_pending(Wl.display) < 0) ConnectionLost();
+    if (Wl.layoutChanged) FollowOutputs();
 }
 
 static int WaylandPollInput(InputEvent* event) {
@@ -737,14 +815,17 @@ static int WaylandPrimaryArea(INT* x, INT* y, INT* width, INT* height) {
     for (int i = 0; i < Wl.outputCount; i++) {
         const Output* o = &Wl.outputs[i];
         if (!o->placed || o->closed) continue;
-        *x = (INT)(o->x - Wl.boxX);
-        *y = (INT)(o->y - Wl.boxY);
-        *width = (INT)o->width;
-        *height = (INT)o->height;
+        *x = (INT)((o->x - Wl.boxX) * Wl.scale);
+        *y = (INT)((o->y - Wl.boxY) * Wl.scale);
+        *width = (INT)(o->width * Wl.scale);
+        *height = (INT)(o->height * Wl.scale);
         return 1;
     }
     return 0;
 }
+
+// 96 dots per inch a logical pixel, as X11 desktops set Xft.dpi for a scale.
+static int WaylandDpi() { return Wl.scale > 1 ? 96 * Wl.scale : 0; }
 
 static const Backend WaylandBackendRecord = {
     "wayland",
@@ -757,7 +838,7 @@ static const Backend WaylandBackendRecord = {
     WaylandWarpCursor,
     WaylandQueryCursor,
     WaylandSetGrab,
-    0,  // dpi: 96
+    WaylandDpi,
     50, // idleTimerPeriod, as on X11
     0,  // no clipboard yet
     0,
