@@ -139,13 +139,10 @@ int main(int argc, char** argv) {
                     reached ? "the compositor offers no layer shell (zwlr_layer_shell_v1)" : why);
             return 1;
         }
-        // The setup dialog is an ordinary window: SDL's own Wayland driver
-        // makes it (an xdg toplevel) when Wayland is asked for.
-        useWayland = reached && layerShell && IsSaverCommand(commandLine);
-        if (forceWayland && !useWayland) setenv("SDL_VIDEODRIVER", "wayland", 0);
+        useWayland = reached && layerShell;
         // An overlay surface is no lock: the session opens when the program
         // ends or crashes. Never a lock that is not one.
-        if (useWayland && SaverWouldLock()) {
+        if (useWayland && IsSaverCommand(commandLine) && SaverWouldLock()) {
             if (sessionLock)
                 fprintf(stderr, "moiray: the password lock on Wayland is not built yet; lock the session with "
                                 "swaylock\n");
@@ -173,6 +170,7 @@ int main(int argc, char** argv) {
     // The saver covers the screen; the setup dialog gets a window of its
     // own, which the dialog manager sizes to it (Backend.hostWindow).
     SdlSetWindowed(IsSaverCommand(commandLine) ? 0 : 1);
+    WaylandSetWindowed(IsSaverCommand(commandLine) ? 0 : 1);
     SdlSetHost(options.host, options.windowId);
 
     HINSTANCE instance = PlatformInit(&config);

@@ -73,7 +73,7 @@ as_user_background() {
 # the test's outputs, and a panel at the top
 {
     echo "$SWAY_OUTPUTS"
-    printf 'bar {\n    position top\n    status_command echo panel\n}\n'
+    printf 'bar {\n    position top\n    font monospace 10\n}\n'
 } >"$WORK/sway.conf"
 chmod 644 "$WORK/sway.conf"
 setpriv --reuid="$TEST_UID" --regid="$TEST_UID" --clear-groups -- env -i PATH=/usr/bin:/bin HOME="$WORK/home" \

@@ -14,6 +14,10 @@
 // frame (frame callbacks), and never into a buffer the compositor still
 // reads; the rows it missed meanwhile are kept per buffer.
 //
+// Setup (WaylandSetWindowed): one ordinary window instead, an xdg toplevel
+// that takes the dialog's size and caption (the hostWindow hook); the
+// compositor's close is INPUT_CLOSEREQUEST.
+//
 // Input: the seat's keyboard through xkbcommon with the keymap the
 // compositor sends, and its pointer; the pointer's position is known from
 // the first enter event (a surface must be mapped for that, so open waits
@@ -45,6 +49,7 @@
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #undef namespace
 #include "xdg-output-unstable-v1-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
 
 enum { MaxOutputs = 16, InputQueueSize = 256 };
 // How long open waits for the pointer's enter event, which the corner rule
@@ -72,6 +77,8 @@ struct Output {
     int placed; // its logical box is known
     wl_surface* surface;
     zwlr_layer_surface_v1* layer;
+    xdg_surface* xdgSurface; // the setup window's
+    xdg_toplevel* toplevel;
     int configured;
     int bufferWidth, bufferHeight; // the size the compositor configured
     ShmBuffer buffers[2];
@@ -89,6 +96,9 @@ struct WaylandState {
     wl_pointer* pointer;
     zwlr_layer_shell_v1* layerShell;
     zxdg_output_manager_v1* outputManager;
+    xdg_wm_base* wmBase;
+    int windowed;  // the setup window, not the saver's surfaces
+    Output window; // the setup window (windowed), its place 0,0 of the screen
     Output outputs[MaxOutputs];
     int outputCount;
     int boxX, boxY, boxWidth, boxHeight; // every output's box, in the layout's logical pixels
@@ -117,6 +127,9 @@ static volatile sig_atomic_t CloseSignalled;
 static int SignalPipe[2] = {-1, -1};
 
 const char* WaylandLastError() { return Wl.error; }
+
+static int Windowed;
+void WaylandSetWindowed(int windowed) { Windowed = windowed ? 1 : 0; }
 
 static DWORD WaylandTickCount() {
     timespec now;
@@ -148,6 +161,7 @@ static void ConnectionLost() {
 // ---- outputs ----------------------------------------------------------
 
 static Output* OutputOf(wl_surface* surface) {
+    if (Wl.window.surface && Wl.window.surface == surface) return &Wl.window;
     for (int i = 0; i < Wl.outputCount; i++) {
         if (Wl.outputs[i].surface == surface) return &Wl.outputs[i];
     }
@@ -293,6 +307,9 @@ static const wl_seat_listener SeatListener = {SeatCapabilities, SeatName};
 
 // ---- the registry -----------------------------------------------------
 
+static void WmBasePing(void*, xdg_wm_base* base, uint32_t serial) { xdg_wm_base_pong(base, serial); }
+static const xdg_wm_base_listener WmBaseListener = {WmBasePing};
+
 static void Global(void*, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
     if (!strcmp(interface, wl_compositor_interface.name)) {
         Wl.compositor = (wl_compositor*)wl_registry_bind(registry, name, &wl_compositor_interface, 4);
@@ -304,6 +321,9 @@ static void Global(void*, wl_registry* registry, uint32_t name, const char* inte
     } else if (!strcmp(interface, zwlr_layer_shell_v1_interface.name)) {
         Wl.layerShell = (zwlr_layer_shell_v1*)wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface,
                                                                version < 3 ? version : 3);
+    } else if (!strcmp(interface, xdg_wm_base_interface.name)) {
+        Wl.wmBase = (xdg_wm_base*)wl_registry_bind(registry, name, &xdg_wm_base_interface, 1);
+        xdg_wm_base_add_listener(Wl.wmBase, &WmBaseListener, 0);
     } else if (!strcmp(interface, zxdg_output_manager_v1_interface.name)) {
         Wl.outputManager = (zxdg_output_manager_v1*)wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface,
                                                                      version < 2 ? version : 2);
@@ -398,11 +418,32 @@ static void LayerClosed(void* data, zwlr_layer_surface_v1*) {
 }
 static const zwlr_layer_surface_v1_listener LayerListener = {LayerConfigure, LayerClosed};
 
+// The setup window: its size is the dialog's, whatever the compositor
+// proposes; its configure is answered and the window drawn again.
+static void WindowConfigure(void* data, xdg_surface* surface, uint32_t serial) {
+    Output* o = (Output*)data;
+    xdg_surface_ack_configure(surface, serial);
+    o->configured = 1;
+    for (ShmBuffer& b : o->buffers) AddPending(&b, 0, 0x7FFF);
+    Wl.presentRequested = 1;
+}
+static const xdg_surface_listener WindowSurfaceListener = {WindowConfigure};
+static void ToplevelConfigure(void*, xdg_toplevel*, int32_t, int32_t, wl_array*) {}
+static void ToplevelClose(void*, xdg_toplevel*) { Queue(INPUT_CLOSEREQUEST, 0, 0, 0, 0, 0); }
+static void ToplevelBounds(void*, xdg_toplevel*, int32_t, int32_t) {}
+static void ToplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
+static const xdg_toplevel_listener ToplevelListener = {ToplevelConfigure, ToplevelClose, ToplevelBounds,
+                                                       ToplevelCapabilities};
+
 static void DropSurface(Output* o) {
     if (o->frame) wl_callback_destroy(o->frame);
     o->frame = 0;
     if (o->layer) zwlr_layer_surface_v1_destroy(o->layer);
     o->layer = 0;
+    if (o->toplevel) xdg_toplevel_destroy(o->toplevel);
+    o->toplevel = 0;
+    if (o->xdgSurface) xdg_surface_destroy(o->xdgSurface);
+    o->xdgSurface = 0;
     if (o->surface) {
         if (Wl.pointerSurface == o->surface) Wl.pointerSurface = 0;
         wl_surface_destroy(o->surface);
@@ -546,6 +587,28 @@ static void AddPending(ShmBuffer* b, INT top, INT bottom) {
     if (bottom > b->pendingBottom) b->pendingBottom = bottom;
 }
 
+// Rows [top, bottom) of the screen changed: each buffer of the surface
+// keeps them to get, and a buffer the compositor does not read gets what
+// it lacks, unless a frame is still awaited.
+static void PresentTo(Output* o, INT top, INT bottom) {
+    for (ShmBuffer& b : o->buffers) {
+        if (b.buffer) AddPending(&b, top, bottom);
+    }
+    if (!o->configured || o->frame || !o->surface) return;
+    ShmBuffer* b = 0;
+    for (ShmBuffer& candidate : o->buffers) {
+        if (!candidate.buffer && MakeBuffer(&candidate, o->bufferWidth, o->bufferHeight)) {
+            AddPending(&candidate, 0, 0x7FFF);
+        }
+        if (candidate.buffer && !candidate.busy) {
+            b = &candidate;
+            break;
+        }
+    }
+    if (!b || b->pendingTop >= b->pendingBottom) return;
+    SendRows(o, b, b->pendingTop, b->pendingBottom);
+}
+
 static void PresentNow() {
     Wl.presentRequested = 0;
     Display* d = DisplayGet();
@@ -566,25 +629,8 @@ static void PresentNow() {
     }
     if (bottom > Wl.stagingHeight) bottom = Wl.stagingHeight;
     if (top < bottom) DisplayConvertXRGB(Wl.staging, Wl.stagingWidth, top, bottom);
-    for (int i = 0; i < Wl.outputCount; i++) {
-        Output* o = &Wl.outputs[i];
-        for (ShmBuffer& b : o->buffers) {
-            if (b.buffer) AddPending(&b, top, bottom);
-        }
-        if (!o->configured || o->frame || !o->surface) continue;
-        ShmBuffer* b = 0;
-        for (ShmBuffer& candidate : o->buffers) {
-            if (!candidate.buffer && MakeBuffer(&candidate, o->bufferWidth, o->bufferHeight)) {
-                AddPending(&candidate, 0, 0x7FFF);
-            }
-            if (candidate.buffer && !candidate.busy) {
-                b = &candidate;
-                break;
-            }
-        }
-        if (!b || b->pendingTop >= b->pendingBottom) continue;
-        SendRows(o, b, b->pendingTop, b->pendingBottom);
-    }
+    if (Wl.windowed) PresentTo(&Wl.window, top, bottom);
+    for (int i = 0; i < Wl.outputCount && !Wl.windowed; i++) PresentTo(&Wl.outputs[i], top, bottom);
     wl_display_flush(Wl.display);
 }
 
@@ -620,6 +666,15 @@ static void OnCloseSignal(int) {
     }
 }
 
+static void InstallSignals() {
+    if (pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    struct sigaction action = {};
+    action.sa_handler = OnCloseSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, 0);
+    sigaction(SIGINT, &action, 0);
+}
+
 static void Roundtrip() {
     if (wl_display_roundtrip(Wl.display) < 0) ConnectionLost();
 }
@@ -630,6 +685,28 @@ static int Fail(const char* why) {
 }
 
 static void WaylandClose();
+static void InstallSignals();
+
+// Setup: the screen is the proposed size (640x480 when none) until the
+// dialog manager gives the window the dialog's (WaylandHostWindow); the
+// window is made then, at once with its size and title.
+static int OpenWindowed(INT* width, INT* height) {
+    int w = *width > 0 ? (int)*width : 640;
+    int h = *height > 0 ? (int)*height : 480;
+    Wl.staging = (uint32_t*)calloc((size_t)w * (size_t)h, 4);
+    if (!Wl.staging) {
+        WaylandClose();
+        return Fail("no memory for the window");
+    }
+    Wl.stagingWidth = w;
+    Wl.stagingHeight = h;
+    InstallSignals();
+    Wl.started = 1;
+    Wl.fullPending = 1;
+    *width = (INT)w;
+    *height = (INT)h;
+    return 1;
+}
 
 static int WaylandOpen(INT* width, INT* height) {
     Wl = {};
@@ -640,9 +717,11 @@ static int WaylandOpen(INT* width, INT* height) {
     wl_registry_add_listener(Wl.registry, &RegistryListener, 0);
     Roundtrip(); // the globals
     Roundtrip(); // the outputs' and the seat's first events
-    if (!Wl.compositor || !Wl.shm || !Wl.layerShell) {
+    Wl.windowed = Windowed;
+    if (!Wl.compositor || !Wl.shm || (Wl.windowed ? !Wl.wmBase : !Wl.layerShell)) {
         WaylandClose();
-        return Fail("the Wayland compositor offers no layer shell (zwlr_layer_shell_v1)");
+        return Fail(Wl.windowed ? "the Wayland compositor offers no windows (xdg_wm_base)"
+                                : "the Wayland compositor offers no layer shell (zwlr_layer_shell_v1)");
     }
     int x, y, w, h;
     if (!OutputBox(&x, &y, &w, &h)) {
@@ -664,6 +743,7 @@ static int WaylandOpen(INT* width, INT* height) {
     if (Wl.scale > MaxScale) Wl.scale = MaxScale;
     w *= Wl.scale;
     h *= Wl.scale;
+    if (Wl.windowed) return OpenWindowed(width, height);
     Wl.staging = (uint32_t*)calloc((size_t)w * (size_t)h, 4);
     if (!Wl.staging) {
         WaylandClose();
@@ -686,13 +766,7 @@ static int WaylandOpen(INT* width, INT* height) {
         Roundtrip();
         if (!Wl.cursorKnown) usleep(5000);
     }
-    if (pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
-        struct sigaction action = {};
-        action.sa_handler = OnCloseSignal;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGTERM, &action, 0);
-        sigaction(SIGINT, &action, 0);
-    }
+    InstallSignals();
     Wl.started = 1;
     Wl.fullPending = 1;
     *width = (INT)w;
@@ -709,6 +783,8 @@ static void WaylandClose() {
         if (o->output) wl_output_destroy(o->output);
     }
     Wl.outputCount = 0;
+    DropSurface(&Wl.window);
+    if (Wl.wmBase) xdg_wm_base_destroy(Wl.wmBase);
     if (Wl.keyboard) wl_keyboard_destroy(Wl.keyboard);
     if (Wl.pointer) wl_pointer_destroy(Wl.pointer);
     if (Wl.seat) wl_seat_destroy(Wl.seat);
@@ -824,6 +900,41 @@ static int WaylandPrimaryArea(INT* x, INT* y, INT* width, INT* height) {
     return 0;
 }
 
+// The setup window: made at the dialog's size with its caption as title,
+// fixed at that size (the compositor places it; a client cannot).
+static int WaylandHostWindow(INT width, INT height, const char* title) {
+    if (!Wl.windowed || Wl.window.surface || width <= 0 || height <= 0) return 0;
+    uint32_t* staging = (uint32_t*)calloc((size_t)width * (size_t)height, 4);
+    if (!staging) return 0;
+    free(Wl.staging);
+    Wl.staging = staging;
+    Wl.stagingWidth = width;
+    Wl.stagingHeight = height;
+    Output* o = &Wl.window;
+    *o = {};
+    o->x = Wl.boxX;
+    o->y = Wl.boxY;
+    o->scale = Wl.scale;
+    o->bufferWidth = width;
+    o->bufferHeight = height;
+    int logicalWidth = (width + Wl.scale - 1) / Wl.scale, logicalHeight = (height + Wl.scale - 1) / Wl.scale;
+    o->surface = wl_compositor_create_surface(Wl.compositor);
+    wl_surface_set_buffer_scale(o->surface, Wl.scale);
+    o->xdgSurface = xdg_wm_base_get_xdg_surface(Wl.wmBase, o->surface);
+    xdg_surface_add_listener(o->xdgSurface, &WindowSurfaceListener, o);
+    o->toplevel = xdg_surface_get_toplevel(o->xdgSurface);
+    xdg_toplevel_add_listener(o->toplevel, &ToplevelListener, o);
+    xdg_toplevel_set_title(o->toplevel, title);
+    xdg_toplevel_set_app_id(o->toplevel, "moiray");
+    xdg_toplevel_set_min_size(o->toplevel, logicalWidth, logicalHeight);
+    xdg_toplevel_set_max_size(o->toplevel, logicalWidth, logicalHeight);
+    wl_surface_commit(o->surface); // asks for the first configure
+    Roundtrip();
+    Wl.fullPending = 1;
+    Wl.presentRequested = 1;
+    return 1;
+}
+
 // 96 dots per inch a logical pixel, as X11 desktops set Xft.dpi for a scale.
 static int WaylandDpi() { return Wl.scale > 1 ? 96 * Wl.scale : 0; }
 
@@ -844,7 +955,7 @@ static const Backend WaylandBackendRecord = {
     0,
     0, // no help viewer yet
     0, // the pointer is hidden over the surfaces by the enter event
-    0, // no windowed setup yet
+    WaylandHostWindow,
     WaylandPrimaryArea,
 };
 

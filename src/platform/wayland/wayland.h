@@ -9,6 +9,11 @@ struct Backend;
 
 const Backend* WaylandBackend();
 
+// Before PlatformInit: 1 makes the setup window (an xdg toplevel of the
+// dialog's size, through the hostWindow hook), 0 (the default) the saver's
+// surfaces over every output.
+void WaylandSetWindowed(int windowed);
+
 // What the compositor named by WAYLAND_DISPLAY offers, asked on a
 // connection of its own before the platform starts (main.cpp chooses the
 // back end by it). 1 when it could be reached, with *layerShell 1 when it
