@@ -156,6 +156,13 @@ int main(int argc, char** argv) {
                 hosted ? "a host's window is an X11 window" : "WAYLAND_DISPLAY is not set");
         return 1;
     }
+    // Xwayland is no lock either: an X grab there holds only X programs.
+    if (!useWayland && !hosted && IsSaverCommand(commandLine) && x11 && *x11 && SaverWouldLock() &&
+        SdlServerIsXwayland()) {
+        fprintf(stderr, "moiray: DISPLAY is Xwayland, where a grab holds only X programs, so the password lock "
+                        "cannot hold; lock the session with swaylock or the desktop's own locker\n");
+        return 1;
+    }
     if (forceX11) {
         if (!x11 || !*x11) {
             fprintf(stderr, "moiray: MOIRAY_BACKEND=%s, but DISPLAY is not set\n", forced);

@@ -73,6 +73,7 @@ as_user_background() {
 # the test's outputs, and a panel at the top
 {
     echo "$SWAY_OUTPUTS"
+    echo "xwayland disable"
     printf 'bar {\n    position top\n    font monospace 10\n}\n'
 } >"$WORK/sway.conf"
 chmod 644 "$WORK/sway.conf"
