@@ -3,7 +3,8 @@
 # run as root; the id has no account, so nothing on the machine changes),
 # the programs copied where that user can read them, a virtual pointer of
 # the test's own (wayland_pointer), and screenshots by grim. Each test sets
-# SWAY_OUTPUTS (sway configuration lines) and the layout's LAYOUT_W and
+# SWAY_OUTPUTS (sway configuration lines), HEADLESS_OUTPUTS (how many outputs
+# sway starts with, 2 unless set) and the layout's LAYOUT_W and
 # LAYOUT_H, then sources this file with the path of the moiray program as
 # its first argument.
 set -u
@@ -78,13 +79,13 @@ as_user_background() {
 } >"$WORK/sway.conf"
 chmod 644 "$WORK/sway.conf"
 setpriv --reuid="$TEST_UID" --regid="$TEST_UID" --clear-groups -- env -i PATH=/usr/bin:/bin HOME="$WORK/home" \
-    XDG_RUNTIME_DIR="$WORK/run" WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS=2 WLR_LIBINPUT_NO_DEVICES=1 \
+    XDG_RUNTIME_DIR="$WORK/run" WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS="${HEADLESS_OUTPUTS:-2}" WLR_LIBINPUT_NO_DEVICES=1 \
     sway -c "$WORK/sway.conf" >"$WORK/sway.log" 2>&1 &
 SWAY_PID=$!
 for _ in $(seq 100); do
     for socket in "$WORK"/run/wayland-*; do [ -S "$socket" ] && SOCKET=$(basename "$socket"); done
     for socket in "$WORK"/run/sway-ipc.*.sock; do [ -S "$socket" ] && SWAYSOCK=$socket; done
-    [ -n "$SOCKET" ] && as_user grim -o HEADLESS-2 - >"$WORK/ready.png" 2>"$WORK/grim.err" && break
+    [ -n "$SOCKET" ] && as_user grim -o HEADLESS-1 - >"$WORK/ready.png" 2>"$WORK/grim.err" && break
     kill -0 "$SWAY_PID" 2>/dev/null || fail "sway did not start"
     sleep 0.1
 done
@@ -133,19 +134,19 @@ shot() { as_user grim -o "$1" - >"$2" || fail "grim could not read $1"; }
 top_strip() { convert "$1" -crop "${2}x24+0+0" +repage "$3"; }
 
 
-# expect_moving OUTPUT: the output shows a saver's image (at least 100
-# colours at some moment within 15 s: an image's first pass, in 16-pixel
-# blocks, and some palettes show fewer for a while) whose colours move;
-# the last shot is left in $WORK/OUTPUT.png.
+# expect_moving OUTPUT [COLOURS]: the output shows a saver's image (at
+# least COLOURS, 100 unless given, at some moment within 15 s: an image's
+# first pass, in 16-pixel blocks, and some palettes show fewer for a while)
+# whose colours move; the last shot is left in $WORK/OUTPUT.png.
 expect_moving() {
-    local count difference
+    local count difference least=${2:-100}
     for _ in $(seq 30); do
         shot "$1" "$WORK/$1.png"
         count=$(colours "$WORK/$1.png")
-        [ "$count" -ge 100 ] && break
+        [ "$count" -ge "$least" ] && break
         sleep 0.5
     done
-    [ "$count" -ge 100 ] || fail "$1 shows $count colours, not a saver's image"
+    [ "$count" -ge "$least" ] || fail "$1 shows $count colours, not a saver's image"
     sleep 0.4
     shot "$1" "$WORK/$1-later.png"
     difference=$(compare -metric AE "$WORK/$1.png" "$WORK/$1-later.png" null: 2>&1)

@@ -11,12 +11,14 @@ LAYOUT_W=1040
 LAYOUT_H=480
 . "$(dirname "$0")/common.bash"
 
+# (saver.sh holds the outputs to 100 colours; here, where new images start
+# at each change of the layout, to 30: some images show few for a while)
 pointer at 100 100 $LAYOUT_W $LAYOUT_H
 start_moiray /s
 sleep 2
 running || fail "moiray ended at start (exit code $(wait "$MOIRAY_PID"; echo $?))"
-expect_moving HEADLESS-1
-expect_moving HEADLESS-2
+expect_moving HEADLESS-1 30
+expect_moving HEADLESS-2 30
 # full detail at scale 2: taking every second pixel and doubling it again
 # changes much of the picture
 size=$(identify -format '%wx%h' "$WORK/HEADLESS-2.png")
@@ -29,12 +31,12 @@ difference=$(compare -metric AE "$WORK/HEADLESS-2.png" "$WORK/doubled.png" null:
 as_user swaymsg create_output >/dev/null || fail "sway made no new output"
 sleep 1
 running || fail "moiray ended as an output came (exit code $(wait "$MOIRAY_PID"; echo $?))"
-expect_moving HEADLESS-3
+expect_moving HEADLESS-3 30
 # and goes: the saver runs on
 as_user swaymsg output HEADLESS-3 disable >/dev/null || fail "sway did not take HEADLESS-3 away"
 sleep 1
 running || fail "moiray ended as an output went (exit code $(wait "$MOIRAY_PID"; echo $?))"
-expect_moving HEADLESS-1
+expect_moving HEADLESS-1 30
 kill -TERM "$MOIRAY_PID"
 wait_exit 3
 [ "$EXIT_CODE" -eq 0 ] || fail "moiray ended with exit code $EXIT_CODE on SIGTERM"

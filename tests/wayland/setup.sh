@@ -4,6 +4,7 @@
 # order, and the compositor's close (swaymsg kill) is Cancel; each ends with
 # exit code 1.
 SWAY_OUTPUTS="output HEADLESS-1 resolution 800x600 position 0 0 background #203040 solid_color"
+HEADLESS_OUTPUTS=1
 LAYOUT_W=800
 LAYOUT_H=600
 . "$(dirname "$0")/common.bash"

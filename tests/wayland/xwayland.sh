@@ -4,6 +4,7 @@
 # compositor's own) refuses with exit code 1 and one line naming the reason;
 # unprotected it runs there as on any X server.
 SWAY_OUTPUTS="output HEADLESS-1 resolution 640x480 position 0 0 background #203040 solid_color"
+HEADLESS_OUTPUTS=1
 LAYOUT_W=640
 LAYOUT_H=480
 . "$(dirname "$0")/common.bash"

@@ -83,6 +83,7 @@ struct Output {
     int bufferWidth, bufferHeight; // the size the compositor configured
     ShmBuffer buffers[2];
     wl_callback* frame; // a frame asked for and not yet done
+    int opaque;         // its opaque region is set
     int closed;         // the compositor took the surface away
 };
 
@@ -549,6 +550,13 @@ static const wl_callback_listener FrameListener = {FrameDone};
 
 static const wl_callback_listener* FrameListenerOf() { return &FrameListener; }
 
+// The surface shows the whole screen at its size (one output, or the setup
+// window): its buffers take the display's rows without the staging copy.
+static int CoversScreen(const Output* o) {
+    return o->x == Wl.boxX && o->y == Wl.boxY && o->bufferWidth == Wl.stagingWidth &&
+           o->bufferHeight == Wl.stagingHeight;
+}
+
 // Copy the rows [top, bottom) of the staging screen that lie on the
 // output into buffer b and send them.
 static void SendRows(Output* o, ShmBuffer* b, INT top, INT bottom) {
@@ -557,7 +565,10 @@ static void SendRows(Output* o, ShmBuffer* b, INT top, INT bottom) {
     int last = bottom - oy < o->bufferHeight ? bottom - oy : o->bufferHeight;
     int copyWidth = o->bufferWidth;
     if (ox + copyWidth > Wl.stagingWidth) copyWidth = Wl.stagingWidth - ox;
-    for (int row = first; row < last; row++) {
+    // the output is the whole screen: its rows straight from the display
+    int direct = CoversScreen(o);
+    if (direct && last > first) DisplayConvertXRGB(b->pixels, o->bufferWidth, first, last);
+    for (int row = first; row < last && !direct; row++) {
         int screenRow = row + oy;
         uint32_t* to = b->pixels + (size_t)row * (size_t)o->bufferWidth;
         if (screenRow < 0 || screenRow >= Wl.stagingHeight || copyWidth <= 0) {
@@ -565,6 +576,14 @@ static void SendRows(Output* o, ShmBuffer* b, INT top, INT bottom) {
             continue;
         }
         memcpy(to, Wl.staging + (size_t)screenRow * (size_t)Wl.stagingWidth + ox, (size_t)copyWidth * 4);
+    }
+    if (!o->opaque) {
+        // nothing under the surface shows: the compositor need not draw it
+        wl_region* region = wl_compositor_create_region(Wl.compositor);
+        wl_region_add(region, 0, 0, 0x7FFF, 0x7FFF);
+        wl_surface_set_opaque_region(o->surface, region);
+        wl_region_destroy(region);
+        o->opaque = 1;
     }
     wl_surface_attach(o->surface, b->buffer, 0, 0);
     if (last > first) wl_surface_damage_buffer(o->surface, 0, first, o->bufferWidth, last - first);
@@ -628,7 +647,13 @@ static void PresentNow() {
         Wl.fullPending = 0;
     }
     if (bottom > Wl.stagingHeight) bottom = Wl.stagingHeight;
-    if (top < bottom) DisplayConvertXRGB(Wl.staging, Wl.stagingWidth, top, bottom);
+    // The staging copy of the screen, for surfaces that show a part of it
+    // (several outputs): one conversion of the changed rows for them all.
+    int parts = 0;
+    for (int i = 0; i < Wl.outputCount && !Wl.windowed; i++) {
+        if (Wl.outputs[i].surface && !CoversScreen(&Wl.outputs[i])) parts = 1;
+    }
+    if (parts && top < bottom) DisplayConvertXRGB(Wl.staging, Wl.stagingWidth, top, bottom);
     if (Wl.windowed) PresentTo(&Wl.window, top, bottom);
     for (int i = 0; i < Wl.outputCount && !Wl.windowed; i++) PresentTo(&Wl.outputs[i], top, bottom);
     wl_display_flush(Wl.display);
