@@ -54,6 +54,20 @@ chmod -R a+rX "$WORK/bin"
 chown -R "$TEST_UID:$TEST_UID" "$WORK/run" "$WORK/home"
 chmod 700 "$WORK/run"
 
+# The fonts the programs see: the two families scripts/deps.sh installs,
+# whatever else the machine has, so that the dialogs look the same anywhere.
+cat >"$WORK/fonts.conf" <<EOF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>/usr/share/fonts/truetype/liberation</dir>
+  <dir>/usr/share/fonts/truetype/dejavu</dir>
+  <cachedir>$WORK/home/fontconfig</cachedir>
+  <include ignore_missing="yes">/etc/fonts/conf.d</include>
+</fontconfig>
+EOF
+chmod 644 "$WORK/fonts.conf"
+
 # sway's sockets, found once it runs
 SOCKET=
 SWAYSOCK=
@@ -63,7 +77,7 @@ as_user() {
     exec_as_user() {
         exec setpriv --reuid="$TEST_UID" --regid="$TEST_UID" --clear-groups -- env -i PATH=/usr/bin:/bin \
             HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/run" WAYLAND_DISPLAY="$SOCKET" \
-            SWAYSOCK="$SWAYSOCK" MOIRAY_WINDIR="$WORK/home/windir" "$@"
+            SWAYSOCK="$SWAYSOCK" MOIRAY_WINDIR="$WORK/home/windir" FONTCONFIG_FILE="$WORK/fonts.conf" "$@"
     }
     (exec_as_user "$@")
 }

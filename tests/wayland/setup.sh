@@ -2,7 +2,7 @@
 # a window of the dialog's own size titled "Moiray Setup" showing the
 # dialog; Escape writes nothing, Return writes the eight defaults in their
 # order, and the compositor's close (swaymsg kill) is Cancel; each ends with
-# exit code 1.
+# exit code 1; a held key repeats.
 SWAY_OUTPUTS="output HEADLESS-1 resolution 800x600 position 0 0 background #203040 solid_color"
 HEADLESS_OUTPUTS=1
 LAYOUT_W=800
@@ -71,4 +71,14 @@ as_user swaymsg '[app_id="moiray"] kill' >/dev/null || fail "sway could not clos
 wait_exit 5
 [ "$EXIT_CODE" -eq 1 ] || fail "moiray /c ended with exit code $EXIT_CODE after the compositor's close"
 [ "$(cat "$PROFILE")" = "$before" ] || fail "the close changed control.ini: $(cat "$PROFILE")"
+# A held key repeats (the client makes the repeats on Wayland): Tab twice
+# to the animation rate's scroll bar (OK, Cancel, then the bars), Right held
+# for a second and a half moves it on by many more than one, Return keeps
+# it (38 by default).
+start_moiray /c
+setup_window
+as_user wtype -s 300 -k Tab -k Tab -P Right -s 1500 -p Right -s 200 -k Return
+wait_exit 5
+rate=$(sed -n 's/^Rate=//p' "$PROFILE")
+[ "${rate:-0}" -ge 45 ] || fail "Right held for 1.5 s moved the rate to ${rate:-nothing}, not on by repeats"
 echo "PASS"

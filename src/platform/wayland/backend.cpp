@@ -112,6 +112,13 @@ struct WaylandState {
     xkb_context* xkb;
     xkb_keymap* keymap;
     xkb_state* keys;
+    // key repeat, which a Wayland client makes itself: the key held, when
+    // it repeats next, and the compositor's rate (per second) and delay (ms)
+    uint32_t repeatKey;
+    WORD repeatVk, repeatScan;
+    int repeating;
+    DWORD repeatDue;
+    int repeatRate, repeatDelay;
     wl_surface* pointerSurface; // the surface the pointer is over
     int cursorKnown;
     INT cursorX, cursorY;
@@ -246,16 +253,44 @@ static void KeyboardKeymap(void*, wl_keyboard*, uint32_t format, int32_t fd, uin
     Wl.keys = state;
 }
 static void KeyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {}
-static void KeyboardLeave(void*, wl_keyboard*, uint32_t, wl_surface*) {}
+static void KeyboardLeave(void*, wl_keyboard*, uint32_t, wl_surface*) { Wl.repeating = 0; }
 static void KeyboardKey(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) {
     WORD vk = Wl.keys ? WaylandVirtualKey(Wl.keys, key) : 0xFF;
-    Queue(state == WL_KEYBOARD_KEY_STATE_PRESSED ? INPUT_KEYDOWN : INPUT_KEYUP, 0, 0, 0, vk, WaylandScanCode(key));
+    WORD scan = WaylandScanCode(key);
+    int pressed = state == WL_KEYBOARD_KEY_STATE_PRESSED;
+    Queue(pressed ? INPUT_KEYDOWN : INPUT_KEYUP, 0, 0, 0, vk, scan);
+    if (pressed && Wl.keymap && Wl.repeatRate > 0 && xkb_keymap_key_repeats(Wl.keymap, key + 8)) {
+        Wl.repeating = 1;
+        Wl.repeatKey = key;
+        Wl.repeatVk = vk;
+        Wl.repeatScan = scan;
+        Wl.repeatDue = WaylandTickCount() + (DWORD)Wl.repeatDelay;
+    } else if (!pressed && Wl.repeating && key == Wl.repeatKey) {
+        Wl.repeating = 0;
+    }
 }
 static void KeyboardModifiers(void*, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched, uint32_t locked,
                               uint32_t group) {
     if (Wl.keys) xkb_state_update_mask(Wl.keys, depressed, latched, locked, 0, 0, group);
 }
-static void KeyboardRepeat(void*, wl_keyboard*, int32_t, int32_t) {}
+static void KeyboardRepeat(void*, wl_keyboard*, int32_t rate, int32_t delay) {
+    Wl.repeatRate = rate > 0 ? (rate < 1000 ? rate : 1000) : 0;
+    Wl.repeatDelay = delay > 0 ? delay : 0;
+    if (!Wl.repeatRate) Wl.repeating = 0;
+}
+
+// The held key's repeats that are due, as key-downs without a key-up, as
+// a keyboard's own repeat comes.
+static void RepeatKeys() {
+    if (!Wl.repeating) return;
+    DWORD now = WaylandTickCount();
+    int made = 0;
+    while ((int32_t)(now - Wl.repeatDue) >= 0 && made++ < 8) {
+        Queue(INPUT_KEYDOWN, 0, 0, 0, Wl.repeatVk, Wl.repeatScan);
+        Wl.repeatDue += (DWORD)(1000 / Wl.repeatRate);
+    }
+    if ((int32_t)(now - Wl.repeatDue) >= 0) Wl.repeatDue = now + (DWORD)(1000 / Wl.repeatRate); // fell behind
+}
 static const wl_keyboard_listener KeyboardListener = {KeyboardKeymap, KeyboardEnter,     KeyboardLeave,
                                                       KeyboardKey,    KeyboardModifiers, KeyboardRepeat};
 
@@ -872,6 +907,7 @@ static int WaylandPollInput(InputEvent* event) {
         return 1;
     }
     if (Wl.queueCount == 0) Dispatch(0);
+    if (Wl.queueCount == 0) RepeatKeys();
     if (Wl.queueCount == 0) return 0;
     *event = Wl.queue[Wl.queueHead];
     Wl.queueHead = (Wl.queueHead + 1) % InputQueueSize;
@@ -889,7 +925,13 @@ static int WaylandWait(DWORD deadline, int hasDeadline) {
         int32_t left = (int32_t)(deadline - WaylandTickCount());
         timeout = left > 0 ? left : 0;
     }
+    if (Wl.repeating) { // the held key's next repeat
+        int32_t left = (int32_t)(Wl.repeatDue - WaylandTickCount());
+        if (left < 0) left = 0;
+        if (timeout < 0 || left < timeout) timeout = left;
+    }
     Dispatch(timeout);
+    RepeatKeys();
     if (Wl.presentRequested) PresentNow();
     return 1;
 }
