@@ -6,7 +6,8 @@
 # code 0; the pointer in the layout's bottom-right corner at start ends it at
 # once; swayidle starts it; a protected saver refuses, since this
 # compositor offers no session lock, with exit code 1, the message, and
-# nothing shown.
+# nothing shown; a back end asked for that cannot be had is a clear error;
+# the compositor's end ends the saver with exit code 1 and a message.
 # Two outputs side by side, 640x480 and 800x600.
 SWAY_OUTPUTS="output HEADLESS-1 resolution 640x480 position 0 0 background #203040 solid_color
 output HEADLESS-2 resolution 800x600 position 640 0 background #203040 solid_color"
@@ -102,4 +103,26 @@ shot HEADLESS-1 "$WORK/after.png"
 difference=$(compare -metric AE "$WORK/desktop.png" "$WORK/after.png" null: 2>&1)
 [ "${difference%% *}" -lt 5000 ] || fail "something stays shown: $difference pixels differ from the desktop"
 
+# ---- the back end asked for where it cannot be had: a clear error
+for case in "wayland:WAYLAND_DISPLAY=no-such-socket" "bogus:"; do
+    backend=${case%%:*} extra=${case#*:}
+    # shellcheck disable=SC2086
+    (exec_as_user env MOIRAY_BACKEND="$backend" $extra "$WORK/bin/moiray" /s >"$WORK/moiray.out" 2>"$WORK/moiray.err") &
+    MOIRAY_PID=$!
+    wait_exit 3
+    [ "$EXIT_CODE" -eq 1 ] || fail "MOIRAY_BACKEND=$backend $extra ended with exit code $EXIT_CODE, not 1"
+    grep -q 'MOIRAY_BACKEND' "$WORK/moiray.err" || fail "MOIRAY_BACKEND=$backend $extra: no word of why"
+done
+
+# ---- the compositor goes away: exit code 1 and a message
+rm -f "$WORK/home/windir/control.ini"
+start_moiray /s
+sleep 1.5
+running || fail "moiray ended at start"
+kill -KILL "$SWAY_PID"
+wait "$SWAY_PID" 2>/dev/null
+SWAY_PID=
+wait_exit 5
+[ "$EXIT_CODE" -eq 1 ] || fail "moiray ended with exit code $EXIT_CODE as the compositor went, not 1"
+grep -q 'connection to the Wayland compositor was lost' "$WORK/moiray.err" || fail "no word of the lost compositor"
 echo "PASS"
