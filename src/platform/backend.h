@@ -107,6 +107,15 @@ struct Backend {
     // boxes): asked each time. 1 with the area filled; 0 when the screen is
     // one monitor (a null hook means the same), and the whole screen is used.
     int (*primaryArea)(INT* x, INT* y, INT* width, INT* height);
+    // The right password was typed at the unlock prompt: a back end whose
+    // lock is the desktop session's own (Wayland's ext-session-lock) lets
+    // the session go now. Called by the prompt then, and by a protected
+    // saver that finds as it starts, before its window exists, that its
+    // prompt could never be shown (no font: it ends with exit code 1 having
+    // locked nothing), and at no other time, so that a saver that ends
+    // otherwise (a signal, a crash) leaves the session locked. A null hook:
+    // there is nothing to let go (an X11 grab ends with the program).
+    void (*unlockSession)();
     // The size in pixels of the primary monitor, whatever window the program
     // has (setup mode's window takes the dialog's size, so the screen says
     // nothing of the monitor's): what the largest dialog must fit into, asked

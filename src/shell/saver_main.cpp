@@ -97,8 +97,14 @@ INT CreateSaverWindow(HINSTANCE instance, HINSTANCE previous) {
     // A saver that starts locked stays locked, whatever becomes of control.ini.
     ArmLock();
     // A lock that could not ask for the password would never open: such a
-    // saver does not start, before it has a window or a grab.
-    if (!PromptReady()) return -1;
+    // saver does not start, before it has a window or a grab, and a session
+    // lock that the back end took as the platform started (Wayland's
+    // ext-session-lock, with nothing shown yet but black) is let go again,
+    // so that the saver ends having locked nothing.
+    if (!PromptReady()) {
+        PlatformUnlockSession();
+        return -1;
+    }
 
     INT width = GetSystemMetrics(SM_CXSCREEN);
     INT height = GetSystemMetrics(SM_CYSCREEN);

@@ -2,8 +2,9 @@
 // configuration of the test's own), a protected saver does not start: it
 // ends at once with exit code 1 and one line on stderr, having made no
 // window and grabbed nothing, since a lock that cannot ask for its password
-// would never open. A saver that needs no prompt runs all the same, and
-// setup mode says why its dialog does not show.
+// would never open; a session lock of the desktop's own that the back end
+// took as it started is let go again. A saver that needs no prompt runs all
+// the same, and setup mode says why its dialog does not show.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@ int RecordGrab(int on) {
     GrabCalls.push_back(on);
     return 1;
 }
+int SessionUnlocks; // a session lock of the desktop's own let go
+void RecordUnlock() { SessionUnlocks++; }
 
 class NoFontRun : public UnlockRun {
 protected:
@@ -26,9 +29,11 @@ protected:
         WriteFile(config, "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
         setenv("FONTCONFIG_FILE", config.c_str(), 1);
         GrabCalls.clear();
+        SessionUnlocks = 0;
         static Backend recording;
         recording = *HeadlessBackend();
         recording.setGrab = RecordGrab;
+        recording.unlockSession = RecordUnlock; // as a back end that locks the session as it starts
         StartPlatform(320, 240, DISPLAY_MODE_8, &recording);
     }
     void TearDown() override {
@@ -70,6 +75,7 @@ TEST_P(NoFontSaver, StartsOnlyWhenNoPromptIsNeeded) {
     if (c.starts) {
         EXPECT_EQ(sawSaver, 1);
         EXPECT_EQ(said, "");
+        EXPECT_EQ(SessionUnlocks, 0);
         if (!c.hosted) {
             EXPECT_EQ(code, 0);
             EXPECT_EQ(forcedEnd, 0) << "a key ends a saver without protection";
@@ -79,6 +85,7 @@ TEST_P(NoFontSaver, StartsOnlyWhenNoPromptIsNeeded) {
         EXPECT_EQ(sawSaver, 0) << "no saver window";
         EXPECT_EQ(endTime, 0u) << "it ends at once";
         EXPECT_TRUE(GrabCalls.empty()) << "it grabbed the input";
+        EXPECT_EQ(SessionUnlocks, 1) << "a session lock taken at the start is let go again";
         EXPECT_EQ(said, PromptLine);
     }
     EXPECT_EQ(SaverWindow, 0);

@@ -803,9 +803,11 @@ static int SdlMonitorSize(INT* width, INT* height) {
 }
 
 static const Backend SdlBackendRecord = {
-    "sdl",         SdlOpen,        SdlClose,      SdlTickCount,   SdlPollInput,    SdlWait,         SdlPresent,
-    SdlWarpCursor, SdlQueryCursor, SdlSetGrab,    SdlDpi,         IdleTimerPeriod, SdlSetClipboard, SdlGetClipboard,
-    SdlShowHelp,   SdlShowPointer, SdlHostWindow, SdlPrimaryArea, SdlMonitorSize,
+    "sdl",           SdlOpen,         SdlClose,    SdlTickCount,
+    SdlPollInput,    SdlWait,         SdlPresent,  SdlWarpCursor,
+    SdlQueryCursor,  SdlSetGrab,      SdlDpi,      IdleTimerPeriod,
+    SdlSetClipboard, SdlGetClipboard, SdlShowHelp, SdlShowPointer,
+    SdlHostWindow,   SdlPrimaryArea,  0,           SdlMonitorSize,
 };
 
 const Backend* SdlBackend() { return &SdlBackendRecord; }
