@@ -109,11 +109,20 @@ struct Backend {
     int (*primaryArea)(INT* x, INT* y, INT* width, INT* height);
     // The right password was typed at the unlock prompt: a back end whose
     // lock is the desktop session's own (Wayland's ext-session-lock) lets
-    // the session go now. Called by the prompt then and at no other time,
-    // so that a saver that ends otherwise (a signal, a crash) leaves the
-    // session locked. A null hook: there is nothing to let go (an X11
-    // grab ends with the program).
+    // the session go now. Called by the prompt then, and by a protected
+    // saver that finds as it starts, before its window exists, that its
+    // prompt could never be shown (no font: it ends with exit code 1 having
+    // locked nothing), and at no other time, so that a saver that ends
+    // otherwise (a signal, a crash) leaves the session locked. A null hook:
+    // there is nothing to let go (an X11 grab ends with the program).
     void (*unlockSession)();
+    // The size in pixels of the primary monitor, whatever window the program
+    // has (setup mode's window takes the dialog's size, so the screen says
+    // nothing of the monitor's): what the largest dialog must fit into, asked
+    // by PlatformFitDialogDpi. 1 with the size filled; 0 when the back end
+    // cannot tell (a null hook means the same), and the work area above is
+    // used.
+    int (*monitorSize)(INT* width, INT* height);
 };
 
 const Backend* HeadlessBackend();

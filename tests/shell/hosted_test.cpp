@@ -3,6 +3,8 @@
 // receives closes it or opens its prompt, it grabs nothing, the corner rule
 // does not apply, and a resized window restarts the image at its new size.
 // And the saver over several monitors centres its prompt on the primary one.
+#include <cstdlib>
+
 #include "password/unlock_fixture.h"
 #include "platform/headless/headless.h"
 #include "render/render.h"
@@ -164,6 +166,28 @@ TEST_F(UnlockRun, ThePromptIsCentredOnThePrimaryMonitor) {
     Run("/s", 400);
     EXPECT_EQ((r.left + r.right) / 2, 480) << "the middle of the right-hand monitor";
     EXPECT_EQ((r.top + r.bottom) / 2, 120);
+}
+
+// A prompt larger than the primary monitor (a DPI far too high for it,
+// which no cap has brought down) keeps its top-left corner on the monitor,
+// its caption and box there to see, instead of centring off its edges.
+TEST_F(UnlockRun, APromptLargerThanTheMonitorKeepsItsTopLeftCornerOnIt) {
+    setenv("MOIRAY_DPI", "960", 1);
+    StartPlatform(640, 240, DISPLAY_MODE_8);
+    unsetenv("MOIRAY_DPI");
+    Protect("Secret7");
+    HeadlessSetPrimaryArea(320, 0, 320, 240);
+    HeadlessSetCursor(50, 50);
+    Tap(100, VK_SPACE);
+    RECT r = {};
+    At(300, [&] {
+        ASSERT_NE(Prompt(), (HWND)0);
+        GetWindowRect(Prompt(), &r);
+    });
+    Run("/s", 400);
+    EXPECT_GT(r.right - r.left, 320) << "the prompt is wider than the monitor at 960 DPI";
+    EXPECT_EQ(r.left, 320) << "the monitor's left edge";
+    EXPECT_EQ(r.top, 0) << "the monitor's top";
 }
 
 TEST(WorkArea, IsTheWholeScreenForOneMonitor) {

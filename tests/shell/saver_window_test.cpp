@@ -170,7 +170,11 @@ INSTANTIATE_TEST_SUITE_P(Protection, SaverGrab,
                                            GrabCase{"[Screen Saver.Moiray]\nPWProtected=1\n", 1},
                                            GrabCase{"[Screen Saver.Moiray]\nPWProtected=-1\n", 1},
                                            GrabCase{"[Screen Saver.Moiray]\nPWProtected=40000\n", 1},
-                                           GrabCase{"[Screen Saver.Moiray]\nPWProtected=65535\n", 1}));
+                                           GrabCase{"[Screen Saver.Moiray]\nPWProtected=65535\n", 1},
+                                           GrabCase{"[Screen Saver.Moiray]\nPWProtected=yes\n", 1},
+                                           GrabCase{"[Screen Saver.Moiray]\nPWProtected=True\n", 1},
+                                           GrabCase{"[Screen Saver.Moiray]\nPWProtected=0x1\n", 1},
+                                           GrabCase{"[Screen Saver.Moiray]\nPWProtected=off\n", 0}));
 
 // A grab that another program holds: the saver says so once on stderr, asks
 // again every 100 ms until it has it, and stays locked meanwhile.

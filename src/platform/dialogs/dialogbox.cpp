@@ -2,6 +2,7 @@
 // template (its font and base units, its window, its controls), the modal
 // loop, DialogBox and EndDialog. A template is found by number or
 // (case-insensitively) by name.
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -79,6 +80,78 @@ static int FontBaseUnits(HFONT font, INT* baseX, INT* baseY) {
     *baseX = (INT)LOWORD(units);
     *baseY = (INT)HIWORD(units);
     return *baseX > 0 && *baseY > 0;
+}
+
+BOOL PlatformDialogCanShow(LPCSTR templateName, char* why, INT capacity) {
+    if (why && capacity > 0) why[0] = 0;
+    const DialogTemplate* t = PlatformFindDialog(templateName);
+    if (!t) {
+        if (why && capacity > 0) snprintf(why, (size_t)capacity, "no dialog template");
+        return FALSE;
+    }
+    int owned = 0;
+    HFONT font = TemplateFont(t, &owned);
+    INT baseX = 0, baseY = 0;
+    int measured = font && FontBaseUnits(font, &baseX, &baseY);
+    if (font && owned) DeleteObject(font);
+    if (measured) return TRUE;
+    const char* face = t->faceName && t->faceName[0] && t->pointSize > 0 ? t->faceName : "System";
+    if (why && capacity > 0) {
+        if (!font)
+            snprintf(why, (size_t)capacity,
+                     "no usable font for \"%s\": fontconfig offers no face that FreeType can load", face);
+        else
+            snprintf(why, (size_t)capacity, "the font for \"%s\" has no letters to measure", face);
+    }
+    return FALSE;
+}
+
+// The size of a template's dialog window at the DPI now: its client area in
+// its font's dialog units, with the frame and caption of its style (a
+// dialog with an owner's, as DialogCreate gives it). 0 when its font cannot
+// be made.
+static int DialogWindowSize(const DialogTemplate* t, INT* width, INT* height) {
+    int owned = 0;
+    HFONT font = TemplateFont(t, &owned);
+    INT baseX = 0, baseY = 0;
+    int measured = font && FontBaseUnits(font, &baseX, &baseY);
+    if (font && owned) DeleteObject(font);
+    if (!measured) return 0;
+    DWORD style = (t->style & ~(DWORD)(WS_VISIBLE | WS_CHILD)) | WS_POPUP;
+    DWORD exStyle = (t->style & DS_MODALFRAME) ? (DWORD)WS_EX_DLGMODALFRAME : 0;
+    INT border, caption;
+    WindowFrame(style, exStyle, &border, &caption);
+    *width = (INT)(MulDiv(t->cx, baseX, 4) + 2 * border);
+    *height = (INT)(MulDiv(t->cy, baseY, 8) + 2 * border + caption);
+    return 1;
+}
+
+INT PlatformFitDialogDpi(LPCSTR templateName) {
+    const DialogTemplate* t = PlatformFindDialog(templateName);
+    const Backend* backend = PlatformBackend();
+    if (!t || !backend) return PlatformDpi();
+    INT areaW = 0, areaH = 0;
+    if (!backend->monitorSize || !backend->monitorSize(&areaW, &areaH) || areaW <= 0 || areaH <= 0) {
+        RECT area;
+        SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
+        areaW = (INT)(area.right - area.left);
+        areaH = (INT)(area.bottom - area.top);
+    }
+    if (areaW <= 0 || areaH <= 0) return PlatformDpi();
+    // The size grows about as the DPI does, but not exactly (whole pixels of
+    // the font's cell and of the frame): each step takes the DPI at which
+    // the size measured now would scale to fit, and measures again there.
+    for (int step = 0; step < 16; step++) {
+        INT width, height, dpi = PlatformDpi();
+        if (!DialogWindowSize(t, &width, &height) || (width <= areaW && height <= areaH)) break;
+        long byWidth = (long)dpi * areaW / width, byHeight = (long)dpi * areaH / height;
+        long next = byWidth < byHeight ? byWidth : byHeight;
+        if (next >= dpi) next = dpi - 1;
+        if (next < 48) next = 48;
+        if (next >= dpi) break; // at the lowest already
+        PlatformLimitDpi((INT)next);
+    }
+    return PlatformDpi();
 }
 
 LONG GetDialogBaseUnits() {

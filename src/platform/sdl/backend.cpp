@@ -752,11 +752,27 @@ static int SdlGetClipboard(char* buffer, int capacity) {
 // The windowed window takes the dialog's size and caption and shows it
 // centred on the primary monitor; the window manager's frame and title bar
 // are the dialog's from now on. The full-screen window hosts nothing.
+// The primary monitor's box on the desktop; in windowed mode the part of it
+// that the desktop's panels leave free.
+static int PrimaryMonitor(SDL_Rect* box) {
+    if (Sdl.windowed && SDL_GetDisplayUsableBounds(0, box) == 0 && box->w > 0 && box->h > 0) return 1;
+    return SDL_GetDisplayBounds(0, box) == 0 && box->w > 0 && box->h > 0;
+}
+
 static int SdlHostWindow(INT width, INT height, const char* title) {
     if (!Sdl.window || !Sdl.windowed || width <= 0 || height <= 0) return 0;
     SDL_SetWindowTitle(Sdl.window, title);
     SDL_SetWindowSize(Sdl.window, width, height);
-    SDL_SetWindowPosition(Sdl.window, SDL_WINDOWPOS_CENTERED_DISPLAY(0), SDL_WINDOWPOS_CENTERED_DISPLAY(0));
+    // centred on the primary monitor; a window larger than the monitor on
+    // an axis starts at the monitor's edge there, so that its top-left
+    // corner (the dialog's caption, its first controls) is on the screen
+    SDL_Rect monitor;
+    int x = SDL_WINDOWPOS_CENTERED_DISPLAY(0), y = SDL_WINDOWPOS_CENTERED_DISPLAY(0);
+    if (PrimaryMonitor(&monitor)) {
+        if (width > monitor.w) x = monitor.x;
+        if (height > monitor.h) y = monitor.y;
+    }
+    SDL_SetWindowPosition(Sdl.window, x, y);
     SDL_ShowWindow(Sdl.window);
     SDL_RaiseWindow(Sdl.window);
     Sdl.shown = 1;
@@ -776,12 +792,22 @@ static int SdlPrimaryArea(INT* x, INT* y, INT* width, INT* height) {
     return 1;
 }
 
+// The primary monitor's size, for the dialogs' DPI cap: in setup mode its
+// part that the panels leave free, else all of it (the saver covers them).
+static int SdlMonitorSize(INT* width, INT* height) {
+    SDL_Rect monitor;
+    if (!Sdl.started || !PrimaryMonitor(&monitor)) return 0;
+    *width = (INT)monitor.w;
+    *height = (INT)monitor.h;
+    return 1;
+}
+
 static const Backend SdlBackendRecord = {
     "sdl",           SdlOpen,         SdlClose,    SdlTickCount,
     SdlPollInput,    SdlWait,         SdlPresent,  SdlWarpCursor,
     SdlQueryCursor,  SdlSetGrab,      SdlDpi,      IdleTimerPeriod,
     SdlSetClipboard, SdlGetClipboard, SdlShowHelp, SdlShowPointer,
-    SdlHostWindow,   SdlPrimaryArea,  0,
+    SdlHostWindow,   SdlPrimaryArea,  0,           SdlMonitorSize,
 };
 
 const Backend* SdlBackend() { return &SdlBackendRecord; }
