@@ -8,6 +8,7 @@ set -euo pipefail
 what=${1:-build}
 packages=(build-essential cmake pkg-config libsdl2-dev libxext-dev libxfixes-dev libfreetype-dev libfontconfig1-dev
           libpng-dev libgif-dev libcrypt-dev fonts-dejavu-core fonts-liberation)
+packages+=(xdg-utils) # at run time: xdg-open shows the help pages
 if [ "$what" = test ] || [ "$what" = bench ]; then
   packages+=(clang-format libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils imagemagick
              xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
