@@ -169,3 +169,5 @@ void ToolError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void ToolProgress(const char* what, long long done, long long total, const char* unit);
 // End a bar still open (a failed or interrupted run); nothing otherwise.
 void ToolProgressBreak();
+// 1 while a bar is on the line (read by the fault handler as well).
+int ToolProgressShown();

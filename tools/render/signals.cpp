@@ -102,7 +102,8 @@ static void OnFault(int number, siginfo_t* info, void*) {
     ToolOutputsDiscardNow();
     ToolProfileRemoveNow();
     char buffer[16];
-    Say("\nmoiray-render: ended by ");
+    if (ToolProgressShown()) Say("\n");
+    Say("moiray-render: ended by ");
     Say(SignalName(number, buffer));
     Say(": the temporary files and the temporary profile are removed\n");
     sigaction(number, &FormerAction[number], 0);
