@@ -126,6 +126,14 @@ protected:
         std::string errPath = dir + "/stderr.txt";
         pid_t pid = fork();
         if (pid == 0) {
+            // every signal at its default, as from a terminal, whatever this
+            // test was started with (a background job ignores SIGINT and
+            // SIGQUIT, nohup SIGHUP), and none blocked
+            for (int signal = 1; signal < NSIG; signal++)
+                if (signal != SIGKILL && signal != SIGSTOP) ::signal(signal, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, 0);
             if (childSetup) childSetup();
             int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(fd, 2);
