@@ -72,13 +72,26 @@ help_case() {
     xdotool key alt+p
     sleep 0.3
     xdotool key alt+s
-    sleep 1
-    [ "$(differing "$WORK/setup.png")" -gt 1000 ] || fail "Alt+S did not open the change-password dialog ($2)"
+    local deadline=$(($(now_ms) + 5000)) started=
+    until [ "$(differing "$WORK/setup.png")" -gt 1000 ]; do
+        [ "$(now_ms)" -lt "$deadline" ] || fail "Alt+S did not open the change-password dialog ($2)"
+        sleep 0.1
+    done
+    sleep 0.5
     snap "$WORK/dialog.png"
     xdotool key F1
-    sleep 1.5
-    running || { wait "$MOIRAY_PID"; fail "moiray ended (exit code $?) after F1 ($2)"; }
-    DIFFERING=$(differing "$WORK/dialog.png")
+    # until a message box shows, or 1.5 s after the viewer started (three
+    # times the time the program gives xdg-open to fail), or 6 s
+    deadline=$(($(now_ms) + 6000))
+    while :; do
+        running || { wait "$MOIRAY_PID"; fail "moiray ended (exit code $?) after F1 ($2)"; }
+        DIFFERING=$(differing "$WORK/dialog.png")
+        [ "$DIFFERING" -gt 1000 ] && break
+        [ -z "$started" ] && [ -f "$WORK/args" ] && started=$(now_ms)
+        [ -n "$started" ] && [ $(($(now_ms) - started)) -gt 1500 ] && break
+        [ "$(now_ms)" -lt "$deadline" ] || break
+        sleep 0.1
+    done
     SAID=$(grep -a 'help' "$WORK/moiray.err")
     kill -KILL "$MOIRAY_PID" 2>/dev/null
     wait "$MOIRAY_PID" 2>/dev/null
