@@ -16,8 +16,9 @@ start_xvfb 640 480
 
 # the fake viewers: VIEWER/xdg-open records its arguments in $WORK/args
 # (one line each) and its own process id in $WORK/viewer.pid, then ends as
-# $WORK/viewer.end says: "exit N" or "block" (runs on, as xdg-open does
-# while the browser it started is open)
+# $WORK/viewer.end says: "exit N", "block" (runs on, as xdg-open does
+# while the browser it started is open) or "late N" (ends with N after a
+# second, when the program has taken the viewer as started)
 mkdir -p "$WORK/viewer" "$WORK/empty"
 cat >"$WORK/viewer/xdg-open" <<EOF
 #!/bin/sh
@@ -25,6 +26,7 @@ printf '%s\n' "\$@" >"$WORK/args"
 echo \$\$ >"$WORK/viewer.pid"
 read -r how status <"$WORK/viewer.end"
 [ "\$how" = block ] && exec $(command -v sleep) 30
+[ "\$how" = late ] && $(command -v sleep) 1
 exit "\$status"
 EOF
 chmod +x "$WORK/viewer/xdg-open"
@@ -48,10 +50,12 @@ differing() {
     compare -metric AE "$1" "$WORK/now.png" null: 2>&1
 }
 
-# help_case PATH HOW: F1 in the change-password dialog of a program whose
-# PATH is PATH, the fake viewer ending as HOW says; sets DIFFERING (the
-# pixels changed 1.5 s after F1, more than xdg-open's time to fail) and
-# SAID (the program's lines about help on stderr).
+# help_case PATH HOW [PRESSES]: F1 (PRESSES times, once unless given) in the
+# change-password dialog of a program whose PATH is PATH, the fake viewer
+# ending as HOW says; sets DIFFERING (the pixels changed after the last F1:
+# once a message shows, or 1.5 s after the viewer started, more than
+# xdg-open's time to fail) and SAID (the program's lines about help on
+# stderr).
 help_case() {
     rm -f "$WORK/args" "$WORK/viewer.pid"
     echo "$2" >"$WORK/viewer.end"
@@ -79,18 +83,23 @@ help_case() {
     done
     sleep 0.5
     snap "$WORK/dialog.png"
-    xdotool key F1
-    # until a message box shows, or 1.5 s after the viewer started (three
-    # times the time the program gives xdg-open to fail), or 6 s
-    deadline=$(($(now_ms) + 6000))
-    while :; do
-        running || { wait "$MOIRAY_PID"; fail "moiray ended (exit code $?) after F1 ($2)"; }
-        DIFFERING=$(differing "$WORK/dialog.png")
-        [ "$DIFFERING" -gt 1000 ] && break
-        [ -z "$started" ] && [ -f "$WORK/args" ] && started=$(now_ms)
-        [ -n "$started" ] && [ $(($(now_ms) - started)) -gt 1500 ] && break
-        [ "$(now_ms)" -lt "$deadline" ] || break
-        sleep 0.1
+    local press
+    for press in $(seq "${3:-1}"); do
+        rm -f "$WORK/args"
+        started=
+        xdotool key F1
+        # until a message box shows, or 1.5 s after the viewer started (three
+        # times the time the program gives xdg-open to fail), or 6 s
+        deadline=$(($(now_ms) + 6000))
+        while :; do
+            running || { wait "$MOIRAY_PID"; fail "moiray ended (exit code $?) after F1 ($2)"; }
+            DIFFERING=$(differing "$WORK/dialog.png")
+            [ "$DIFFERING" -gt 1000 ] && break
+            [ -z "$started" ] && [ -f "$WORK/args" ] && started=$(now_ms)
+            [ -n "$started" ] && [ $(($(now_ms) - started)) -gt 1500 ] && break
+            [ "$(now_ms)" -lt "$deadline" ] || break
+            sleep 0.1
+        done
     done
     SAID=$(grep -a 'help' "$WORK/moiray.err")
     kill -KILL "$MOIRAY_PID" 2>/dev/null
@@ -107,6 +116,13 @@ for how in "exit 0" "block"; do
     [ "$DIFFERING" -lt 200 ] || fail "a message box showed although the viewer started ($how: $DIFFERING pixels changed)"
     [ -z "$SAID" ] || fail "stderr spoke of help although it was shown ($how): $SAID"
 done
+
+# A viewer that fails after the program took it as started: no message box,
+# and its end said on stderr at the next request, once.
+help_case "$WORK/viewer" "late 5" 2
+[ "$DIFFERING" -lt 200 ] || fail "a message box showed for a viewer that was still running ($DIFFERING pixels changed)"
+[ "$(printf '%s\n' "$SAID" | grep -c .)" -eq 1 ] || fail "not one line on stderr about the late end: $SAID"
+grep -qF "xdg-open ended with exit status 5" <<<"$SAID" || fail "stderr does not say the late exit status: $SAID"
 
 # No viewer: the system's message, and the cause in one line.
 # case: PATH, how the viewer ends, what the line on stderr says
