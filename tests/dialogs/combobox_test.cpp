@@ -207,7 +207,7 @@ TEST_F(ComboBox, PresetsTakeTheirSortedPlaceIgnoringCase) {
 }
 
 TEST_F(ComboBox, WithoutSortLinesStayInTheOrderGiven) {
-    HWND combo = MakeCombo((DWORD)CBS_DROPDOWN | WS_VSCROLL);
+    HWND combo = MakeCombo(CBS_DROPDOWN | WS_VSCROLL);
     ASSERT_TRUE(combo);
     for (size_t i = 0; i < 9; i++) EXPECT_EQ(SendText(combo, CB_ADDSTRING, 0, Presets[i]), (LRESULT)i);
     for (INT i = 0; i < 9; i++) EXPECT_EQ(ComboLine(combo, i), Presets[i]);
@@ -693,10 +693,10 @@ enum : INT { PresetDialogId = 961, IdName = 200, IdPresets = 1019 };
 // the tab order, the preset box (its list hangs below the dialog), OK
 // (the default) and Cancel.
 const DialogItemTemplate PresetItems[] = {
-    {IdName, "EDIT", "", (DWORD)ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 9, 10, 100, 12},
-    {IdPresets, "COMBOBOX", "", (DWORD)CBS_DROPDOWN | CBS_SORT | WS_VSCROLL | WS_TABSTOP, 9, 30, 170, 132},
-    {IDOK, "BUTTON", "OK", (DWORD)BS_DEFPUSHBUTTON | WS_TABSTOP, 40, 60, 46, 14},
-    {IDCANCEL, "BUTTON", "Cancel", (DWORD)BS_PUSHBUTTON | WS_TABSTOP, 100, 60, 46, 14},
+    {IdName, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 9, 10, 100, 12},
+    {IdPresets, "COMBOBOX", "", CBS_DROPDOWN | CBS_SORT | WS_VSCROLL | WS_TABSTOP, 9, 30, 170, 132},
+    {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 40, 60, 46, 14},
+    {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 100, 60, 46, 14},
 };
 
 struct PresetRun {
@@ -860,7 +860,7 @@ protected:
 };
 
 TEST_F(ListBox, SortedAndUnsortedLinesAndTheirErrors) {
-    HWND sorted = MakeList((DWORD)LBS_SORT | WS_BORDER);
+    HWND sorted = MakeList(LBS_SORT | WS_BORDER);
     HWND plain = MakeList(WS_BORDER, 250);
     ASSERT_TRUE(sorted && plain);
     for (size_t i = 0; i < 9; i++) {
@@ -928,7 +928,7 @@ TEST_F(ListBox, TheLinesShareOneHeapAndAFullOneGivesErrSpace) {
 }
 
 TEST_F(ListBox, ClicksAndKeysSelectAndNotify) {
-    HWND list = MakeList((DWORD)LBS_NOTIFY | WS_BORDER | WS_VSCROLL);
+    HWND list = MakeList(LBS_NOTIFY | WS_BORDER | WS_VSCROLL);
     ASSERT_TRUE(list);
     for (size_t i = 0; i < 9; i++) SendText(list, LB_ADDSTRING, 0, Presets[i]);
     Run();

@@ -266,7 +266,7 @@ TEST_F(Controls, SpacePressesTheFocusedButton) {
 }
 
 TEST_F(Controls, AutomaticCheckBoxToggles) {
-    HWND c = Child("BUTTON", "&Sound", (DWORD)BS_AUTOCHECKBOX | WS_TABSTOP, 20, 20, 120, 20, 11);
+    HWND c = Child("BUTTON", "&Sound", BS_AUTOCHECKBOX | WS_TABSTOP, 20, 20, 120, 20, 11);
     EXPECT_EQ(SendMessage(c, BM_GETCHECK, 0, 0), BST_UNCHECKED);
     Click(10, 80, 30); // on its text
     Run();
@@ -282,10 +282,10 @@ TEST_F(Controls, AutomaticCheckBoxToggles) {
 }
 
 TEST_F(Controls, AutomaticRadioButtonsUncheckTheirGroupOnly) {
-    HWND a = Child("BUTTON", "A", (DWORD)BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 20, 20, 100, 20, 21);
+    HWND a = Child("BUTTON", "A", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 20, 20, 100, 20, 21);
     HWND b = Child("BUTTON", "B", BS_AUTORADIOBUTTON, 20, 40, 100, 20, 22);
     HWND c = Child("BUTTON", "C", BS_AUTORADIOBUTTON, 20, 60, 100, 20, 23);
-    HWND d = Child("BUTTON", "D", (DWORD)BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 20, 80, 100, 20, 24);
+    HWND d = Child("BUTTON", "D", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 20, 80, 100, 20, 24);
     // template order: first on top
     for (HWND h : {a, b, c, d}) SetWindowPos(h, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     SendMessage(a, BM_SETCHECK, 1, 0);

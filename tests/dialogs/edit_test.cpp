@@ -802,10 +802,10 @@ TEST_F(EditTest, InAMultiLineBoxTheCaretKeysFollowTheLines) {
 enum : INT { IdName = 101, IdPassword = 102 };
 
 const DialogItemTemplate EditDialogItems[] = {
-    {IdName, "EDIT", "", (DWORD)WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 8, 8, 100, 12},
-    {IdPassword, "EDIT", "", (DWORD)WS_BORDER | ES_PASSWORD | ES_AUTOHSCROLL | WS_TABSTOP, 8, 24, 100, 12},
-    {IDOK, "BUTTON", "OK", (DWORD)BS_DEFPUSHBUTTON | WS_TABSTOP, 8, 44, 40, 14},
-    {IDCANCEL, "BUTTON", "Cancel", (DWORD)BS_PUSHBUTTON | WS_TABSTOP, 56, 44, 40, 14},
+    {IdName, "EDIT", "", WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 8, 8, 100, 12},
+    {IdPassword, "EDIT", "", WS_BORDER | ES_PASSWORD | ES_AUTOHSCROLL | WS_TABSTOP, 8, 24, 100, 12},
+    {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 8, 44, 40, 14},
+    {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 56, 44, 40, 14},
 };
 
 struct EditDialogRun {

@@ -258,8 +258,8 @@ TEST_F(Keyboard, LettersGoToAControlThatWantsCharacters) {
     ASSERT_TRUE(RegisterClass(&wc));
     static const DialogItemTemplate items[] = {
         {1, "Typing", "", WS_TABSTOP, 4, 4, 60, 12},
-        {IdSound, "BUTTON", "&Sound", (DWORD)BS_AUTOCHECKBOX | WS_TABSTOP, 4, 20, 60, 12},
-        {IDOK, "BUTTON", "OK", (DWORD)BS_DEFPUSHBUTTON | WS_TABSTOP, 4, 36, 40, 14},
+        {IdSound, "BUTTON", "&Sound", BS_AUTOCHECKBOX | WS_TABSTOP, 4, 20, 60, 12},
+        {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 4, 36, 40, 14},
     };
     static DialogTemplate t = {
         WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 0, 100, 60, "Typing", "MS Sans Serif", 8, items, 3};

@@ -299,7 +299,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
     w->handle = h;
     w->cls = cls;
     w->proc = cls->proc;
-    w->style = style & ~(DWORD)WS_VISIBLE; // becomes visible below, once created
+    w->style = style & ~WS_VISIBLE; // becomes visible below, once created
     w->exStyle = exStyle;
     w->parent = parent;
     w->owner = owner;
@@ -400,7 +400,7 @@ BOOL DestroyWindow(HWND h) {
     w = WindowGet(h);
     if (!w) return TRUE;
     int wasVisible = WindowOnScreen(w);
-    w->style &= ~(DWORD)WS_VISIBLE;
+    w->style &= ~WS_VISIBLE;
     InputWindowGone(h);
     // put back after the tear-down, so that nothing drawn on the way out
     // (a hidden window still draws into its place) stays over it
@@ -532,7 +532,7 @@ LONG SetWindowLong(HWND h, INT offset, LONG value) {
     case GWL_STYLE: {
         // visibility changes only through ShowWindow
         DWORD visible = w->style & WS_VISIBLE;
-        w->style = ((DWORD)value & ~(DWORD)WS_VISIBLE) | visible;
+        w->style = ((DWORD)value & ~WS_VISIBLE) | visible;
         return old;
     }
     case GWL_EXSTYLE: w->exStyle = (DWORD)value; return old;
@@ -631,7 +631,7 @@ BOOL SetWindowPos(HWND h, HWND insertAfter, INT x, INT y, INT cx, INT cy, UINT f
     if (!(flags & SWP_NOZORDER)) {
         if (!(w->style & WS_CHILD)) {
             if (insertAfter == HWND_TOPMOST) w->exStyle |= WS_EX_TOPMOST;
-            if (insertAfter == HWND_NOTOPMOST) w->exStyle &= ~(DWORD)WS_EX_TOPMOST;
+            if (insertAfter == HWND_NOTOPMOST) w->exStyle &= ~WS_EX_TOPMOST;
         }
         if (insertAfter == HWND_BOTTOM) {
             Unlink(w);
@@ -697,7 +697,7 @@ BOOL ShowWindow(HWND h, INT command) {
         w = WindowGet(h);
         if (!w) return wasVisible;
         int onScreen = WindowOnScreen(w);
-        w->style &= ~(DWORD)WS_VISIBLE;
+        w->style &= ~WS_VISIBLE;
         InputWindowGone(h);
         w = WindowGet(h);
         if (!w) return wasVisible;
@@ -743,7 +743,7 @@ BOOL EnableWindow(HWND h, BOOL enable) {
     if (!w) return FALSE;
     BOOL wasDisabled = (w->style & WS_DISABLED) ? TRUE : FALSE;
     if (enable && wasDisabled) {
-        w->style &= ~(DWORD)WS_DISABLED;
+        w->style &= ~WS_DISABLED;
         SendMessage(h, WM_ENABLE, TRUE, 0);
     } else if (!enable && !wasDisabled) {
         w->style |= WS_DISABLED;
