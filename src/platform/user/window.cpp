@@ -199,10 +199,11 @@ static void BringToTop(Window* w) {
 // (the windows below are clipped out of it meanwhile, gdi/dc.cpp), instead
 // of staying until they happen to draw there again. The windows below are
 // invalidated all the same, so the ones that paint (a dialog under a
-// message box) paint over the copy what changed meanwhile. The copy is
-// dropped, leaving only the invalidation, when the window moves or changes
-// size while it shows, when a window above it overlaps it as it goes (the
-// copy would draw over that one), and when the display changed size. A
+// message box) paint over the copy what changed meanwhile. A window that
+// moves or changes size while it shows puts its old place back and keeps
+// what it covers at the new one. The copy is dropped, leaving only the
+// invalidation, when a window above it overlaps it as it goes or moves (the
+// copy would draw over that one) and when the display changed size. A
 // window that covers the whole screen keeps none: under it is only the
 // desktop, or windows it hides whole, which paint again (the saver's own
 // window is one).
