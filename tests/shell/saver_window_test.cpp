@@ -26,7 +26,7 @@ TEST_F(SaverRun, WindowCoversTheScreenTopMostWithoutFrame) {
     });
     HeadlessKey(20, VK_SPACE, 1);
     EXPECT_EQ(Run("/s"), 0);
-    EXPECT_EQ((DWORD)style, (DWORD)(WS_POPUP | WS_VISIBLE));
+    EXPECT_EQ((DWORD)style, WS_POPUP | WS_VISIBLE);
     EXPECT_NE((DWORD)exStyle & WS_EX_TOPMOST, 0u);
     EXPECT_EQ(rect.left, 0);
     EXPECT_EQ(rect.top, 0);

@@ -193,8 +193,8 @@ HWND DialogCreate(HINSTANCE instance, const DialogTemplate* t, HWND owner, DLGPR
     }
     // the window: the template's client area in dialog units, with the frame
     // and caption its style gives, placed relative to the owner's client area
-    DWORD style = (t->style & ~(DWORD)(WS_VISIBLE | WS_CHILD)) | WS_POPUP;
-    DWORD exStyle = (t->style & DS_MODALFRAME) ? (DWORD)WS_EX_DLGMODALFRAME : 0;
+    DWORD style = (t->style & ~(WS_VISIBLE | WS_CHILD)) | WS_POPUP;
+    DWORD exStyle = (t->style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0;
     if (!owner) exStyle |= WS_EX_TOPMOST; // no owner to stay above: above everything
     INT clientWidth = MulDiv(t->cx, baseX, 4), clientHeight = MulDiv(t->cy, baseY, 8);
     // The back end's window may be this dialog's desktop window (setup mode
@@ -202,7 +202,7 @@ HWND DialogCreate(HINSTANCE instance, const DialogTemplate* t, HWND owner, DLGPR
     // screen is the dialog's client area.
     int hosted = !owner && UserHostDialog(clientWidth, clientHeight, t->caption);
     if (hosted) {
-        style &= ~(DWORD)(WS_CAPTION | WS_SYSMENU | WS_THICKFRAME);
+        style &= ~(WS_CAPTION | WS_SYSMENU | WS_THICKFRAME);
         exStyle = 0;
     }
     INT border, caption;
@@ -246,7 +246,7 @@ HWND DialogCreate(HINSTANCE instance, const DialogTemplate* t, HWND owner, DLGPR
     for (INT i = 0; i < t->itemCount; i++) {
         const DialogItemTemplate& item = t->items[i];
         HWND control = CreateWindowEx(0, item.className, item.text ? item.text : "",
-                                      (item.style & ~(DWORD)WS_POPUP) | WS_CHILD | WS_VISIBLE, MulDiv(item.x, baseX, 4),
+                                      (item.style & ~WS_POPUP) | WS_CHILD | WS_VISIBLE, MulDiv(item.x, baseX, 4),
                                       MulDiv(item.y, baseY, 8), MulDiv(item.cx, baseX, 4), MulDiv(item.cy, baseY, 8),
                                       dialog, (HMENU)(WORD)item.id, instance, 0);
         if (!control) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/display.h"
 #include "platform/win16.h"
 
 struct WindowClass {
@@ -48,6 +49,7 @@ struct Window {
     int captionActive = 0;           // the last WM_NCACTIVATE said active: the caption is drawn so
     int systemMenuCopy = 0;          // GetSystemMenu(window, FALSE) made the menu the window's own
     UINT closeState = 0;             // its Close item: 0 or MF_GRAYED | MF_DISABLED
+    DisplayBits under;               // a pop-up of a CS_SAVEBITS class: what it covers (window.cpp)
 };
 
 struct TimerRecord {
