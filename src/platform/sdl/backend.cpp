@@ -138,6 +138,11 @@ static int SdlOpen(INT* width, INT* height) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // SDL's mouse capture grabs the pointer at a button press and, at the
+    // release, sets the window's grabs to what SDL itself was asked for:
+    // none, so it let go of the protected saver's grabs at every click. The
+    // X server's own implicit grab does the capture's work during a press.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, Sdl.windowed || Sdl.host ? "1" : "0");
     // Only a real display will do: without this SDL falls back to its
     // off-screen driver when the X server cannot be reached, and the saver
     // would run unseen. SDL_VIDEODRIVER, when set, is the user's choice.
@@ -215,6 +220,7 @@ static int SdlOpen(INT* width, INT* height) {
     if (!Sdl.windowed && !Sdl.host) {
         SDL_ShowCursor(SDL_DISABLE);
         SDL_RaiseWindow(Sdl.window);
+        SdlLockOpen(Sdl.window); // kept on top from now on
     }
     SdlPointerQueryOpen(Sdl.window);
     // Characters come from the virtual keys (TranslateMessage), not from
@@ -247,6 +253,7 @@ static void SdlClose() {
     if (Sdl.window) {
         SdlShmClose(); // the shared memory goes while the connection is there to detach it
         if (Sdl.host) SdlHostWindowRelease(Sdl.window);
+        SdlLockClose();
         SdlX11Ungrab();
         SDL_SetWindowKeyboardGrab(Sdl.window, SDL_FALSE);
         SDL_SetWindowMouseGrab(Sdl.window, SDL_FALSE);
@@ -483,18 +490,15 @@ static int Translate(const SDL_Event* e, InputEvent* out) {
     case SDL_SYSWMEVENT:
         // another colormap was installed in the window's place, or ours again
         if (SdlShmWindowEvent(e->syswm.msg)) Sdl.fullPending = 1;
+        SdlLockWindowEvent(e->syswm.msg);
         return 0;
     case SDL_WINDOWEVENT:
         switch (e->window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             out->kind = INPUT_ACTIVATE;
-            GrabAgain(SdlTickCount());
             if (SdlShmPaletteReclaim()) Sdl.fullPending = 1;
             break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            out->kind = INPUT_DEACTIVATE;
-            GrabAgain(SdlTickCount());
-            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: out->kind = INPUT_DEACTIVATE; break;
         case SDL_WINDOWEVENT_CLOSE: out->kind = INPUT_CLOSEREQUEST; break;
         case SDL_WINDOWEVENT_EXPOSED: Sdl.flushPending = 1; return 0;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -525,13 +529,17 @@ static int Translate(const SDL_Event* e, InputEvent* out) {
 //   and in any case every CursorInterval ms.
 enum { PumpInterval = 20, CursorInterval = 100 };
 // A grab that was refused is asked for again every GrabRetryInterval ms; one
-// that is held is asked for again every GrabKeepInterval ms, and after every
-// change of the focus: SDL lets the X grabs go whenever it sees the focus
-// change, since it does not know of grabs it did not make.
+// that is held is asked for again every GrabKeepInterval ms, and at once
+// after a pump in which SDL saw the focus change: SDL then lets the X grabs
+// go, since it does not know of grabs it did not make.
 enum { GrabRetryInterval = 100, GrabKeepInterval = 1000 };
 
 static void Pump(DWORD now) {
+    SDL_Window* focus = SDL_GetKeyboardFocus();
     SDL_PumpEvents();
+    // SDL set the window's grabs to its own idea of them (none) if it saw
+    // the focus come or go: they are asked for again before anything else.
+    if (SDL_GetKeyboardFocus() != focus) GrabAgain(now);
     PumpDue = 0;
     FlushDue = 1;
     LastPump = now;
@@ -543,6 +551,7 @@ static int SdlPollInput(InputEvent* event) {
     DWORD now = SdlTickCount();
     if (PumpDue || (DWORD)(now - LastPump) >= PumpInterval) Pump(now);
     if (GrabWanted && (DWORD)(now - GrabAsked) >= (GrabHeld ? GrabKeepInterval : GrabRetryInterval)) GrabAgain(now);
+    if (SdlLockKeepOnTop(now)) PumpDue = 1;
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
         if (Translate(&e, event)) return 1;

@@ -82,3 +82,16 @@ int SdlShowHelp(const char* page);
 int SdlHostWindowCheck(int root, unsigned long id, unsigned long* window, char* error, size_t size);
 void SdlHostWindowWatch(SDL_Window* window);
 void SdlHostWindowRelease(SDL_Window* window);
+
+// The full-screen saver window on an X server (x11_lock.cpp). SdlLockOpen,
+// once SDL made it: ask the server for word of windows that may cover it
+// and of changes of the screen (SDL_SYSWMEVENT on); nothing when it is not
+// on X11. SdlLockWindowEvent: SDL's copy of each X event (SDL_SYSWMEVENT);
+// 1 when the screen changed its size or its monitors. SdlLockKeepOnTop, at
+// every poll for input: the window is raised when something covers it; 1
+// when the server was asked (events may have come with its replies).
+// SdlLockClose: the window is going.
+void SdlLockOpen(SDL_Window* window);
+int SdlLockWindowEvent(const SDL_SysWMmsg* msg);
+int SdlLockKeepOnTop(DWORD now);
+void SdlLockClose();

@@ -1,0 +1,154 @@
+// The full-screen saver window on an X server: kept above every other
+// window, and told when the screen changes its size or its monitors.
+//
+// Nothing keeps a window above the others that are mapped after it: without
+// a window manager any new window, and under one an override-redirect
+// window (menus, tooltips, notifications), is drawn over the saver, and
+// over its unlock prompt, which is drawn inside the saver window. So, as the
+// established X lockers do, the window is raised again whenever something
+// covers it. The server says so two ways: VisibilityNotify on the window
+// (where nothing composites) and, on the root window, the map or restack of
+// any of its children; for the latter the stacking order is looked at
+// first, since most such changes happen below the saver. Raises come at
+// most every RaiseInterval ms, so that two programs that both insist on the
+// top cost little.
+//
+// SDL (2.26) reads the monitors once, at the start, and knows nothing of a
+// change of a monitor's mode or of the screen's size: the monitors are
+// measured here, through RandR, when the server says the screen changed
+// (RandR's notices, the root window's new size), and the window is made to
+// cover their box again.
+#include <cstring>
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+#include "platform/sdl/sdl_internal.h"
+
+enum { RaiseInterval = 50 };
+
+struct LockWatch {
+    Display* display; // SDL's connection
+    Window window;    // the saver window
+    Window root;
+    Window top;       // the root's child that holds the window (its frame under a window manager); 0: to be found
+    int randr;        // the server has RandR 1.2 or later
+    int randrEvent;   // RandR's first event number
+    int lookPending;  // a window was mapped or restacked: look whether it covers the saver
+    int raisePending; // something covers the saver
+    DWORD raised;     // when it was last raised
+};
+
+static LockWatch Lock;
+
+static int Ignored; // an error the handler below saw
+static int IgnoreError(Display*, XErrorEvent*) {
+    Ignored = 1;
+    return 0;
+}
+
+void SdlLockOpen(SDL_Window* window) {
+    memset(&Lock, 0, sizeof Lock);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display* display = info.info.x11.display;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(display, info.info.x11.window, &a)) return;
+    Lock.display = display;
+    Lock.window = info.info.x11.window;
+    Lock.root = a.root;
+    // our connection's interest added to what SDL (and x11_shm.cpp) asked
+    XSelectInput(display, Lock.window, a.your_event_mask | VisibilityChangeMask);
+    XWindowAttributes r;
+    if (XGetWindowAttributes(display, Lock.root, &r))
+        XSelectInput(display, Lock.root, r.your_event_mask | SubstructureNotifyMask | StructureNotifyMask);
+    int error, major = 0, minor = 0;
+    if (XRRQueryExtension(display, &Lock.randrEvent, &error) && XRRQueryVersion(display, &major, &minor) &&
+        (major > 1 || (major == 1 && minor >= 2))) {
+        Lock.randr = 1;
+        // SDL asks for the outputs' notices on the same connection: kept
+        XRRSelectInput(display, Lock.root,
+                       RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+    }
+    XFlush(display);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+void SdlLockClose() { memset(&Lock, 0, sizeof Lock); }
+
+int SdlLockWindowEvent(const SDL_SysWMmsg* msg) {
+    if (!Lock.display || !msg || msg->subsystem != SDL_SYSWM_X11) return 0;
+    const XEvent* e = &msg->msg.x11.event;
+    switch (e->type) {
+    case VisibilityNotify:
+        if (e->xvisibility.window == Lock.window && e->xvisibility.state != VisibilityUnobscured) Lock.raisePending = 1;
+        return 0;
+    case MapNotify:
+        if (e->xmap.event == Lock.root && e->xmap.window != Lock.top) Lock.lookPending = 1;
+        return 0;
+    case ConfigureNotify:
+        if (e->xconfigure.window == Lock.root) return 1; // the screen's new size
+        if (e->xconfigure.event == Lock.root && e->xconfigure.window != Lock.top) Lock.lookPending = 1;
+        return 0;
+    case ReparentNotify:
+        if (e->xreparent.window == Lock.window) Lock.top = 0; // a window manager framed it, or let it go
+        return 0;
+    default: break;
+    }
+    if (Lock.randr && (e->type == Lock.randrEvent + RRScreenChangeNotify || e->type == Lock.randrEvent + RRNotify)) {
+        XRRUpdateConfiguration((XEvent*)e);
+        return 1;
+    }
+    return 0;
+}
+
+// The root's child that holds the saver window; 0 when it cannot be told.
+static Window TopOf(Window w) {
+    for (int depth = 0; depth < 16; depth++) {
+        Window root, parent, *children = 0;
+        unsigned int n = 0;
+        if (!XQueryTree(Lock.display, w, &root, &parent, &children, &n)) return 0;
+        if (children) XFree(children);
+        if (parent == root || parent == None) return w;
+        w = parent;
+    }
+    return 0;
+}
+
+// Whether a window that can be seen stands above the saver's in the root's
+// stacking order. Windows may go while they are looked at: their errors are
+// the handler's.
+static int Covered() {
+    Window root, parent, *children = 0;
+    unsigned int n = 0;
+    if (!Lock.top) Lock.top = TopOf(Lock.window);
+    if (!Lock.top || !XQueryTree(Lock.display, Lock.root, &root, &parent, &children, &n)) return 0;
+    int covered = 0;
+    unsigned int i = 0;
+    while (i < n && children[i] != Lock.top) i++;
+    for (i++; i < n && !covered; i++) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(Lock.display, children[i], &a) && a.map_state == IsViewable &&
+            a.c_class == InputOutput)
+            covered = 1;
+    }
+    if (children) XFree(children);
+    return covered;
+}
+
+int SdlLockKeepOnTop(DWORD now) {
+    if (!Lock.display || !(Lock.lookPending || Lock.raisePending)) return 0;
+    if ((DWORD)(now - Lock.raised) < RaiseInterval) return 0;
+    XSync(Lock.display, False);
+    Ignored = 0;
+    XErrorHandler before = XSetErrorHandler(IgnoreError);
+    int raise = Lock.raisePending || Covered();
+    if (raise) XRaiseWindow(Lock.display, Lock.window);
+    XSync(Lock.display, False);
+    XSetErrorHandler(before);
+    Lock.lookPending = Lock.raisePending = 0;
+    if (raise) Lock.raised = now;
+    return 1;
+}
