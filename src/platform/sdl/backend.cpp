@@ -68,6 +68,7 @@ static DWORD LastPump;
 static int CursorKnown;
 static int CursorX, CursorY;
 static DWORD CursorAsked;
+static int HostGoneSaid; // INPUT_CLOSE was given for a host's window that is gone
 
 // the input grab (see "cursor and grab" below)
 static int GrabWanted;  // setGrab(1) was asked and not yet undone
@@ -126,6 +127,7 @@ static void MonitorBox(SDL_Rect* box, SDL_Rect* primary, int* count) {
 
 static int SdlOpen(INT* width, INT* height) {
     Sdl.error[0] = 0;
+    HostGoneSaid = 0;
     // Let the desktop's own screen saver and power management run: SDL would
     // otherwise hold them off for as long as the window exists.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -403,7 +405,7 @@ static void PresentShm(const Display* d, INT top, INT bottom, int whole) {
 }
 
 static void PresentNow() {
-    if (!Sdl.window) return;
+    if (!Sdl.window || (Sdl.host && SdlHostWindowGone())) return;
     if (!Sdl.shown) {
         SDL_ShowWindow(Sdl.window);
         Sdl.shown = 1;
@@ -491,6 +493,7 @@ static int Translate(const SDL_Event* e, InputEvent* out) {
         // another colormap was installed in the window's place, or ours again
         if (SdlShmWindowEvent(e->syswm.msg)) Sdl.fullPending = 1;
         SdlLockWindowEvent(e->syswm.msg);
+        if (Sdl.host) SdlHostWindowEvent(e->syswm.msg);
         return 0;
     case SDL_WINDOWEVENT:
         switch (e->window.event) {
@@ -552,6 +555,14 @@ static int SdlPollInput(InputEvent* event) {
     if (PumpDue || (DWORD)(now - LastPump) >= PumpInterval) Pump(now);
     if (GrabWanted && (DWORD)(now - GrabAsked) >= (GrabHeld ? GrabKeepInterval : GrabRetryInterval)) GrabAgain(now);
     if (SdlLockKeepOnTop(now)) PumpDue = 1;
+    if (Sdl.host && !HostGoneSaid && SdlHostWindowGone()) {
+        // the host destroyed its window: the run ends as on SIGTERM
+        HostGoneSaid = 1;
+        memset(event, 0, sizeof *event);
+        event->kind = INPUT_CLOSE;
+        event->time = now;
+        return 1;
+    }
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
         if (Translate(&e, event)) return 1;

@@ -74,13 +74,19 @@ int SdlShowHelp(const char* page);
 // A host's window (host_window.cpp). SdlHostWindowCheck: before SDL
 // starts, look the window up on the X server: the root window of the
 // default screen when root is 1, else the window id. 1 with *window its id;
-// 0 with error saying why (no X display, no such window).
+// 0 with error saying why (no X display, no such window, an InputOnly one).
 // SdlHostWindowWatch: once SDL has taken the window, ask the server for its
 // size changes and exposures (never its keys or buttons: those are the
-// host's). SdlHostWindowRelease: as the back end closes, clear the window
-// to its own background.
+// host's), and take the X errors about it from then on as word that the
+// host destroyed it. SdlHostWindowEvent: SDL's copy of each X event
+// (SDL_SYSWMEVENT); SdlHostWindowEvent and SdlHostWindowGone: 1 once the
+// window is gone (its DestroyNotify, or an error about it).
+// SdlHostWindowRelease: as the back end closes, clear the window to its own
+// background (nothing when it is gone).
 int SdlHostWindowCheck(int root, unsigned long id, unsigned long* window, char* error, size_t size);
 void SdlHostWindowWatch(SDL_Window* window);
+int SdlHostWindowEvent(const SDL_SysWMmsg* msg);
+int SdlHostWindowGone();
 void SdlHostWindowRelease(SDL_Window* window);
 
 // The full-screen saver window on an X server (x11_lock.cpp). SdlLockOpen,
