@@ -41,6 +41,7 @@ struct SdlState {
     int windowed;
     int host;             // a PlatformHost: drawing in a window a host handed over
     unsigned long hostId; // PLATFORM_HOST_WINDOW: its id
+    SDL_Rect box;         // the saver window: the box that holds the monitors, on the desktop
     SDL_Rect primary;     // the primary monitor's area on the screen (the saver window over several)
     int monitors;         // how many the saver window covers
     int shown;            // the windowed window was shown (hidden from its making until then)
@@ -68,7 +69,8 @@ static DWORD LastPump;
 static int CursorKnown;
 static int CursorX, CursorY;
 static DWORD CursorAsked;
-static int HostGoneSaid; // INPUT_CLOSE was given for a host's window that is gone
+static int HostGoneSaid;  // INPUT_CLOSE was given for a host's window that is gone
+static int ScreenChanged; // the server said the screen changed its size or its monitors
 
 // the input grab (see "cursor and grab" below)
 static int GrabWanted;  // setGrab(1) was asked and not yet undone
@@ -128,6 +130,7 @@ static void MonitorBox(SDL_Rect* box, SDL_Rect* primary, int* count) {
 static int SdlOpen(INT* width, INT* height) {
     Sdl.error[0] = 0;
     HostGoneSaid = 0;
+    ScreenChanged = 0;
     // Let the desktop's own screen saver and power management run: SDL would
     // otherwise hold them off for as long as the window exists.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -203,7 +206,7 @@ static int SdlOpen(INT* width, INT* height) {
         // The saver covers every monitor: one window over the box that
         // holds them all (the screen's size is the box's), the primary
         // monitor's place in it kept for what is centred (primaryArea).
-        SDL_Rect box;
+        SDL_Rect& box = Sdl.box;
         MonitorBox(&box, &Sdl.primary, &Sdl.monitors);
         w = box.w;
         h = box.h;
@@ -492,7 +495,7 @@ static int Translate(const SDL_Event* e, InputEvent* out) {
     case SDL_SYSWMEVENT:
         // another colormap was installed in the window's place, or ours again
         if (SdlShmWindowEvent(e->syswm.msg)) Sdl.fullPending = 1;
-        SdlLockWindowEvent(e->syswm.msg);
+        if (SdlLockWindowEvent(e->syswm.msg)) ScreenChanged = 1;
         if (Sdl.host) SdlHostWindowEvent(e->syswm.msg);
         return 0;
     case SDL_WINDOWEVENT:
@@ -506,8 +509,9 @@ static int Translate(const SDL_Event* e, InputEvent* out) {
         case SDL_WINDOWEVENT_EXPOSED: Sdl.flushPending = 1; return 0;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             Sdl.fullPending = 1;
-            // a host resized its window: the screen follows
-            if (!Sdl.host || e->window.data1 <= 0 || e->window.data2 <= 0) return 0;
+            // a host resized its window, or the saver window follows the
+            // monitors (FollowScreen): the screen follows
+            if (Sdl.windowed || e->window.data1 <= 0 || e->window.data2 <= 0) return 0;
             out->kind = INPUT_RESIZE;
             out->x = (INT)e->window.data1;
             out->y = (INT)e->window.data2;
@@ -549,12 +553,43 @@ static void Pump(DWORD now) {
     if (SDL_PeepEvents(0, 1, SDL_PEEKEVENT, SDL_MOUSEMOTION, SDL_MOUSEWHEEL) > 0) CursorKnown = 0;
 }
 
+// The screen changed its size or its monitors: the saver window is made
+// to cover the box of the monitors as they are now, as SdlOpen made it (its
+// new size comes back as SDL's size-changed event, INPUT_RESIZE). When only
+// the primary monitor moved within the same box, INPUT_RESIZE of the same
+// size is given here, for what is centred on it. 1 when event was filled.
+static int FollowScreen(InputEvent* event, DWORD now) {
+    SDL_Rect box, primary;
+    int count;
+    if (!SdlLockMonitors(&box, &primary, &count) || box.w <= 0 || box.h <= 0) return 0;
+    int moved = !SDL_RectEquals(&box, &Sdl.box);
+    int primaryMoved = !SDL_RectEquals(&primary, &Sdl.primary) || count != Sdl.monitors;
+    Sdl.box = box;
+    Sdl.primary = primary;
+    Sdl.monitors = count;
+    if (moved) SdlLockCover(&box);
+    PumpDue = 1;
+    if (moved || !primaryMoved) return 0;
+    int w, h;
+    SDL_GetWindowSize(Sdl.window, &w, &h);
+    memset(event, 0, sizeof *event);
+    event->kind = INPUT_RESIZE;
+    event->x = (INT)w;
+    event->y = (INT)h;
+    event->time = now;
+    return 1;
+}
+
 static int SdlPollInput(InputEvent* event) {
     if (!Sdl.window) return 0;
     DWORD now = SdlTickCount();
     if (PumpDue || (DWORD)(now - LastPump) >= PumpInterval) Pump(now);
     if (GrabWanted && (DWORD)(now - GrabAsked) >= (GrabHeld ? GrabKeepInterval : GrabRetryInterval)) GrabAgain(now);
     if (SdlLockKeepOnTop(now)) PumpDue = 1;
+    if (ScreenChanged) {
+        ScreenChanged = 0;
+        if (FollowScreen(event, now)) return 1;
+    }
     if (Sdl.host && !HostGoneSaid && SdlHostWindowGone()) {
         // the host destroyed its window: the run ends as on SIGTERM
         HostGoneSaid = 1;

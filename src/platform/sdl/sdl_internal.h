@@ -96,8 +96,14 @@ void SdlHostWindowRelease(SDL_Window* window);
 // 1 when the screen changed its size or its monitors. SdlLockKeepOnTop, at
 // every poll for input: the window is raised when something covers it; 1
 // when the server was asked (events may have come with its replies).
-// SdlLockClose: the window is going.
+// SdlLockMonitors: the box that holds the monitors as they are now, the
+// primary one's area within it and how many there are (see MonitorBox in
+// backend.cpp), measured on the server; 0 when it cannot tell. SdlLockCover:
+// move and size the window to a box (the window's new size comes back as
+// SDL's size-changed event). SdlLockClose: the window is going.
 void SdlLockOpen(SDL_Window* window);
 int SdlLockWindowEvent(const SDL_SysWMmsg* msg);
 int SdlLockKeepOnTop(DWORD now);
+int SdlLockMonitors(SDL_Rect* box, SDL_Rect* primary, int* count);
+void SdlLockCover(const SDL_Rect* box);
 void SdlLockClose();

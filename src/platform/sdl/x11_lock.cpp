@@ -152,3 +152,51 @@ int SdlLockKeepOnTop(DWORD now) {
     if (raise) Lock.raised = now;
     return 1;
 }
+
+// A monitor: an output that is connected and shows a mode on a CRTC, as SDL
+// counts them; the primary one is RandR's primary output, else the first.
+int SdlLockMonitors(SDL_Rect* box, SDL_Rect* primary, int* count) {
+    if (!Lock.display) return 0;
+    *count = 0;
+    if (Lock.randr) {
+        XRRScreenResources* screen = XRRGetScreenResourcesCurrent(Lock.display, Lock.root);
+        RROutput first = XRRGetOutputPrimary(Lock.display, Lock.root);
+        SDL_Rect main = {0, 0, 0, 0};
+        for (int i = 0; screen && i < screen->noutput; i++) {
+            XRROutputInfo* output = XRRGetOutputInfo(Lock.display, screen, screen->outputs[i]);
+            XRRCrtcInfo* crtc = output && output->connection == RR_Connected && output->crtc
+                                    ? XRRGetCrtcInfo(Lock.display, screen, output->crtc)
+                                    : 0;
+            if (crtc && crtc->mode != None && crtc->width > 0 && crtc->height > 0) {
+                SDL_Rect r = {crtc->x, crtc->y, (int)crtc->width, (int)crtc->height};
+                if (*count == 0)
+                    *box = r;
+                else
+                    SDL_UnionRect(box, &r, box);
+                if (*count == 0 || screen->outputs[i] == first) main = r;
+                (*count)++;
+            }
+            if (crtc) XRRFreeCrtcInfo(crtc);
+            if (output) XRRFreeOutputInfo(output);
+        }
+        if (screen) XRRFreeScreenResources(screen);
+        if (*count > 0) {
+            *primary = {main.x - box->x, main.y - box->y, main.w, main.h};
+            return 1;
+        }
+    }
+    // no monitor RandR can tell of: the screen
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(Lock.display, Lock.root, &a) || a.width <= 0 || a.height <= 0) return 0;
+    *box = {0, 0, a.width, a.height};
+    *primary = *box;
+    *count = 1;
+    return 1;
+}
+
+void SdlLockCover(const SDL_Rect* box) {
+    if (!Lock.display) return;
+    XMoveResizeWindow(Lock.display, Lock.window, box->x, box->y, (unsigned)box->w, (unsigned)box->h);
+    XRaiseWindow(Lock.display, Lock.window);
+    XFlush(Lock.display);
+}
