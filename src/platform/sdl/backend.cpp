@@ -709,6 +709,7 @@ static int SdlSetGrab(int on) {
     if (!Sdl.window) return on ? 0 : 1;
     PumpDue = 1;
     GrabWanted = on ? 1 : 0;
+    SdlLockFocusNotices(!on);
     if (!on) {
         SdlX11Ungrab();
         SDL_SetWindowMouseGrab(Sdl.window, SDL_FALSE);

@@ -96,6 +96,8 @@ void SdlHostWindowRelease(SDL_Window* window);
 // 1 when the screen changed its size or its monitors. SdlLockKeepOnTop, at
 // every poll for input: the window is raised when something covers it; 1
 // when the server was asked (events may have come with its replies).
+// SdlLockFocusNotices: 0 while the grabs are wanted, so that SDL, which
+// sees no focus change then, keeps from letting them go; 1 again after.
 // SdlLockMonitors: the box that holds the monitors as they are now, the
 // primary one's area within it and how many there are (see MonitorBox in
 // backend.cpp), measured on the server; 0 when it cannot tell. SdlLockCover:
@@ -104,6 +106,7 @@ void SdlHostWindowRelease(SDL_Window* window);
 void SdlLockOpen(SDL_Window* window);
 int SdlLockWindowEvent(const SDL_SysWMmsg* msg);
 int SdlLockKeepOnTop(DWORD now);
+void SdlLockFocusNotices(int on);
 int SdlLockMonitors(SDL_Rect* box, SDL_Rect* primary, int* count);
 void SdlLockCover(const SDL_Rect* box);
 void SdlLockClose();

@@ -13,6 +13,12 @@
 // most every RaiseInterval ms, so that two programs that both insist on the
 // top cost little.
 //
+// SDL sets the window's grabs to its own idea of them (none) whenever it
+// sees the keyboard focus come or go, and any client may move the focus
+// (XSetInputFocus), a window manager does so for a new window: SDL would let
+// the protected saver's grabs go. So while they are wanted our connection
+// takes no focus notices for the window: SDL never sees the focus change.
+//
 // SDL (2.26) reads the monitors once, at the start, and knows nothing of a
 // change of a monitor's mode or of the screen's size: the monitors are
 // measured here, through RandR, when the server says the screen changed
@@ -74,6 +80,15 @@ void SdlLockOpen(SDL_Window* window) {
     }
     XFlush(display);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+void SdlLockFocusNotices(int on) {
+    if (!Lock.display) return;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(Lock.display, Lock.window, &a)) return;
+    long mask = on ? a.your_event_mask | FocusChangeMask : a.your_event_mask & ~FocusChangeMask;
+    if (mask != a.your_event_mask) XSelectInput(Lock.display, Lock.window, mask);
+    XFlush(Lock.display);
 }
 
 void SdlLockClose() { memset(&Lock, 0, sizeof Lock); }
