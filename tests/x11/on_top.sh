@@ -3,12 +3,15 @@
 # notifications are) and a window raised over it, each over the middle of
 # the screen where the unlock prompt stands, are covered again by the saver
 # window within half a second, and the prompt, drawn inside the saver
-# window, shows again; without a window manager and under twm. The saver
-# stays locked throughout and the password ends it.
+# window, shows again; without a window manager, under twm, and under twm
+# with a compositing manager (xcompmgr). The saver stays locked throughout
+# and the password ends it.
 . "$(dirname "$0")/common.bash"
 
 command -v python3 >/dev/null || fail "python3 is not installed (scripts/deps.sh test)"
-command -v twm >/dev/null || fail "twm is not installed (scripts/deps.sh test)"
+for tool in twm xcompmgr; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/deps.sh test)"
+done
 export MOIRAY_DPI=96
 STORE="$(dirname "$MOIRAY")/x11_store_password"
 [ -x "$STORE" ] || fail "$STORE is not built"
@@ -53,11 +56,12 @@ while True:
 PY
 COVER=
 WM=
+COMPOSITOR=
 end_cover() {
     [ -n "$COVER" ] && kill -TERM "$COVER" 2>/dev/null && wait "$COVER" 2>/dev/null
     COVER=
 }
-trap 'end_cover; [ -n "$WM" ] && kill -TERM "$WM" 2>/dev/null && wait "$WM" 2>/dev/null; cleanup' EXIT
+trap 'end_cover; for p in $COMPOSITOR $WM; do kill -TERM "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; cleanup' EXIT
 
 # magenta_share: the share (0 to 1) of the covering window's magenta in the
 # middle of the screen.
@@ -120,7 +124,24 @@ start_xvfb 640 480
 mkdir -p "$WORK/windir"
 MOIRAY_WINDIR="$WORK/windir" "$STORE" Secret7 || fail "the password could not be stored"
 
-for manager in none twm; do
+for manager in none twm xcompmgr; do
+    if [ "$manager" = xcompmgr ]; then
+        xcompmgr >"$WORK/xcompmgr.log" 2>&1 &
+        COMPOSITOR=$!
+        sleep 1
+        kill -0 "$COMPOSITOR" 2>/dev/null || fail "xcompmgr did not start: $(tail -n 3 "$WORK/xcompmgr.log")"
+        python3 - <<'PY' || fail "xcompmgr does not own _NET_WM_CM_S0"
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XGetSelectionOwner.restype = ctypes.c_ulong
+d = x.XOpenDisplay(None)
+sys.exit(0 if d and x.XGetSelectionOwner(d, x.XInternAtom(d, b"_NET_WM_CM_S0", 0)) else 1)
+PY
+    fi
     if [ "$manager" = twm ]; then
         {
             printf '%s "fixed"\n' TitleFont ResizeFont MenuFont IconFont IconManagerFont
@@ -132,7 +153,7 @@ for manager in none twm; do
         kill -0 "$WM" 2>/dev/null || fail "twm did not start: $(tail -n 3 "$WORK/twm.log")"
     fi
     locked_saver
-    if [ "$manager" = twm ]; then
+    if [ "$manager" != none ]; then
         # twm has framed the saver's window
         xwininfo -tree -id "$(xdotool search --onlyvisible --pid "$MOIRAY_PID" | head -n 1)" |
             grep -q 'Parent window id: .*(the root window)' && fail "twm did not take the saver's window"
