@@ -554,28 +554,27 @@ static void Pump(DWORD now) {
 }
 
 // The screen changed its size or its monitors: the saver window is made
-// to cover the box of the monitors as they are now, as SdlOpen made it (its
-// new size comes back as SDL's size-changed event, INPUT_RESIZE). When only
-// the primary monitor moved within the same box, INPUT_RESIZE of the same
+// to cover the box of the monitors as they are now, as SdlOpen made it (a
+// new size comes back as SDL's size-changed event, INPUT_RESIZE). When the
+// primary monitor moved and the box kept its size, INPUT_RESIZE of the same
 // size is given here, for what is centred on it. 1 when event was filled.
 static int FollowScreen(InputEvent* event, DWORD now) {
     SDL_Rect box, primary;
     int count;
     if (!SdlLockMonitors(&box, &primary, &count) || box.w <= 0 || box.h <= 0) return 0;
-    int moved = !SDL_RectEquals(&box, &Sdl.box);
+    int placed = !SDL_RectEquals(&box, &Sdl.box);
+    int sized = box.w != Sdl.box.w || box.h != Sdl.box.h;
     int primaryMoved = !SDL_RectEquals(&primary, &Sdl.primary) || count != Sdl.monitors;
     Sdl.box = box;
     Sdl.primary = primary;
     Sdl.monitors = count;
-    if (moved) SdlLockCover(&box);
+    if (placed) SdlLockCover(&box);
     PumpDue = 1;
-    if (moved || !primaryMoved) return 0;
-    int w, h;
-    SDL_GetWindowSize(Sdl.window, &w, &h);
+    if (sized || !primaryMoved) return 0;
     memset(event, 0, sizeof *event);
     event->kind = INPUT_RESIZE;
-    event->x = (INT)w;
-    event->y = (INT)h;
+    event->x = (INT)box.w;
+    event->y = (INT)box.h;
     event->time = now;
     return 1;
 }
