@@ -6,10 +6,10 @@
 // window (menus, tooltips, notifications), is drawn over the saver, and
 // over its unlock prompt, which is drawn inside the saver window. So, as the
 // established X lockers do, the window is raised again whenever something
-// covers it. The server says so two ways: VisibilityNotify on the window
-// (where nothing composites) and, on the root window, the map or restack of
-// any of its children; for the latter the stacking order is looked at
-// first, since most such changes happen below the saver. Raises come at
+// covers it. The server says so two ways: VisibilityNotify on the window,
+// and, on the root window, the map or restack of any of its children (which
+// come under a compositing manager too); for the latter the stacking order
+// is looked at first, since most such changes happen below the saver. Raises come at
 // most every RaiseInterval ms, so that two programs that both insist on the
 // top cost little.
 //
@@ -48,11 +48,7 @@ struct LockWatch {
 
 static LockWatch Lock;
 
-static int Ignored; // an error the handler below saw
-static int IgnoreError(Display*, XErrorEvent*) {
-    Ignored = 1;
-    return 0;
-}
+static int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
 void SdlLockOpen(SDL_Window* window) {
     memset(&Lock, 0, sizeof Lock);
@@ -157,7 +153,6 @@ int SdlLockKeepOnTop(DWORD now) {
     if (!Lock.display || !(Lock.lookPending || Lock.raisePending)) return 0;
     if ((DWORD)(now - Lock.raised) < RaiseInterval) return 0;
     XSync(Lock.display, False);
-    Ignored = 0;
     XErrorHandler before = XSetErrorHandler(IgnoreError);
     int raise = Lock.raisePending || Covered();
     if (raise) XRaiseWindow(Lock.display, Lock.window);
