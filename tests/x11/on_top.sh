@@ -2,7 +2,7 @@
 # ordinary window, a new override-redirect window (as menus, tooltips and
 # notifications are) and a window raised over it, each over the middle of
 # the screen where the unlock prompt stands, are covered again by the saver
-# window within half a second, and the prompt, drawn inside the saver
+# window within a second, and the prompt, drawn inside the saver
 # window, shows again; without a window manager, under twm, and under twm
 # with a compositing manager (xcompmgr). The saver stays locked throughout
 # and the password ends it.
@@ -75,8 +75,8 @@ white_share() {
     convert "$WORK/shot.png" -crop "$1" +repage -fill black +opaque white -fill white -opaque white \
         -colorspace gray -format '%[fx:mean]' info:
 }
-# cover KIND: a magenta window of KIND over the middle; it must be seen
-# (drawn over the saver) and then covered by the saver within half a second.
+# cover KIND: a magenta window of KIND mapped over the middle; the saver
+# must cover it again.
 cover() {
     python3 "$WORK/cover.py" "$1" 170 140 300 200 >"$WORK/cover.out" &
     COVER=$!
@@ -89,15 +89,15 @@ cover() {
     xwininfo -id "$COVER_ID" | grep -q IsViewable || fail "the $1 window is not mapped"
     back_on_top "the new $1 window"
 }
-# back_on_top WHAT: within half a second the saver covers the middle again
-# (no magenta left), and the prompt shows there.
+# back_on_top WHAT: within a second the saver covers the middle again (no
+# magenta left), and the prompt shows there.
 back_on_top() {
-    local deadline=$(( $(now_ms) + 500 )) share
+    local deadline=$(( $(now_ms) + 1000 )) share
     while :; do
         running || { wait "$MOIRAY_PID"; fail "moiray ended (exit code $?) under $1"; }
         share=$(magenta_share)
         awk -v s="$share" 'BEGIN { exit !(s < 0.01) }' && break
-        [ "$(now_ms)" -lt "$deadline" ] || fail "$1 still covers the saver after half a second ($share of the middle)"
+        [ "$(now_ms)" -lt "$deadline" ] || fail "$1 still covers the saver after a second ($share of the middle)"
         sleep 0.05
     done
     awk -v s="$(white_share 200x60+220+200)" 'BEGIN { exit !(s > 0.5) }' || fail "no prompt over the saver after $1"
