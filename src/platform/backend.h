@@ -14,13 +14,16 @@ enum InputKind {
     INPUT_KEYUP,
     INPUT_ACTIVATE,   // the program's window gained the focus of the windowing system
     INPUT_DEACTIVATE, // ... lost it
-    INPUT_CLOSE,      // a signal asked the program to close (sdl: SIGTERM, SIGINT)
+    INPUT_CLOSE,      // a signal asked the program to close (sdl: SIGTERM, SIGINT; a host destroyed its window)
     // The windowing system asked to close the program's window: a window
     // manager's close button or command, or another client's request
     // (X11: WM_DELETE_WINDOW). Not a signal: the top windows get the system
     // menu's Close, which a window may refuse (the saver window does).
     INPUT_CLOSEREQUEST,
-    INPUT_RESIZE, // x, y: the new width and height of the screen (a host's window was resized)
+    // x, y: the new width and height of the screen (a host's window was
+    // resized, or the saver window followed a change of the monitors; the
+    // same size when only the primary monitor moved)
+    INPUT_RESIZE,
 };
 
 struct InputEvent {

@@ -190,6 +190,54 @@ TEST_F(UnlockRun, APromptLargerThanTheMonitorKeepsItsTopLeftCornerOnIt) {
     EXPECT_EQ(r.top, 0) << "the monitor's top";
 }
 
+// The screen changes under the open prompt, as the saver window follows
+// the monitors: two monitors side by side with the right one primary, then
+// one again, then only the primary monitor moving within the same screen.
+// Each time the saver window covers the screen, a new image starts at its
+// size, and the prompt is centred on the primary monitor again.
+TEST_F(UnlockRun, ThePromptFollowsThePrimaryMonitorWhenTheScreenChanges) {
+    HeadlessSetCursor(50, 50);
+    Tap(100, VK_SPACE);
+    struct Step {
+        DWORD at;
+        INT width, height;              // the screen's new size
+        INT areaX, areaY, areaW, areaH; // the primary monitor's (width 0: the whole screen)
+        INT centreX, centreY;           // where the prompt's middle is to be
+    };
+    static const Step Steps[] = {
+        {300, 1280, 480, 640, 0, 640, 480, 960, 240},
+        {600, 640, 480, 0, 0, 0, 0, 320, 240},
+        {900, 640, 480, 0, 0, 320, 240, 160, 120},
+    };
+    struct Seen {
+        RECT prompt, saver;
+        INT imageW, imageH;
+    } seen[3] = {};
+    for (int i = 0; i < 3; i++) {
+        const Step& s = Steps[i];
+        At(s.at - 50, [s] { HeadlessSetPrimaryArea(s.areaX, s.areaY, s.areaW, s.areaH); });
+        HeadlessResize(s.at, s.width, s.height);
+        At(s.at + 200, [&seen, i] {
+            ASSERT_NE(Prompt(), (HWND)0);
+            GetWindowRect(Prompt(), &seen[i].prompt);
+            GetWindowRect(SaverWindow, &seen[i].saver);
+            seen[i].imageW = SaverSettings.ScreenWidth;
+            seen[i].imageH = SaverSettings.ScreenHeight;
+        });
+    }
+    Run("/s", 1200);
+    for (int i = 0; i < 3; i++) {
+        const Step& s = Steps[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].saver.right - seen[i].saver.left, s.width);
+        EXPECT_EQ(seen[i].saver.bottom - seen[i].saver.top, s.height);
+        EXPECT_EQ(seen[i].imageW, s.width);
+        EXPECT_EQ(seen[i].imageH, s.height);
+        EXPECT_LE(std::abs((seen[i].prompt.left + seen[i].prompt.right) / 2 - s.centreX), 1);
+        EXPECT_LE(std::abs((seen[i].prompt.top + seen[i].prompt.bottom) / 2 - s.centreY), 1);
+    }
+}
+
 TEST(WorkArea, IsTheWholeScreenForOneMonitor) {
     PlatformConfig config = {};
     config.screenWidth = 300;

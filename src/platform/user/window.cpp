@@ -862,6 +862,7 @@ void UserStart(const Backend* backend, INT width, INT height, HINSTANCE instance
     u.backend = backend;
     u.screenWidth = width;
     u.screenHeight = height;
+    u.workArea = {0, 0, width, height};
     u.instance = instance;
     u.windowTable.resize(0x10000);
     u.nextHandle = FirstHandle;
@@ -911,19 +912,42 @@ int UserScreenResize(INT width, INT height) {
     UserState& u = g_user;
     Window* desk = WindowGet(u.desktop);
     if (!desk || width <= 0 || height <= 0) return 0;
-    if (width == u.screenWidth && height == u.screenHeight) return 1;
-    if (!DisplayResize(width, height)) return 0;
     RECT old = {0, 0, u.screenWidth, u.screenHeight};
-    u.screenWidth = width;
-    u.screenHeight = height;
-    desk->rect = {0, 0, width, height};
+    int sized = width != u.screenWidth || height != u.screenHeight;
+    if (sized) {
+        if (!DisplayResize(width, height)) return 0;
+        u.screenWidth = width;
+        u.screenHeight = height;
+        desk->rect = {0, 0, width, height};
+    }
+    // the primary monitor's middle, where the others were placed and now
+    RECT before = u.workArea, after;
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &after, 0);
+    INT dx = (INT)((after.left + after.right) / 2 - (before.left + before.right) / 2);
+    INT dy = (INT)((after.top + after.bottom) / 2 - (before.top + before.bottom) / 2);
+    if (!sized && !dx && !dy) return 1;
     std::vector<HWND> tops = desk->children;
     for (HWND h : tops) {
         Window* w = WindowGet(h);
-        if (w && w->rect.left == old.left && w->rect.top == old.top && w->rect.right == old.right &&
-            w->rect.bottom == old.bottom)
-            MoveWindow(h, 0, 0, width, height, TRUE);
+        if (!w) continue;
+        RECT r = w->rect;
+        if (r.left == old.left && r.top == old.top && r.right == old.right && r.bottom == old.bottom) {
+            if (sized) MoveWindow(h, 0, 0, width, height, TRUE);
+            continue;
+        }
+        // the others keep their place to the primary monitor's middle,
+        // their top-left corner on the screen
+        INT cx = (INT)(r.right - r.left), cy = (INT)(r.bottom - r.top);
+        INT left = (INT)(r.left + dx), top = (INT)(r.top + dy);
+        if (left + cx > width) left = (INT)(width - cx);
+        if (top + cy > height) top = (INT)(height - cy);
+        if (left < 0) left = 0;
+        if (top < 0) top = 0;
+        if (left != r.left || top != r.top) MoveWindow(h, left, top, cx, cy, TRUE);
     }
+    // every window paints again: the full-screen ones drew over the others
+    // as they took the new size
+    InvalidateRect(0, 0, TRUE);
     InvalidateRect(u.desktop, 0, TRUE);
     return 1;
 }
