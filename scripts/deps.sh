@@ -6,7 +6,7 @@
 # As root it runs apt-get; otherwise it prints the apt-get line to run.
 set -euo pipefail
 what=${1:-build}
-packages=(build-essential cmake pkg-config libsdl2-dev libxext-dev libxfixes-dev libfreetype-dev libfontconfig1-dev
+packages=(build-essential cmake pkg-config libsdl2-dev libxext-dev libxfixes-dev libxrandr-dev libfreetype-dev libfontconfig1-dev
           libpng-dev libgif-dev libcrypt-dev fonts-dejavu-core fonts-liberation)
 if [ "$what" = test ] || [ "$what" = bench ]; then
   packages+=(clang-format libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils imagemagick

@@ -18,12 +18,15 @@ static int WholeNumberIn(const char* text, long low, long high) {
 static int ValidDepth(const char* text) { return !strcmp(text, "4") || !strcmp(text, "8") || !strcmp(text, "24"); }
 static int ValidBackend(const char* text) { return !strcmp(text, "sdl"); }
 static int ValidPresent(const char* text) {
-    return !strcmp(text, "shm") || !strcmp(text, "surface") || !strcmp(text, "palette");
+    return !strcmp(text, "auto") || !strcmp(text, "palette") || !strcmp(text, "shm") || !strcmp(text, "surface") ||
+           !strcmp(text, "sdl-palette");
 }
+static int ValidDebug(const char* text) { return !strcmp(text, "present"); }
 static int ValidDpi(const char* text) { return WholeNumberIn(text, 48, 960); }
 
 // The variables with a fixed set of values; the folders (MOIRAY_WINDIR,
-// MOIRAY_HELPDIR) take any path.
+// MOIRAY_HELPDIR, and MOIRAY_SYSFS, which the tests set to a sysfs of their
+// own) take any path.
 static const struct {
     const char* name;
     int (*valid)(const char* text);
@@ -32,7 +35,8 @@ static const struct {
     {"MOIRAY_BACKEND", ValidBackend,
      "sdl, the program's one back end (moiray-render runs the saver without a display)"},
     {"MOIRAY_DEPTH", ValidDepth, "4, 8 or 24"},
-    {"MOIRAY_SDL_PRESENT", ValidPresent, "shm, surface or palette"},
+    {"MOIRAY_SDL_PRESENT", ValidPresent, "auto, palette, shm, surface or sdl-palette"},
+    {"MOIRAY_DEBUG", ValidDebug, "present (which way the window's pictures reach the screen, and why)"},
     {"MOIRAY_DPI", ValidDpi, "a whole number from 48 to 960"},
 };
 
