@@ -17,6 +17,14 @@ PRELOAD="$(dirname "$MOIRAY")/x11_randr_providers.so"
 [ -e "$PRELOAD" ] || fail "$PRELOAD is missing (built with the tests)"
 export MOIRAY_DEBUG=present
 
+# --help and the manual page name the values
+help=$(env -u DISPLAY "$MOIRAY" --help) || fail "moiray --help did not end with 0"
+page=$(MANWIDTH=1000 man -l "$(dirname "$0")/../../docs/man/moiray.6" 2>/dev/null | col -b) || fail "moiray.6 does not render"
+for word in MOIRAY_SDL_PRESENT auto palette shm surface sdl-palette MOIRAY_DEBUG "grey ramps"; do
+    grep -qF -- "$word" <<<"$help" || fail "moiray --help does not name $word"
+    grep -qF -- "$word" <<<"$page" || fail "moiray(6) does not name $word"
+done
+
 # sysfs CARD=DRIVER...: a sysfs of the test's own whose cards have these
 # drivers, linked as the kernel links them (class/drm/cardN/device/driver).
 sysfs() {
