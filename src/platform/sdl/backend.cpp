@@ -171,7 +171,8 @@ static int SdlOpen(INT* width, INT* height) {
     Sdl.frameInterval = (DWORD)((1000 + refresh - 1) / refresh);
 
     // a palette screen: SDL's windows of its PseudoColor visual
-    if (!Sdl.host && strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0 && !SdlChooseVisual(Sdl.error, sizeof Sdl.error)) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!Sdl.host && driver && strcmp(driver, "x11") == 0 && !SdlChooseVisual(Sdl.error, sizeof Sdl.error)) {
         SDL_Quit();
         return 0;
     }

@@ -93,9 +93,14 @@ static int NoteRefusal(Display*, XErrorEvent*) {
 // Detach and free what the image holds; the connection stays SDL's.
 static void Release(int connectionAlive) {
     if (Shm.indexed && Shm.colormap && connectionAlive) {
-        // the window's colormap before ours, and ours gone
+        // the window's colormap before ours, and ours gone (a host's window
+        // may be gone already: that error is no matter)
+        XSync(Shm.display, False);
+        XErrorHandler before = XSetErrorHandler(NoteRefusal);
         XSetWindowColormap(Shm.display, Shm.window, Shm.previous);
         XFreeColormap(Shm.display, Shm.colormap);
+        XSync(Shm.display, False);
+        XSetErrorHandler(before);
     }
     if (Shm.attached && Shm.shared && connectionAlive) {
         XShmDetach(Shm.display, &Shm.segment);
