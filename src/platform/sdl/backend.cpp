@@ -170,9 +170,11 @@ static int SdlOpen(INT* width, INT* height) {
     int refresh = desktop.refresh_rate > 0 ? desktop.refresh_rate : 60;
     Sdl.frameInterval = (DWORD)((1000 + refresh - 1) / refresh);
 
-    // a palette screen: SDL's windows of its PseudoColor visual
+    // a palette screen (SDL's mode of fewer bits than true colour): SDL's
+    // windows of its PseudoColor visual
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (!Sdl.host && driver && strcmp(driver, "x11") == 0 && !SdlChooseVisual(Sdl.error, sizeof Sdl.error)) {
+    if (!Sdl.host && driver && strcmp(driver, "x11") == 0 && SDL_BITSPERPIXEL(desktop.format) < 15 &&
+        !SdlChooseVisual(Sdl.error, sizeof Sdl.error)) {
         SDL_Quit();
         return 0;
     }
