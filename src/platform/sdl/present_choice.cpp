@@ -184,7 +184,7 @@ int SdlColormapReachesScreen(::Display* display, int screen, char* why, size_t s
     if (!providers || providers->nproviders == 0) {
         snprintf(why, size,
                  "the X server has no RandR providers, as Xorg's display drivers have (Xvfb, Xvnc, Xwayland, "
-                 "xrdp, Xephyr, XWin have none)");
+                 "xorgxrdp, Xephyr, XWin have none)");
         if (providers) XRRFreeProviderResources(providers);
         return 0;
     }
