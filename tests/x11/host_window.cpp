@@ -1,11 +1,12 @@
 // A host's window for the window tests, as a screen-saver daemon makes one:
 // a plain top-level X window with no children, black, mapped at x, y with
-// the size given. It prints its id (0x...) on a line of its own once the
-// window is mapped and then stays until it is killed. CLASS: of the
-// screen's visual of that class (StaticGray, PseudoColor, ...) instead of
-// the default one, with a colormap of its own.
+// the size given (with "input-only", an InputOnly window, which nothing can
+// be drawn in; with CLASS, of the screen's visual of that class, StaticGray,
+// PseudoColor and so on, with a colormap of its own). It prints its id
+// (0x...) on a line of its own once the window is mapped and then stays
+// until it is killed.
 //
-//   x11_host_window X Y WIDTH HEIGHT [CLASS]
+//   x11_host_window X Y WIDTH HEIGHT [input-only | CLASS]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <cstdio>
@@ -15,11 +16,12 @@
 int main(int argc, char** argv) {
     static const char* const classes[] = {"StaticGray",  "GrayScale", "StaticColor",
                                           "PseudoColor", "TrueColor", "DirectColor"};
+    int inputOnly = argc == 6 && strcmp(argv[5], "input-only") == 0;
     int visualClass = -1;
     for (int c = 0; argc == 6 && c < 6; c++)
         if (strcmp(argv[5], classes[c]) == 0) visualClass = c;
-    if (argc != 5 && (argc != 6 || visualClass < 0)) {
-        fprintf(stderr, "usage: x11_host_window X Y WIDTH HEIGHT [CLASS]\n");
+    if (argc != 5 && !inputOnly && visualClass < 0) {
+        fprintf(stderr, "usage: x11_host_window X Y WIDTH HEIGHT [input-only | CLASS]\n");
         return 2;
     }
     int x = atoi(argv[1]), y = atoi(argv[2]), w = atoi(argv[3]), h = atoi(argv[4]);
@@ -30,7 +32,11 @@ int main(int argc, char** argv) {
     }
     int screen = DefaultScreen(display);
     Window window;
-    if (visualClass < 0) {
+    if (inputOnly) {
+        XSetWindowAttributes none = {};
+        window = XCreateWindow(display, RootWindow(display, screen), x, y, (unsigned)w, (unsigned)h, 0, 0, InputOnly,
+                               CopyFromParent, 0, &none);
+    } else if (visualClass < 0) {
         window = XCreateSimpleWindow(display, RootWindow(display, screen), x, y, (unsigned)w, (unsigned)h, 0,
                                      BlackPixel(display, screen), BlackPixel(display, screen));
     } else {
