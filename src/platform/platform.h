@@ -93,7 +93,7 @@ HINSTANCE PlatformPreviousInstance();
 std::string PlatformHelpPage(LPCSTR file, DWORD context);
 
 // The environment variables with a fixed set of values (MOIRAY_BACKEND,
-// MOIRAY_DEPTH, MOIRAY_SDL_PRESENT, MOIRAY_DPI): 1 when each is unset or has
+// MOIRAY_DEPTH, MOIRAY_SDL_PRESENT, MOIRAY_DEBUG, MOIRAY_DPI): 1 when each is unset or has
 // a value the platform understands; otherwise each bad one is named on
 // stderr after "program: " and the result is 0. Called by the program's main
 // before PlatformInit, which it then does not start.
