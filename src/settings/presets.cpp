@@ -125,6 +125,7 @@ static std::string Shown(const std::string& line) { return line.substr(0, Preset
 
 // a before b in the box's order (lstrcmpi of what it shows).
 static bool ListsBefore(const std::string& a, const std::string& b) {
+    if (a.size() <= PresetLineLength && b.size() <= PresetLineLength) return lstrcmpi(a.c_str(), b.c_str()) < 0;
     return lstrcmpi(Shown(a).c_str(), Shown(b).c_str()) < 0;
 }
 
@@ -157,6 +158,8 @@ void LoadPresetList(HWND box) {
         PresetBox.builtIns = 1;
         return;
     }
+    // in the box's order, so that a box too small shows the first of them
+    std::stable_sort(presets.begin(), presets.end(), ListsBefore);
     ShowPresets(box, presets);
 }
 
@@ -272,8 +275,9 @@ static void ChangePresets(const ProfileKeyLine* keys, INT count, void* data) {
     if (presets.empty() && PresetBox.builtIns) presets.assign(std::begin(BuiltInPresets), std::end(BuiltInPresets));
     std::stable_sort(presets.begin(), presets.end(), ListsBefore);
     if (PresetBox.change == PresetBox.ChangeAdd) {
-        std::string line = PresetBox.line;
-        presets.insert(std::upper_bound(presets.begin(), presets.end(), line, ListsBefore), line);
+        // in its place as the file will give it back, without the blanks a name may begin with
+        std::string line = PresetBox.line, read = line.substr(strspn(line.c_str(), " \t"));
+        presets.insert(std::upper_bound(presets.begin(), presets.end(), read, ListsBefore), line);
     } else if (PresetBox.change == PresetBox.ChangeDelete) {
         for (size_t i = 0; i < presets.size(); i++)
             if (BeginsWith(Shown(presets[i]), PresetBox.line)) {
@@ -294,19 +298,16 @@ static void ChangePresets(const ProfileKeyLine* keys, INT count, void* data) {
 void RewritePresetKeys(HWND box) {
     if (PresetBox.change == PresetBox.ChangeNone) return;
     std::vector<std::string> presets;
-    BOOL written = PlatformChangeProfileSection(SaverStrings.sectionName, SaverStrings.fileName, ChangePresets, &presets);
+    BOOL written =
+        PlatformChangeProfileSection(SaverStrings.sectionName, SaverStrings.fileName, ChangePresets, &presets);
     PresetBox.change = PresetBox.ChangeNone;
-    if (written) {
+    if (written)
         PresetBox.builtIns = 0;
-    } else {
-        // the file stays as it was, and the box shows that
-        SayNotSaved(GetParent(box), IDS_PRESETSNOTSAVED);
-        PlatformReadProfileSection(SaverStrings.sectionName, SaverStrings.fileName, ReadPresets, &presets);
-        if (presets.empty() && PresetBox.builtIns) {
-            SendMessage(box, CB_RESETCONTENT, 0, 0);
-            AddBuiltInPresets(box);
-            return;
-        }
-    }
+    else
+        SayNotSaved(GetParent(box), IDS_PRESETSNOTSAVED); // the file stays as it was
+    // the box shows what the file holds now, as the next opening will read it
+    PlatformReadProfileSection(SaverStrings.sectionName, SaverStrings.fileName, ReadPresets, &presets);
+    if (presets.empty() && PresetBox.builtIns) presets.assign(std::begin(BuiltInPresets), std::end(BuiltInPresets));
+    std::stable_sort(presets.begin(), presets.end(), ListsBefore);
     ShowPresets(box, presets);
 }

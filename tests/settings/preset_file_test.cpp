@@ -44,7 +44,7 @@ protected:
     static HWND MessageBoxShown() {
         HWND active = GetActiveWindow();
         return active && active != Dialog() && GetDlgItem(active, IDOK) && !GetDlgItem(active, IDC_PRESETS) ? active
-                                                                                                             : 0;
+                                                                                                            : 0;
     }
     static std::string MessageText(HWND box) {
         for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {

@@ -644,7 +644,6 @@ static int TakeBatch(std::vector<Change>* changes) {
 // From this many changes on, a write makes them in one pass when it can.
 enum { OnePassChanges = 2 };
 
-
 // A name read from the file as a C string: up to a zero byte in it, as the
 // reads give it and as SameName compares it.
 static std::string CString(std::string_view s) {
