@@ -1,8 +1,10 @@
 // The saved presets of the setup dialog: named lines of the seven image and
-// palette settings in its preset box (1019), kept in the keys SAVED_0,
-// SAVED_1, ... of the saver's section; the nine built-in lines when none is
-// kept. Picking a line moves the dialog's controls only; saving and deleting
-// rewrite the keys at once, whatever the dialog's end.
+// palette settings, kept in the keys SAVED_0, SAVED_1, ... of the saver's
+// section and shown in its preset box (1019); the nine built-in lines when
+// none is kept. Picking a line moves the dialog's controls only; saving and
+// deleting rewrite the keys at once, whatever the dialog's end, from what
+// control.ini holds at that moment (a read-modify-write under the profile
+// folder's lock), never from what the box shows.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "common/save_failure.h"
-
 #include "platform/platform.h"
 #include "resources/resources.h"
 #include "settings/settings.h"
