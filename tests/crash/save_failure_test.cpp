@@ -1,5 +1,6 @@
-// A save that fails is said, and the dialog stays: the setup dialog's OK
-// and the change-password dialog's OK, with control.ini on a full file
+// A save that fails is said, and the dialog stays: the setup dialog's OK,
+// its "Save Selection" and the change-password dialog's OK, with
+// control.ini on a full file
 // system, in a folder that may not be written, and with the folder's lock
 // held by another program for too long. The message says why; the dialog
 // keeps its values; control.ini keeps every byte.
@@ -22,7 +23,7 @@
 namespace {
 
 enum Condition { LockHeld, ReadOnlyFolder, FullDisk };
-enum SaveKind { SetupOk, PasswordOk };
+enum SaveKind { SetupOk, PasswordOk, PresetSave };
 
 // What the writer process found, as its exit code.
 enum { AsWanted = 0, Broken = 1, NoNamespace = 77, SetUpFailed = 78 };
@@ -41,6 +42,8 @@ const FailureCase FailureCases[] = {
     {"the password, the lock held", LockHeld, PasswordOk, "another program has kept control.ini locked for too long"},
     {"the password, a read-only folder", ReadOnlyFolder, PasswordOk, "may not be written"},
     {"the password, a full disk", FullDisk, PasswordOk, "there is no room left on the disk"},
+    {"a preset, the lock held", LockHeld, PresetSave, "another program has kept control.ini locked for too long"},
+    {"a preset, a read-only folder", ReadOnlyFolder, PresetSave, "may not be written"},
 };
 
 class SaveFailure : public SetupDialogTest {
@@ -77,8 +80,10 @@ protected:
         LoadSettings();
         if (c.kind == SetupOk)
             TrySetupOk(c);
-        else
+        else if (c.kind == PasswordOk)
             TryPasswordOk(c);
+        else
+            TryPresetSave(c);
         if (ReadFile(ProfilePath()) != old) ADD_FAILURE() << "control.ini changed";
         return ::testing::Test::HasFailure() ? Broken : AsWanted;
     }
@@ -138,6 +143,29 @@ protected:
             ASSERT_NE(box, (HWND)0) << "a message says the settings were not saved";
             EXPECT_EQ(TextOf(box), "Moiray Setup");
             EXPECT_EQ(MessageText(box).rfind("The settings could not be saved: ", 0), 0u) << MessageText(box);
+            EXPECT_NE(MessageText(box).find(c.reason), std::string::npos) << MessageText(box);
+            said = 1;
+            PostMessage(box, WM_COMMAND, IDOK, 0);
+        });
+        EXPECT_EQ(Run(), 0);
+        EXPECT_EQ(said + stayed, 2);
+    }
+
+    void TryPresetSave(const FailureCase& c) {
+        int said = 0, stayed = 0;
+        At(10, [&] {
+            SetName("Kept");
+            Command(IDC_SAVEPRESET); // the message box runs inside
+            EXPECT_EQ(Lines(), (std::vector<std::string>{"Mine ..... [7,38,21,30,20,1,4]"}))
+                << "the box shows the file as it is";
+            EXPECT_EQ(Text(IDC_PRESETS), "Kept");
+            stayed = 1;
+            Command(IDCANCEL);
+        });
+        At(20, [&] {
+            HWND box = MessageBoxOver(Dialog());
+            ASSERT_NE(box, (HWND)0) << "a message says the preset was not saved";
+            EXPECT_EQ(MessageText(box).rfind("The saved presets could not be changed: ", 0), 0u) << MessageText(box);
             EXPECT_NE(MessageText(box).find(c.reason), std::string::npos) << MessageText(box);
             said = 1;
             PostMessage(box, WM_COMMAND, IDOK, 0);
