@@ -3,7 +3,8 @@
 // boxes, push buttons) over a full-screen saver window is built, shown,
 // painted whole, ended and destroyed; the same at 192 DPI, where there are
 // four times the pixels; a message box; and the setup dialog over a
-// control.ini of many saved presets (10,000 short ones, 300 long ones).
+// control.ini of many saved presets (10,000 and 32,767 short ones, 300
+// long ones), and a save and a deletion among 10,000.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -160,21 +161,27 @@ BOOL SetupFirstFrameProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
     return SCREENSAVERCONFIGUREDIALOG(dialog, message, wParam, lParam);
 }
 
+// control.ini of `count` saved presets whose names are `length` characters
+// long (and five digits), sorted.
+void WritePresets(long count, long length) {
+    std::string file = "[Screen Saver.Moiray]\n";
+    for (long i = 0; i < count; i++) {
+        char name[24];
+        snprintf(name, sizeof name, "%05d", (int)(i % 100000));
+        file += "SAVED_" + std::to_string(i) + "=" + name + std::string((size_t)length, 'n') +
+                " ..... [2,38,21,30,20,1,4]\n";
+    }
+    FILE* f = fopen((std::string(g_dir) + "/control.ini").c_str(), "wb");
+    if (!f || fwrite(file.data(), 1, file.size(), f) != file.size() || fclose(f) != 0) abort();
+}
+
 // The setup dialog over state.range(0) saved presets whose names are
 // state.range(1) characters long.
 void BM_OpenSetupDialogWithPresets(benchmark::State& state) {
     StartPlatform(96);
     SaverInstance = g_instance;
     ResourcesInstall();
-    std::string file = "[Screen Saver.Moiray]\n";
-    for (long i = 0; i < state.range(0); i++) {
-        char name[24];
-        snprintf(name, sizeof name, "%05d", (int)(i % 100000));
-        file += "SAVED_" + std::to_string(i) + "=" + name + std::string((size_t)state.range(1), 'n') +
-                " ..... [2,38,21,30,20,1,4]\n";
-    }
-    FILE* f = fopen((std::string(g_dir) + "/control.ini").c_str(), "wb");
-    if (!f || fwrite(file.data(), 1, file.size(), f) != file.size() || fclose(f) != 0) abort();
+    WritePresets((long)state.range(0), (long)state.range(1));
     for (auto _ : state) {
         INT r = DialogBox(SaverInstance, MAKEINTRESOURCE(DLG_SETUP), g_saver, SetupFirstFrameProc);
         if (r != IDOK) state.SkipWithError("the setup dialog did not open");
@@ -182,7 +189,45 @@ void BM_OpenSetupDialogWithPresets(benchmark::State& state) {
     state.counters["presets"] = (double)state.range(0);
     PlatformShutdown();
 }
-BENCHMARK(BM_OpenSetupDialogWithPresets)->Args({10000, 0})->Args({300, 195})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenSetupDialogWithPresets)
+    ->Args({10000, 0})
+    ->Args({32767, 0})
+    ->Args({300, 195})
+    ->Unit(benchmark::kMillisecond);
+
+// "Save Selection" and "Delete Selection" of a preset that sorts first
+// among 10,000, so that every key moves one on and back: each a
+// read-modify-write of the whole list under the folder's lock, and the box
+// filled again from the file.
+HWND g_setup = 0;
+BOOL RecordSetupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PRESETSFULL) return TRUE;
+    if (message == WM_INITDIALOG) g_setup = dialog;
+    return SCREENSAVERCONFIGUREDIALOG(dialog, message, wParam, lParam);
+}
+
+void SaveAndDelete(void* data) {
+    benchmark::State& state = *(benchmark::State*)data;
+    HWND box = GetDlgItem(g_setup, IDC_PRESETS);
+    for (auto _ : state) {
+        SetWindowText(box, "+first");
+        SendMessage(g_setup, WM_COMMAND, IDC_SAVEPRESET, MAKELPARAM(GetDlgItem(g_setup, IDC_SAVEPRESET), 0));
+        SetWindowText(box, "+first");
+        SendMessage(g_setup, WM_COMMAND, IDC_DELETEPRESET, MAKELPARAM(GetDlgItem(g_setup, IDC_DELETEPRESET), 0));
+    }
+    EndDialog(g_setup, IDCANCEL);
+}
+
+void BM_SaveAndDeleteAmongPresets(benchmark::State& state) {
+    StartPlatform(96);
+    SaverInstance = g_instance;
+    ResourcesInstall();
+    WritePresets((long)state.range(0), 0);
+    HeadlessAt(HeadlessClock() + 10, SaveAndDelete, &state);
+    DialogBox(SaverInstance, MAKEINTRESOURCE(DLG_SETUP), g_saver, RecordSetupProc);
+    PlatformShutdown();
+}
+BENCHMARK(BM_SaveAndDeleteAmongPresets)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
