@@ -251,6 +251,14 @@ TEST_F(Profile, SeveralKeysAtOnceLeaveWhatTheWritesOneByOneWould) {
          "New",
          {{"k", "1"}, {"j", "2"}, {"k", "3"}, {"j", nullptr}},
          1},
+        {"keys added, then the section's last line deleted",
+         section,
+         {{"New", "1"}, {"Waves", "6"}, {"SAVED_0", nullptr}, {"Later", "2"}},
+         1},
+        {"the section's last line deleted, then keys added",
+         section,
+         {{"SAVED_0", nullptr}, {"New", "1"}, {"Later", "2"}},
+         1},
         {"only deletions of keys not there", section, {{"Nothing", nullptr}, {"Else", nullptr}}, 1},
         {"deletions in a file not there", section, {{"Nothing", nullptr}}, 0},
         {"a refused change among good ones",
@@ -313,6 +321,8 @@ TEST_F(Profile, ALongListOfKeysLeavesWhatTheWritesOneByOneWould) {
          "[Screen Saver.Moiray]\nSAVED_1=first\n\n; note\nsaved_1 = second\n  SAVED_2=z  \n\n\n[After]\n"},
         {"the section last, no final line end", "[After]\nB=2\n[Screen Saver.Moiray]\nSAVED_0=x\nSAVED_299=last"},
         {"the last line of the section deleted", "[Screen Saver.Moiray]\nSAVED_0=x\nSAVED_404=gone\n\n[After]\n"},
+        {"the last line, after a blank one and with its own line end, deleted after keys were added",
+         "[Screen Saver.Moiray]\r\nA=1\r\n\r\nSAVED_9=gone\n\n[After]\n"},
         {"no section yet", "[After]\nB=2\n"},
     };
     for (const auto& f : files) {

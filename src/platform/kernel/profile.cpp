@@ -676,8 +676,9 @@ static void GiveSection(std::string_view text, LPCSTR section, ProfileSectionPro
 // leave: each key's first line in the section changed or removed, the keys
 // that are not there added in order after the section's last non-blank
 // line that stays. 0 when it cannot be sure of that (no section yet, two
-// changes of one key, a last line without its ending), and the caller then
-// makes the changes one after another; 1 with *out and *changed set.
+// changes of one key, a last line without its ending, a line deleted after
+// a key was added), and the caller then makes the changes one after
+// another; 1 with *out and *changed set.
 static int ChangeInOnePass(std::string_view text, LPCSTR section, const Change* changes, int count, std::string* out,
                            int* changed) {
     Section s = FindSection(text, section);
@@ -743,6 +744,13 @@ static int ChangeInOnePass(std::string_view text, LPCSTR section, const Change* 
             afterOut = out->size();
         }
     }
+    // a line deleted after a key was added would have been the added key's
+    // neighbour (its line end, its place after blank lines): one by one, then
+    int firstAdded = count;
+    for (int i = 0; i < count && firstAdded == count; i++)
+        if (!done[i] && changes[i].value) firstAdded = i;
+    for (int i = firstAdded + 1; i < count; i++)
+        if (done[i] && !changes[i].value) return 0;
     std::string added;
     for (int i = 0; i < count; i++) {
         if (done[i] || !changes[i].value) continue;
