@@ -13,6 +13,7 @@ if [ "$what" = test ] || [ "$what" = bench ]; then
              xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
              python3 man-db libxml2-utils desktop-file-utils xscreensaver xsecurelock procps valgrind
              twm xcompmgr
+             fonts-urw-base35 # a competing face (Nimbus Sans, CFF) for the font tests
              clang-14 libclang-rt-14-dev) # clang and libFuzzer: scripts/fuzz.sh
 fi
 if [ "$what" = bench ]; then
