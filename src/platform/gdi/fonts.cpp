@@ -11,7 +11,7 @@
 // glyphs rendered the first time. A strike that no font uses any more is
 // only given up when the cache has no other room.
 //
-// Characters are bytes of the ANSI code page (Windows-1252).
+// Characters are bytes of the ANSI code page (Windows-1252, kernel/codepage.cpp).
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -69,15 +69,6 @@ static FaceMatch g_matches[MAX_MATCHES];
 static int g_nextMatch; // the match replaced next when all are in use
 static StrikeEntry* g_strikes[MAX_STRIKES];
 static DWORD g_rendered;
-
-// Unicode of the ANSI codes 0x80 to 0x9F (0: none; the face's missing-glyph box).
-static const uint16_t kAnsiHigh[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
-static FT_ULong UnicodeOf(BYTE code) { return code >= 0x80 && code < 0xA0 ? kAnsiHigh[code - 0x80] : code; }
 
 DWORD PlatformGlyphsRendered() { return g_rendered; }
 
@@ -411,7 +402,7 @@ static void Render(StrikeEntry* e, BYTE code) {
     if (code < 0x20) return; // control codes draw nothing and take no room
     FT_Face face = g_typefaces[e->typeface].face;
     if (FT_Activate_Size(e->size) != 0) return;
-    FT_UInt index = FT_Get_Char_Index(face, UnicodeOf(code));
+    FT_UInt index = FT_Get_Char_Index(face, PlatformUnicodeOfAnsi(code)); // 0 for none: the missing-glyph box
     // Hinted for monochrome: the outlines snap to whole pixels.
     if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) != 0) return;
     FT_GlyphSlot slot = face->glyph;
