@@ -281,6 +281,30 @@ TEST_F(TextTest, MonochromeGlyphsAtEightPointsKeepTheirThinStrokes) {
     setenv("FONTCONFIG_FILE", TestFontconfig().c_str(), 1);
 }
 
+// Text is Windows-1252: the codes 0x80 to 0x9F draw the characters the code
+// page gives them (the euro sign, the curly quotes, ...), each its own
+// glyph, and the five codes that stand for nothing draw the face's
+// missing-glyph box, all alike.
+TEST_F(TextTest, TheCodesOfWindows1252DrawTheirOwnCharacters) {
+    ASSERT_NE(Use("MS Sans Serif"), 0);
+    auto glyph = [&](BYTE code) {
+        Paint(kGrey);
+        SetBkMode(dc, TRANSPARENT);
+        char c = (char)code;
+        TextOut(dc, 4, 4, &c, 1);
+        return Pixels(0, 0, 24, 24);
+    };
+    std::vector<uint32_t> missing = glyph(0x81);
+    for (BYTE none : {0x8D, 0x8F, 0x90, 0x9D}) EXPECT_TRUE(glyph(none) == missing) << (int)none;
+    std::vector<std::vector<uint32_t>> seen;
+    for (BYTE code : {0x80, 0x84, 0x8A, 0x93, 0x94, 0x99, 0x9F, 0xE9, 0xFC, 0xDF}) {
+        std::vector<uint32_t> g = glyph(code);
+        EXPECT_FALSE(g == missing) << std::hex << (int)code << " draws the missing-glyph box";
+        EXPECT_EQ(std::find(seen.begin(), seen.end(), g), seen.end()) << std::hex << (int)code << " drawn like another";
+        seen.push_back(g);
+    }
+}
+
 TEST_F(TextTest, MetricsDescribeTheCell) {
     ASSERT_NE(Use("MS Sans Serif", 8), 0);
     TEXTMETRIC tm = Metrics();
