@@ -21,6 +21,34 @@ setxkbmap -layout de || fail "setxkbmap -layout de failed"
 PROFILE="$WORK/windir/control.ini"
 TEXT=$'Caf\xe9/\xfc\xdf' # the password in Windows-1252
 
+# wait_for SECONDS WHAT COMMAND...: poll until COMMAND succeeds.
+wait_for() {
+    local deadline=$(($(now_ms) + $1 * 1000)) what=$2
+    shift 2
+    until "$@"; do
+        running || { wait "$MOIRAY_PID"; fail "moiray ended (exit code $?) while waiting for $what"; }
+        [ "$(now_ms)" -lt "$deadline" ] || fail "no $what"
+        sleep 0.05
+    done
+}
+# the window's picture, and whether it differs from an earlier one
+snap() {
+    screenshot "$WORK/screen.png"
+    convert "$WORK/screen.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$1"
+}
+changed_from() {
+    snap "$WORK/now.png"
+    [ "$(compare -metric AE "$1" "$WORK/now.png" null: 2>&1)" != 0 ]
+}
+# the middle of the screen, where the unlock prompt stands, is mostly white
+prompt_shown() {
+    screenshot "$WORK/shot.png"
+    awk -v share="$(convert "$WORK/shot.png" -crop 200x60+220+200 +repage -fill black +opaque white \
+        -fill white -opaque white -colorspace gray -format '%[fx:mean]' info:)" 'BEGIN { exit !(share > 0.5) }'
+}
+preset_kept() { grep -aq "^SAVED_0=$TEXT@ ..... \[" "$PROFILE" 2>/dev/null; }
+password_kept() { grep -q '^Password=.' "$PROFILE" 2>/dev/null; }
+
 type_password() { xdotool key --delay 40 shift+c a f dead_acute e shift+7 udiaeresis ssharp; }
 type_without_accent() { xdotool key --delay 40 shift+c a f e shift+7 udiaeresis ssharp; }
 expect_running() { running || { wait "$MOIRAY_PID"; fail "moiray ended (exit code $?) $1"; }; }
@@ -40,24 +68,29 @@ sleep 0.3
 type_password
 xdotool key ISO_Level3_Shift+q # AltGr+Q: "@"
 xdotool key Tab space
-sleep 0.5
-expect_running "with the preset typed"
-grep -aq "^SAVED_0=$TEXT@ ..... \[" "$PROFILE" 2>/dev/null ||
-    fail "the preset is not kept under the Windows-1252 name: $(grep -a SAVED_ "$PROFILE" 2>/dev/null | od -c | head -n 3)"
+deadline=$(($(now_ms) + 5000))
+until preset_kept; do
+    expect_running "with the preset typed"
+    [ "$(now_ms)" -lt "$deadline" ] ||
+        fail "the preset is not kept under the Windows-1252 name: $(grep -a SAVED_ "$PROFILE" 2>/dev/null | od -c | head -n 3)"
+    sleep 0.05
+done
 
 # keys go to the window under the pointer (there is no window manager)
 pointer_at $((X + WIDTH / 2)) $((Y + HEIGHT - 5))
+snap "$WORK/before.png"
 xdotool key alt+p
-sleep 0.5
+wait_for 5 '"Password Protected" checked by Alt+P' changed_from "$WORK/before.png"
+snap "$WORK/before.png"
 xdotool key alt+s
-sleep 0.8
+wait_for 5 "change-password dialog after Alt+S" changed_from "$WORK/before.png"
+sleep 0.3
 type_password
 xdotool key Tab
 type_password
 xdotool key Return
-sleep 0.5
-expect_running "with the change-password dialog"
-grep -q '^Password=.' "$PROFILE" || fail "no password was stored: $(cat "$PROFILE")"
+wait_for 5 "password stored by the change-password dialog" password_kept
+sleep 0.3
 xdotool key Return
 wait_exit 5
 grep -qx 'PWProtected=1' "$PROFILE" || fail "protection was not written: $(cat "$PROFILE")"
@@ -68,8 +101,7 @@ unlock_with() {
     start_moiray /s
     wait_drawing 5 4
     xdotool key a # brings the prompt; its character is not typed into it
-    sleep 0.5
-    expect_running "on a key"
+    wait_for 5 "unlock prompt after a key" prompt_shown
 }
 unlock_with
 type_without_accent
@@ -78,6 +110,7 @@ sleep 0.7
 expect_running "on the password without its accent"
 xdotool key Return # the notice's OK
 sleep 0.5
+expect_running "after the notice"
 xdotool key a
 sleep 0.5
 type_password
