@@ -5,7 +5,8 @@
 # `moiray /s` when typed at the prompt; the same keys without the accent do
 # not. What reached the store is the Windows-1252 text of those characters:
 # a preset named with the same keys (and AltGr+Q, "@") is kept as those
-# bytes, and a password
+# bytes (AltGr+S, a long s that the code page lacks, rings the bell and is
+# not typed), and a password
 # stored directly from those bytes (x11_store_password) is opened by the
 # same keys.
 . "$(dirname "$0")/common.bash"
@@ -13,11 +14,24 @@
 export MOIRAY_DPI=96
 STORE="$(dirname "$MOIRAY")/x11_store_password"
 [ -x "$STORE" ] || fail "$STORE is not built"
+WATCH="$(dirname "$MOIRAY")/x11_bell_watch"
+[ -x "$WATCH" ] || fail "$WATCH is not built"
 command -v setxkbmap >/dev/null || fail "setxkbmap is not installed (scripts/deps.sh test)"
 start_xvfb 640 480
 setxkbmap -layout de || fail "setxkbmap -layout de failed"
 [ "$(setxkbmap -query | awk '$1 == "layout:" { print $2 }')" = de ] ||
     fail "the server's layout is not German: $(setxkbmap -query | tr '\n' ' ')"
+"$WATCH" 120 >"$WORK/bells" 2>"$WORK/watch.err" &
+WATCH_PID=$!
+trap 'kill -TERM "$WATCH_PID" 2>/dev/null; wait "$WATCH_PID" 2>/dev/null; cleanup' EXIT
+deadline=$(($(now_ms) + 5000))
+until grep -q ready "$WORK/bells"; do
+    kill -0 "$WATCH_PID" 2>/dev/null || fail "x11_bell_watch did not start: $(cat "$WORK/watch.err")"
+    [ "$(now_ms)" -lt "$deadline" ] || fail "x11_bell_watch is not watching after 5 s"
+    sleep 0.05
+done
+bells() { grep -c '^bell$' "$WORK/bells"; }
+rang_since() { [ "$(bells)" -gt "$1" ]; }
 PROFILE="$WORK/windir/control.ini"
 TEXT=$'Caf\xe9/\xfc\xdf' # the password in Windows-1252
 
@@ -67,6 +81,10 @@ xdotool click 1
 sleep 0.3
 type_password
 xdotool key ISO_Level3_Shift+q # AltGr+Q: "@"
+# AltGr+S: the long s, which Windows-1252 lacks: refused with the bell
+rung=$(bells)
+xdotool key ISO_Level3_Shift+s
+wait_for 5 "bell for the long s" rang_since "$rung"
 xdotool key Tab space
 deadline=$(($(now_ms) + 5000))
 until preset_kept; do
