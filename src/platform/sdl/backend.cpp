@@ -772,12 +772,15 @@ static int SdlPrimaryArea(INT* x, INT* y, INT* width, INT* height) {
     return 1;
 }
 
+// unlockSession 0: an X11 grab ends with the program; textInput 1: the
+// characters come from SDL's text input (text_input.cpp).
 static const Backend SdlBackendRecord = {
     "sdl",           SdlOpen,         SdlClose,    SdlTickCount,
     SdlPollInput,    SdlWait,         SdlPresent,  SdlWarpCursor,
     SdlQueryCursor,  SdlSetGrab,      SdlDpi,      IdleTimerPeriod,
     SdlSetClipboard, SdlGetClipboard, SdlShowHelp, SdlShowPointer,
-    SdlHostWindow,   SdlPrimaryArea,  1,           SdlBell,
+    SdlHostWindow,   SdlPrimaryArea,  0,           1,
+    SdlBell,
 };
 
 const Backend* SdlBackend() { return &SdlBackendRecord; }
