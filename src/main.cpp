@@ -68,7 +68,8 @@ static const char UsageText[] = "Usage: moiray [PLATFORM OPTIONS] [/s | /c]\n"
                                 "                       sdl): an X window, through Xwayland on a Wayland desktop\n"
                                 "  MOIRAY_SDL_PRESENT   shm: true colour, never the palette in the colormap;\n"
                                 "                       surface: SDL's window surface; palette: an 8-bit one\n"
-                                "  MOIRAY_DPI           the dialogs' density, 48 to 960\n"
+                                "  MOIRAY_DPI           the dialogs' density, 48 to 960 (lowered where the\n"
+                                "                       setup dialog would not fit the primary monitor)\n"
                                 "  MOIRAY_HELPDIR       a folder of help pages looked in first\n"
                                 "\n"
                                 "Settings live in control.ini in $MOIRAY_WINDIR, else $XDG_CONFIG_HOME/moiray,\n"
@@ -76,8 +77,10 @@ static const char UsageText[] = "Usage: moiray [PLATFORM OPTIONS] [/s | /c]\n"
                                 "\n"
                                 "Exit codes: 0 the saver ended (input, the password, SIGTERM or SIGINT);\n"
                                 "1 setup ended, or the program could not run (no display, a bad variable,\n"
-                                "a window id that is not one or names no window); a second copy of the\n"
-                                "saver ends at once with 0.\n"
+                                "a window id that is not one or names no window, a protected saver whose\n"
+                                "password prompt could not be shown); a second copy of the saver (another\n"
+                                "one runs for the same control.ini; an open setup dialog does not count)\n"
+                                "says so and ends at once with 0.\n"
                                 "moiray-render draws the saver into image files without a display.\n";
 
 static void NoDisplay(const char* reason) { fprintf(stderr, "moiray: no display (%s)\n%s\n", reason, RenderPointer); }
@@ -122,6 +125,16 @@ int main(int argc, char** argv) {
     if ((!x11 || !*x11) && (!wayland || !*wayland)) {
         NoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
         return 1;
+    }
+    // One saver at a time on a desktop of its own; a host starts one copy
+    // per monitor, each in its own window, and they must all run. Only a
+    // saver takes the lock, so an open setup dialog does not keep a screen
+    // locker's saver from starting. A second saver ends here, before it
+    // opens a window: one mapped and gone again would take the keyboard
+    // focus from the running saver's unlock prompt.
+    if (!hosted && IsSaverCommand(commandLine) && PlatformPreviousInstance() != 0) {
+        fprintf(stderr, "moiray: another saver is running for %s; this one ends\n", PlatformWindowsDirectory());
+        return 0;
     }
     // The back end: Wayland's own for the saver where the compositor offers
     // a layer shell, else X11 (through Xwayland on a Wayland desktop).
@@ -200,10 +213,12 @@ int main(int argc, char** argv) {
         NoDisplay(reason && *reason ? reason : "the display could not be set up");
         return 1;
     }
-    // One saver at a time on a desktop of its own; a host starts one copy
-    // per monitor, each in its own window, and they must all run.
-    HINSTANCE previous = hosted ? 0 : PlatformPreviousInstance();
-    INT code = SaverMain(instance, previous, commandLine.c_str(), 1);
+    // The dialogs' DPI, capped so that the setup dialog (the largest) fits
+    // the primary monitor: at 288 DPI on a 640x480 screen its OK would be
+    // off the screen.
+    PlatformFitDialogDpi(MAKEINTRESOURCE(DLG_SETUP));
+    // no previous instance: a second saver has ended above
+    INT code = SaverMain(instance, 0, commandLine.c_str(), 1);
     PlatformShutdown();
     return code;
 }

@@ -15,6 +15,7 @@ expected=(
     "share/applications/screensavers/moiray.desktop 644"
     "share/man/man6/moiray.6 644"
     "share/man/man6/moiray-render.6 644"
+    "share/man/man6/moiray-xscreensaver-add.6 644"
 )
 for page in "$SOURCE"/docs/help/*.html; do
     expected+=("share/moiray/help/$(basename "$page") 644")

@@ -17,6 +17,7 @@ options_of() {
 pages=(
     "moiray-render bin/moiray-render"
     "moiray bin/moiray"
+    "moiray-xscreensaver-add bin/moiray-xscreensaver-add"
 )
 for line in "${pages[@]}"; do
     page=${line%% *}

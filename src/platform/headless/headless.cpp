@@ -234,12 +234,13 @@ int HeadlessBells() { return (int)g_bells.size(); }
 UINT HeadlessBell(int index) { return index >= 0 && index < (int)g_bells.size() ? g_bells[(size_t)index] : 0; }
 
 // hostWindow 0: no window of its own to host a dialog; dialogs keep their
-// frames. unlockSession 0: no session lock. textInput 0: TranslateMessage
+// frames. unlockSession 0: no session lock to let go. monitorSize 0: the
+// screen (or its primary area) is the monitor. textInput 0: TranslateMessage
 // makes the characters from the keys.
 static const Backend g_headless = {
-    "headless",  Open,        Close, TickCount, PollInput,    Wait,         Present,  WarpCursor,
-    QueryCursor, SetGrab,     Dpi,   0,         SetClipboard, GetClipboard, ShowHelp, ShowPointer,
-    0,           PrimaryArea, 0,     0,         Bell,
+    "headless", Open, Close, TickCount,    PollInput,    Wait,     Present,     WarpCursor, QueryCursor,
+    SetGrab,    Dpi,  0,     SetClipboard, GetClipboard, ShowHelp, ShowPointer, 0,          PrimaryArea,
+    0,          0,    0,     Bell,
 };
 
 const Backend* HeadlessBackend() { return &g_headless; }
