@@ -199,6 +199,12 @@ void PlatformSetCoprocessor(int present);
 void PlatformFailTimers(int fail);
 // MakeProcInstance fails (returns 0) while set.
 void PlatformFailProcInstances(int fail);
+// Windows-1252, the platform's character set (kernel/codepage.cpp): the
+// Unicode character of a code (0 for the five codes that stand for none),
+// and the code of a Unicode character (-1 when the code page lacks it).
+DWORD PlatformUnicodeOfAnsi(BYTE code);
+int PlatformAnsiOfUnicode(DWORD character);
+
 // How many glyphs FreeType has rendered since the display was created: the
 // glyph cache's tests read it (measuring or drawing text again renders nothing).
 DWORD PlatformGlyphsRendered();

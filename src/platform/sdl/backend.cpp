@@ -250,11 +250,8 @@ static int SdlOpen(INT* width, INT* height) {
         SdlLockOpen(Sdl.window); // kept on top from now on
     }
     SdlPointerQueryOpen(Sdl.window);
-    // Characters come from the virtual keys (TranslateMessage), not from
-    // the input method.
-    SDL_StopTextInput();
-    SDL_EventState(SDL_TEXTINPUT, SDL_DISABLE);
-    SDL_EventState(SDL_TEXTEDITING, SDL_DISABLE);
+    // Characters come from the layout and the input method (text_input.cpp).
+    SdlTextInputOpen(Sdl.window);
 
     Sdl.preferPalette = SdlPresentAsked() == SDL_PRESENT_SDL_PALETTE && !Sdl.indexedScreen;
     Sdl.surface = 0;
@@ -281,6 +278,7 @@ static void SdlClose() {
         if (Sdl.host) SdlHostWindowRelease(Sdl.window);
         SdlLockClose();
         SdlX11Ungrab();
+        SdlTextInputClose();
         SDL_SetWindowKeyboardGrab(Sdl.window, SDL_FALSE);
         SDL_SetWindowMouseGrab(Sdl.window, SDL_FALSE);
         SDL_DestroyWindow(Sdl.window);
@@ -503,8 +501,15 @@ static int Translate(const SDL_Event* e, InputEvent* out) {
     case SDL_KEYUP:
         out->kind = e->type == SDL_KEYDOWN ? INPUT_KEYDOWN : INPUT_KEYUP;
         out->vk = SdlVirtualKey(&e->key.keysym);
+        // AltGr chooses characters; it is no Alt key (the core's WM_SYSKEYDOWN)
+        if (e->key.keysym.scancode == SDL_SCANCODE_RALT && SdlRightAltIsAltGr()) out->vk = 0xFF;
         out->scan = SdlScanCode(e->key.keysym.scancode);
+        SdlTextInputKey(&e->key);
         break;
+    case SDL_TEXTINPUT:
+        if (!SdlTextInputEvent(e, out)) return 0;
+        break;
+    case SDL_KEYMAPCHANGED: SdlKeymapChanged(); return 0;
     case SDL_MOUSEMOTION:
         // The emulated screen is the window's area: positions in the window
         // are screen positions (the same in the full-screen saver window).
@@ -630,6 +635,7 @@ static int SdlPollInput(InputEvent* event) {
         event->time = now;
         return 1;
     }
+    if (SdlTextInputPending(event)) return 1;
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
         if (Translate(&e, event)) return 1;
@@ -771,21 +777,11 @@ enum { IdleTimerPeriod = 8 };
 static int SdlDpi() { return Sdl.window ? SdlScreenDpi(Sdl.window) : 0; }
 
 // ---- clipboard ----------------------------------------------------------------
-// SDL's clipboard holds UTF-8; the platform's text is Windows-1252, whose
-// codes 0x80 to 0x9F stand for these characters (0: none) and whose other
-// codes are the Unicode characters of the same number.
-static const uint16_t AnsiHigh[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
+// SDL's clipboard holds UTF-8; the platform's text is Windows-1252.
 // The ANSI code of a Unicode character; '?' for one the code page lacks.
 static char AnsiOf(uint32_t u) {
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return (char)u;
-    for (int i = 0; i < 32; i++)
-        if (AnsiHigh[i] && AnsiHigh[i] == u) return (char)(0x80 + i);
-    return '?';
+    int code = PlatformAnsiOfUnicode(u);
+    return code < 0 ? '?' : (char)code;
 }
 
 static int SdlSetClipboard(const char* text) {
@@ -796,7 +792,7 @@ static int SdlSetClipboard(const char* text) {
     size_t k = 0;
     for (size_t i = 0; i < n; i++) {
         BYTE c = (BYTE)text[i];
-        uint32_t u = c >= 0x80 && c < 0xA0 ? AnsiHigh[c - 0x80] : c;
+        uint32_t u = PlatformUnicodeOfAnsi(c);
         if (!u) u = '?';
         if (u < 0x80) {
             utf8[k++] = (char)u;
@@ -890,12 +886,31 @@ static int SdlMonitorSize(INT* width, INT* height) {
     return 1;
 }
 
+// unlockSession 0: an X11 grab ends with the program; textInput 1: the
+// characters come from SDL's text input (text_input.cpp).
 static const Backend SdlBackendRecord = {
-    "sdl",           SdlOpen,         SdlClose,    SdlTickCount,
-    SdlPollInput,    SdlWait,         SdlPresent,  SdlWarpCursor,
-    SdlQueryCursor,  SdlSetGrab,      SdlDpi,      IdleTimerPeriod,
-    SdlSetClipboard, SdlGetClipboard, SdlShowHelp, SdlShowPointer,
-    SdlHostWindow,   SdlPrimaryArea,  0,           SdlMonitorSize,
+    "sdl",
+    SdlOpen,
+    SdlClose,
+    SdlTickCount,
+    SdlPollInput,
+    SdlWait,
+    SdlPresent,
+    SdlWarpCursor,
+    SdlQueryCursor,
+    SdlSetGrab,
+    SdlDpi,
+    IdleTimerPeriod,
+    SdlSetClipboard,
+    SdlGetClipboard,
+    SdlShowHelp,
+    SdlShowPointer,
+    SdlHostWindow,
+    SdlPrimaryArea,
+    0,
+    SdlMonitorSize,
+    1,
+    SdlBell,
 };
 
 const Backend* SdlBackend() { return &SdlBackendRecord; }

@@ -11,6 +11,24 @@ WORD SdlVirtualKey(const SDL_Keysym* key);
 // The key's PC scan code (set 1, without the extended prefix), 0 if unknown.
 WORD SdlScanCode(SDL_Scancode code);
 
+// The characters typed (text_input.cpp): SdlTextInputOpen starts SDL's text
+// input for the window and learns whether the right Alt key is AltGr (the
+// layout's third-level shift); SdlKeymapChanged learns it again.
+// SdlTextInputKey: each key event, for the modifiers its text was typed
+// with. SdlTextInputEvent: an SDL_TEXTINPUT as its first INPUT_CHAR (1), or
+// 0 when it is a shortcut's text (Ctrl, the left Alt or the Windows key held);
+// SdlTextInputPending: the next character of that text, 0 when none is left.
+// SdlRightAltIsAltGr: 1 where the right Alt key is AltGr and so no Alt key.
+// SdlBell rings the X server's bell (the back end's bell hook).
+void SdlTextInputOpen(SDL_Window* window);
+void SdlTextInputClose();
+void SdlKeymapChanged();
+void SdlTextInputKey(const SDL_KeyboardEvent* key);
+int SdlTextInputEvent(const SDL_Event* e, struct InputEvent* out);
+int SdlTextInputPending(struct InputEvent* out);
+int SdlRightAltIsAltGr();
+void SdlBell(UINT type);
+
 // The screen's dots per inch: the X server's Xft.dpi resource, else SDL's
 // vertical DPI of the window's display when it lies from 48 to 960, else 0.
 int SdlScreenDpi(SDL_Window* window);
