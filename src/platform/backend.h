@@ -31,6 +31,25 @@ enum InputKind {
     INPUT_CHAR,
 };
 
+// The virtual-key codes a back end gives beyond win16.h's: the punctuation
+// keys of a US layout (Windows' OEM codes), and a key that has none, as
+// keyboard drivers report such keys. Made by sdl/keys.cpp and
+// wayland/keys.cpp alike.
+enum : WORD {
+    VK_OEM_1 = 0xBA,      // ;
+    VK_OEM_PLUS = 0xBB,   // =
+    VK_OEM_COMMA = 0xBC,  // ,
+    VK_OEM_MINUS = 0xBD,  // -
+    VK_OEM_PERIOD = 0xBE, // .
+    VK_OEM_2 = 0xBF,      // /
+    VK_OEM_3 = 0xC0,      // `
+    VK_OEM_4 = 0xDB,      // [
+    VK_OEM_5 = 0xDC,      // backslash
+    VK_OEM_6 = 0xDD,      // ]
+    VK_OEM_7 = 0xDE,      // '
+    VK_NONE = 0xFF,
+};
+
 struct InputEvent {
     int kind;
     INT x;

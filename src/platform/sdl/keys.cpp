@@ -4,23 +4,8 @@
 // letter, a digit or one of the punctuation keys of a US layout (so that 'A'
 // is the key that types an a, whatever the layout); keys that produce some
 // other character fall back to their position on the keyboard.
+#include "platform/backend.h"
 #include "platform/sdl/sdl_internal.h"
-
-// punctuation keys: Windows' OEM codes
-enum : WORD {
-    VK_OEM_1 = 0xBA,      // ;
-    VK_OEM_PLUS = 0xBB,   // =
-    VK_OEM_COMMA = 0xBC,  // ,
-    VK_OEM_MINUS = 0xBD,  // -
-    VK_OEM_PERIOD = 0xBE, // .
-    VK_OEM_2 = 0xBF,      // /
-    VK_OEM_3 = 0xC0,      // `
-    VK_OEM_4 = 0xDB,      // [
-    VK_OEM_5 = 0xDC,      // backslash
-    VK_OEM_6 = 0xDD,      // ]
-    VK_OEM_7 = 0xDE,      // '
-    VK_NONE = 0xFF,
-};
 
 static WORD PunctuationKey(int c) {
     switch (c) {

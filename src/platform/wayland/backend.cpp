@@ -462,9 +462,10 @@ static int MakeBuffer(ShmBuffer* b, int width, int height) {
     return 1;
 }
 
-static void LayerConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t width, uint32_t height) {
-    Output* o = (Output*)data;
-    zwlr_layer_surface_v1_ack_configure(layer, serial);
+// An output's surface (the overlay's or the lock's) was given its size in
+// logical pixels (0: the output's): its buffers take it at the screen's
+// scale, made anew when it changed, and it is drawn again.
+static void OutputConfigured(Output* o, uint32_t width, uint32_t height) {
     int w = (width > 0 ? (int)width : o->width) * Wl.scale;
     int h = (height > 0 ? (int)height : o->height) * Wl.scale;
     if (w != o->bufferWidth || h != o->bufferHeight) {
@@ -475,6 +476,11 @@ static void LayerConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t se
     }
     o->configured = 1;
     Wl.presentRequested = 1;
+}
+
+static void LayerConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t width, uint32_t height) {
+    zwlr_layer_surface_v1_ack_configure(layer, serial);
+    OutputConfigured((Output*)data, width, height);
 }
 static void LayerClosed(void* data, zwlr_layer_surface_v1*) {
     Output* o = (Output*)data;
@@ -503,18 +509,8 @@ static const xdg_toplevel_listener ToplevelListener = {ToplevelConfigure, Toplev
 // The lock's surface on an output: the size is the output's.
 static void LockSurfaceConfigure(void* data, ext_session_lock_surface_v1* surface, uint32_t serial, uint32_t width,
                                  uint32_t height) {
-    Output* o = (Output*)data;
     ext_session_lock_surface_v1_ack_configure(surface, serial);
-    int w = (width > 0 ? (int)width : o->width) * Wl.scale;
-    int h = (height > 0 ? (int)height : o->height) * Wl.scale;
-    if (w != o->bufferWidth || h != o->bufferHeight) {
-        FreeBuffer(&o->buffers[0]);
-        FreeBuffer(&o->buffers[1]);
-        o->bufferWidth = w;
-        o->bufferHeight = h;
-    }
-    o->configured = 1;
-    Wl.presentRequested = 1;
+    OutputConfigured((Output*)data, width, height);
 }
 static const ext_session_lock_surface_v1_listener LockSurfaceListener = {LockSurfaceConfigure};
 

@@ -7,22 +7,8 @@
 // the key has without any modifier in the first layout group).
 #include <xkbcommon/xkbcommon.h>
 
+#include "platform/backend.h"
 #include "platform/wayland/wayland_internal.h"
-
-enum : WORD {
-    VK_OEM_1 = 0xBA,      // ;
-    VK_OEM_PLUS = 0xBB,   // =
-    VK_OEM_COMMA = 0xBC,  // ,
-    VK_OEM_MINUS = 0xBD,  // -
-    VK_OEM_PERIOD = 0xBE, // .
-    VK_OEM_2 = 0xBF,      // /
-    VK_OEM_3 = 0xC0,      // `
-    VK_OEM_4 = 0xDB,      // [
-    VK_OEM_5 = 0xDC,      // backslash
-    VK_OEM_6 = 0xDD,      // ]
-    VK_OEM_7 = 0xDE,      // '
-    VK_NONE = 0xFF,
-};
 
 // The keys whose symbol names them wholly, in one table.
 static const struct {
