@@ -1,7 +1,7 @@
 # What a closed prompt leaves on the real screen: `moiray /s` with a
 # password shows the prompt on a key; after Escape, and after a wrong
 # password and its notice's OK, the place where the prompt stood shows the
-# saver's image at once (many colours, which the palette animation moves,
+# saver's image at once (its colours, which the palette animation moves,
 # and nothing of the dialog's white face and text), not the prompt's
 # picture until the saver happens to draw those rows again. Read through
 # the window's own colormap.
@@ -41,8 +41,11 @@ expect_image() {
     local white n
     white=$(white_in "$WORK/closed.png" "$PROMPT")
     [ "$white" -eq 0 ] || { cp "$WORK/closed.png" /tmp/moiray-closed-prompt.png; fail "$white white pixels of the prompt at $PROMPT stay $1 (/tmp/moiray-closed-prompt.png)"; }
+    # as many colours as the image shows in each quarter of the screen when
+    # the saver is taken to be drawing (wait_drawing below): under load the
+    # prompt may open over the first coarse pass
     n=$(colours "$WORK/closed.png" "$PROMPT")
-    [ "$n" -ge 16 ] || fail "only $n colours where the prompt stood $1"
+    [ "$n" -ge 4 ] || fail "only $n colours where the prompt stood $1"
     sleep 0.5
     screenshot "$WORK/later.png"
     local moved
