@@ -192,7 +192,8 @@ cost() {
         "$(verdict "$(awk -v k="$moiray_hwm" 'BEGIN {print k <= 65536}')")"
     printf 'moiray + X / interference + X = %s / %s = %s (target %s): %s\n' "$moiray_total" "$hack_total" "$ratio" \
         "$target_ratio" "$(verdict "$(awk -v r="$ratio" -v t="$target_ratio" 'BEGIN {print r <= t}')")"
-    [ "$moiray_exit" -eq 0 ] || die "moiray ended with exit code $moiray_exit after SIGTERM"
+    # the program ends by the signal after its clean-up: 128 + 15
+    [ "$moiray_exit" -eq 143 ] || die "moiray ended with exit code $moiray_exit after SIGTERM, not by the signal"
 }
 
 for size in "${SIZES[@]}"; do

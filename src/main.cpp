@@ -24,6 +24,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/sdl.h"
 #include "resources/resources.h"
+#include "settings/settings.h"
 #include "shell/shell.h"
 
 #ifndef MOIRAY_VERSION
@@ -38,7 +39,7 @@ static int IsSaverCommand(const std::string& text) {
            strcasecmp(text.c_str(), "s") == 0;
 }
 
-static const char UsageText[] = "Usage: moiray [PLATFORM OPTIONS] [/s | /c]\n"
+static const char UsageText[] = "Usage: moiray [OPTIONS] [/s | /c]\n"
                                 "A screen saver of moving wave and moire images whose colours never stop moving.\n"
                                 "\n"
                                 "Modes:\n"
@@ -47,16 +48,34 @@ static const char UsageText[] = "Usage: moiray [PLATFORM OPTIONS] [/s | /c]\n"
                                 "  /c                 the setup dialog, owned by the active window\n"
                                 "  (anything else)    the setup dialog without owner\n"
                                 "\n"
-                                "Platform options (before the mode):\n"
-                                "  -root              draw the saver on the root window\n"
-                                "  -window-id ID      draw the saver in the X window ID (hex after 0x, or decimal)\n"
+                                "Options (before the mode; each also with one dash or two, -fps or --fps):\n"
+                                "  --root             draw the saver on the root window (XScreenSaver's -root)\n"
+                                "  --window-id ID     draw the saver in the X window ID (hex after 0x, or decimal);\n"
+                                "                     also --window-id=ID\n"
                                 "  /p ID              the same\n"
+                                "  --window           the saver in an ordinary, resizable desktop window\n"
+                                "  --fps              the frames and palette steps per second, top left\n"
+                                "  --install, --visual NAME, --mono\n"
+                                "                     taken as every XScreenSaver hack takes them, and ignored:\n"
+                                "                     the saver chooses its colormap and visual itself\n"
                                 "  --help, -h         this text\n"
                                 "  --version          the version\n"
                                 "In a window handed over (these options, or XSCREENSAVER_WINDOW set by a\n"
                                 "screen-saver daemon or locker) the host owns input and locking: the saver\n"
                                 "grabs nothing, asks for no password, does not close on input, follows the\n"
                                 "window's size and ends on SIGTERM.\n"
+                                "\n"
+                                "Settings for this run only, over control.ini's (never written back; the setup\n"
+                                "dialog edits control.ini); a number beyond a range is brought to its end:\n"
+                                "  --waves N          the number of waves, 2 to 30\n"
+                                "  --rate N           the animation rate, 1 to 100\n"
+                                "  --type N           the image kind, 0 to 20, or 21 for a random kind per image\n"
+                                "  --delay S          the image duration, 0 to 1000 s\n"
+                                "  --tweak S          the palette duration, 1 to 1000 s\n"
+                                "  --effect NAME      ramp, fade, smooth, coarse or random\n"
+                                "  --shifted, --no-shifted\n"
+                                "                     the colours shifted, or not\n"
+                                "Any other word that begins with -- is refused.\n"
                                 "\n"
                                 "Environment:\n"
                                 "  XSCREENSAVER_WINDOW  the X window to draw in (hex after 0x, or decimal)\n"
@@ -65,23 +84,23 @@ static const char UsageText[] = "Usage: moiray [PLATFORM OPTIONS] [/s | /c]\n"
                                 "  MOIRAY_BACKEND       sdl, the program's one back end\n"
                                 "  MOIRAY_SDL_PRESENT   shm: true colour, never the palette in the colormap;\n"
                                 "                       surface: SDL's window surface; palette: an 8-bit one\n"
-                                "  MOIRAY_DPI           the dialogs' density, 48 to 960\n"
+                                "  MOIRAY_DPI           the dialogs' density, 48 to 960 (digits only)\n"
                                 "  MOIRAY_HELPDIR       a folder of help pages looked in first\n"
                                 "\n"
                                 "Settings live in control.ini in $MOIRAY_WINDIR, else $XDG_CONFIG_HOME/moiray,\n"
                                 "else ~/.config/moiray; this run's: %s/control.ini\n"
                                 "\n"
-                                "Exit codes: 0 the saver ended (input, the password, SIGTERM or SIGINT);\n"
-                                "1 setup ended, or the program could not run (no display, a bad variable,\n"
-                                "a window id that is not one or names no window); a second copy of the\n"
-                                "saver ends at once with 0.\n"
+                                "Exit codes: 0 the saver ended (input, the password); SIGTERM and SIGINT end it\n"
+                                "by the same signal after the clean-up; 1 setup ended, or the program could not\n"
+                                "run (no display, a bad variable or option, a window id that is not one or\n"
+                                "names no window); a second copy of the saver ends at once with 0.\n"
                                 "moiray-render draws the saver into image files without a display.\n";
 
 static void NoDisplay(const char* reason) { fprintf(stderr, "moiray: no display (%s)\n%s\n", reason, RenderPointer); }
 
 int main(int argc, char** argv) {
     PlatformOptions options;
-    int first = PlatformTakeOptions(argc, argv, &options);
+    int first = PlatformTakeOptions(argc, argv, &options, TakeSettingOption);
     if (first < 0) {
         fprintf(stderr, "moiray: %s\n", options.error);
         return 1;
@@ -101,6 +120,13 @@ int main(int argc, char** argv) {
         if (i > first) commandLine += ' ';
         commandLine += argv[i];
     }
+    // A saver form takes nothing after it: "/s -root" is an option put
+    // after the mode, which would otherwise open the setup dialog unasked.
+    if (first < argc && first + 1 < argc && IsSaverCommand(argv[first])) {
+        fprintf(stderr, "moiray: \"%s\" takes nothing after it (\"%.60s\"); the options come before the mode\n",
+                argv[first], commandLine.c_str() + strlen(argv[first]) + 1);
+        return 1;
+    }
     int hosted = options.host != PLATFORM_HOST_NONE;
     if (hosted) {
         if (!commandLine.empty() && !IsSaverCommand(commandLine))
@@ -108,6 +134,9 @@ int main(int argc, char** argv) {
                     commandLine.c_str());
         commandLine = "/s";
     }
+    // The settings of the command line are the saver's; the setup dialog
+    // edits control.ini.
+    if (!IsSaverCommand(commandLine)) ForgetSettingOverrides();
 
     if (!PlatformCheckEnvironment("moiray")) return 1;
     const char* x11 = getenv("DISPLAY");
@@ -142,7 +171,11 @@ int main(int argc, char** argv) {
     // One saver at a time on a desktop of its own; a host starts one copy
     // per monitor, each in its own window, and they must all run.
     HINSTANCE previous = hosted ? 0 : PlatformPreviousInstance();
+    PlatformWatchEndingSignals();
     INT code = SaverMain(instance, previous, commandLine.c_str(), 1);
     PlatformShutdown();
+    // Ended by SIGTERM or SIGINT: by the same signal, now that all is
+    // cleaned up, so that a daemon sees the end it asked for.
+    if (PlatformEndingSignal()) PlatformEndBySignal(PlatformEndingSignal());
     return code;
 }

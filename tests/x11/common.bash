@@ -233,6 +233,16 @@ start_moiray() {
 
 running() { kill -0 "$MOIRAY_PID" 2>/dev/null; }
 
+# ended_by SIGNAL: the program, after wait_exit, ended by that signal (TERM,
+# INT) as Unix programs do after their clean-up, which the shell reports as
+# exit code 128 + the signal's number.
+ended_by() {
+    local number
+    number=$(kill -l "$1") || fail "no signal $1"
+    [ "$EXIT_CODE" -eq $((128 + number)) ] ||
+        fail "${2:-moiray} ended with exit code $EXIT_CODE after SIG$1, not by the signal (exit code $((128 + number)))"
+}
+
 # wait_exit SECONDS: wait for the program to end; sets EXIT_CODE and
 # EXIT_AFTER_MS (since the call). Fails when it is still running then.
 wait_exit() {

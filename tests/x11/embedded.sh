@@ -2,7 +2,7 @@
 # start it: XSCREENSAVER_WINDOW and no arguments fills that window with
 # moving colours, opens no window of its own, ignores keys and the mouse even
 # with the lock on (the host locks), follows the window's size, and ends on
-# SIGTERM with exit code 0 at once. Two copies run side by side (a host starts
+# SIGTERM at once (by the signal, after the clean-up). Two copies run side by side (a host starts
 # one per monitor). -root draws on the root window. A Wayland-style token and
 # an id of no window are refused with exit code 1.
 . "$(dirname "$0")/common.bash"
@@ -98,12 +98,12 @@ XSCREENSAVER_WINDOW=$SECOND_WINDOW start_moiray
 wait_region 5 640x50+0+430 8
 kill -0 "$OTHER_PID" 2>/dev/null || fail "the first copy ended when the second started"
 
-# -- SIGTERM ends both with 0, each at once
+# -- SIGTERM ends both, each at once, by the signal
 for pid in "$MOIRAY_PID" "$OTHER_PID"; do
     MOIRAY_PID=$pid
     kill -TERM "$MOIRAY_PID"
     wait_exit 5
-    [ "$EXIT_CODE" -eq 0 ] || fail "moiray ended with exit code $EXIT_CODE after SIGTERM"
+    ended_by TERM
     [ "$EXIT_AFTER_MS" -lt 500 ] || fail "moiray took $EXIT_AFTER_MS ms to end after SIGTERM"
     echo "ended $EXIT_AFTER_MS ms after SIGTERM (polled every 20 ms)"
 done
@@ -124,7 +124,7 @@ for mode in 4:2 24:2; do
     wait_region 10 200x150+40+40 "${mode#*:}"
     kill -TERM "$MOIRAY_PID"
     wait_exit 5
-    [ "$EXIT_CODE" -eq 0 ] || fail "MOIRAY_DEPTH=$depth: exit code $EXIT_CODE after SIGTERM"
+    ended_by TERM "MOIRAY_DEPTH=$depth"
 done
 
 # -- -root draws on the root window (no window handed over)
@@ -134,7 +134,7 @@ start_moiray -root
 wait_region 5 640x480+0+0 8
 kill -TERM "$MOIRAY_PID"
 wait_exit 5
-[ "$EXIT_CODE" -eq 0 ] || fail "moiray -root ended with exit code $EXIT_CODE after SIGTERM"
+ended_by TERM "moiray -root"
 expect_blank
 
 # -- refused: not a window id, and no such window

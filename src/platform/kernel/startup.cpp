@@ -27,9 +27,8 @@ static int PlausibleDpi(long dpi) { return dpi >= 48 && dpi <= 960; }
 static INT DpiOfScreen(const Backend* backend) {
     const char* text = getenv("MOIRAY_DPI");
     if (text) {
-        char* end = 0;
-        long dpi = strtol(text, &end, 10);
-        if (*text && end && *end == 0 && PlausibleDpi(dpi)) return (INT)dpi;
+        long dpi = 0;
+        if (PlatformWholeNumber(text, 48, 960, &dpi)) return (INT)dpi;
         fprintf(stderr, "moiray: MOIRAY_DPI=\"%s\" is not a whole number from 48 to 960; ignored\n", text);
     }
     int asked = backend->dpi ? backend->dpi() : 0;
