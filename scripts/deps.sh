@@ -13,6 +13,7 @@ if [ "$what" = test ] || [ "$what" = bench ]; then
              xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
              python3 man-db libxml2-utils desktop-file-utils xscreensaver xsecurelock procps valgrind
              twm xcompmgr
+             dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi libnss-wrapper # xscreensaver-settings read by AT-SPI
              clang-14 libclang-rt-14-dev) # clang and libFuzzer: scripts/fuzz.sh
 fi
 if [ "$what" = bench ]; then
