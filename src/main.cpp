@@ -128,10 +128,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     int hosted = options.host != PLATFORM_HOST_NONE;
-    if (hosted) {
+    // --window: the saver in a desktop window of its own (a host's window
+    // comes first when both are given)
+    int inWindow = options.window && !hosted;
+    if (hosted || inWindow) {
         if (!commandLine.empty() && !IsSaverCommand(commandLine))
-            fprintf(stderr, "moiray: \"%s\" is ignored in a host's window, where the saver runs\n",
-                    commandLine.c_str());
+            fprintf(stderr, "moiray: \"%s\" is ignored in %s, where the saver runs\n", commandLine.c_str(),
+                    hosted ? "a host's window" : "a window of its own (--window)");
         commandLine = "/s";
     }
     // The settings of the command line are the saver's; the setup dialog
@@ -152,9 +155,11 @@ int main(int argc, char** argv) {
     PlatformConfig config = {};
     config.backend = SdlBackend();
     PlatformSetHosted(hosted);
+    PlatformSetInWindow(inWindow);
     // The saver covers the screen; the setup dialog gets a window of its
     // own, which the dialog manager sizes to it (Backend.hostWindow).
     SdlSetWindowed(IsSaverCommand(commandLine) ? 0 : 1);
+    SdlSetDesktopWindow(inWindow);
     SdlSetHost(options.host, options.windowId);
 
     HINSTANCE instance = PlatformInit(&config);
@@ -170,7 +175,9 @@ int main(int argc, char** argv) {
     ResourcesInstall();
     // One saver at a time on a desktop of its own; a host starts one copy
     // per monitor, each in its own window, and they must all run.
-    HINSTANCE previous = hosted ? 0 : PlatformPreviousInstance();
+    // A desktop window locks nothing and is no screen saver: it neither
+    // waits for one that runs nor keeps one from starting.
+    HINSTANCE previous = hosted || inWindow ? 0 : PlatformPreviousInstance();
     PlatformWatchEndingSignals();
     INT code = SaverMain(instance, previous, commandLine.c_str(), 1);
     PlatformShutdown();

@@ -66,6 +66,14 @@ void PlatformSetHosted(int hosted);
 // the program ends, so the saver neither grabs, nor asks for a password,
 // nor closes on input, and the screen follows the window's size.
 int PlatformHosted();
+// Before PlatformInit: the saver runs in an ordinary, resizable desktop
+// window of its own (--window), for a look at it. Holds for the next run of
+// the platform only. PlatformInWindow is then 1: nothing is grabbed, no
+// password is asked, the corner rule does not apply, movement and buttons
+// leave it running; a key or the window's close ends it, and the screen
+// follows the window's size.
+void PlatformSetInWindow(int inWindow);
+int PlatformInWindow();
 
 // Start the platform: the back end, the emulated display, the window system.
 // Returns the program's instance handle (nonzero), or 0 when the back end

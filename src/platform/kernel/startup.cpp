@@ -20,6 +20,8 @@ static const Backend* g_backend = nullptr;
 static INT g_dpi = 96;
 static int g_hosted;
 static int g_hostedAsked; // PlatformSetHosted before the run
+static int g_inWindow;
+static int g_inWindowAsked; // PlatformSetInWindow before the run
 
 static int PlausibleDpi(long dpi) { return dpi >= 48 && dpi <= 960; }
 
@@ -60,6 +62,7 @@ HINSTANCE PlatformInit(const PlatformConfig* config) {
     }
     g_backend = backend;
     g_hosted = g_hostedAsked;
+    g_inWindow = g_inWindowAsked;
     PlatformHooksReset();
     UserStart(backend, width, height, ProgramInstance);
     return ProgramInstance;
@@ -74,17 +77,20 @@ void PlatformShutdown() {
     g_backend = nullptr;
     g_dpi = 96;
     g_hosted = g_hostedAsked = 0;
+    g_inWindow = g_inWindowAsked = 0;
 }
 
 void PlatformSetHosted(int hosted) { g_hostedAsked = hosted ? 1 : 0; }
 int PlatformHosted() { return g_hosted; }
+void PlatformSetInWindow(int inWindow) { g_inWindowAsked = inWindow ? 1 : 0; }
+int PlatformInWindow() { return g_inWindow; }
 
 const Backend* PlatformBackend() { return g_backend; }
 
 INT PlatformDpi() { return g_dpi; }
 
 int PlatformGrabInput(int on) {
-    if (g_hosted) return 1; // the host holds the input
+    if (g_hosted || g_inWindow) return 1; // the host holds the input; a desktop window takes none
     if (g_backend && g_backend->setGrab) return g_backend->setGrab(on ? 1 : 0);
     return 1;
 }
