@@ -156,6 +156,7 @@ int main(int argc, char** argv) {
     config.backend = SdlBackend();
     PlatformSetHosted(hosted);
     PlatformSetInWindow(inWindow);
+    PlatformShowRates(options.fps);
     // The saver covers the screen; the setup dialog gets a window of its
     // own, which the dialog manager sizes to it (Backend.hostWindow).
     SdlSetWindowed(IsSaverCommand(commandLine) ? 0 : 1);

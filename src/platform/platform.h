@@ -116,6 +116,12 @@ int PlatformCheckEnvironment(const char* program);
 // The rule of MOIRAY_DPI both where it is checked and where it is read.
 int PlatformWholeNumber(const char* text, long low, long high, long* value);
 
+// The rates line (--fps): 1 shows, in the top-left corner of what the back
+// end presents, the frames presented and the palette steps made in the last
+// second, as white text on black; the display's own pixels never hold it.
+// Called by the program's main before PlatformInit; 0 (the default) hides it.
+void PlatformShowRates(int on);
+
 // The signals that ask the program to end, SIGTERM and SIGINT. After
 // PlatformInit (whose back end has put its handlers in place):
 // PlatformWatchEndingSignals wraps those handlers so that the first of the

@@ -153,16 +153,22 @@ TEST_F(XScreenSaverWidgets, SelectsOfferEveryValueWithTheDefaultUnwritten) {
 }
 
 TEST_F(XScreenSaverWidgets, ShiftedIsCheckedByDefaultAndUncheckingWritesNoShifted) {
-    std::vector<Attributes> booleans = Elements(xml, "boolean");
-    ASSERT_EQ(booleans.size(), 1u);
-    const Attributes& a = booleans[0];
-    EXPECT_EQ(a.at("id"), "shifted");
+    std::map<std::string, Attributes> booleans;
+    for (const Attributes& a : Elements(xml, "boolean")) booleans[a.at("id")] = a;
+    ASSERT_EQ(booleans.size(), 2u);
+    const Attributes& a = booleans.at("shifted");
     EXPECT_EQ(a.count("arg-set"), 0u) << "checked is the default: nothing to write";
     EXPECT_EQ(SettingTable[SettingShifted].defaultValue, 1);
     EXPECT_EQ(SettingsOf("")[SettingShifted], 1);
     std::vector<INT> got = SettingsOf(a.at("arg-unset"));
     ASSERT_NE(got[0], -1) << a.at("arg-unset");
     EXPECT_EQ(got[SettingShifted], 0);
+    // the frame rate, as every hack offers it: an option of the platform's,
+    // which leaves the settings as they are
+    const Attributes& fps = booleans.at("showfps");
+    EXPECT_EQ(fps.at("arg-set"), "--fps");
+    EXPECT_EQ(fps.count("arg-unset"), 0u);
+    EXPECT_EQ(SettingsOf(fps.at("arg-set")), SettingsOf(""));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 # Debian's xscreensaver-settings shows Moiray's settings from the installed
 # description: its Settings panel for Moiray holds the sliders (waves, rate,
 # image and palette durations), the select of the kinds with "Random kind",
-# the select of the effects and "Shifted", read through the accessibility
+# the select of the effects, "Shifted" and "Show frame rate", read through the accessibility
 # bus (AT-SPI) as a screen reader reads them; the command line it would
 # write is "moiray -root" while every widget is at its default, and takes
 # "--waves 9" and "--effect fade" once a person sets them. A screenshot of
@@ -65,7 +65,8 @@ timeout 60 bash -c "$(declare -f run_panel); $(declare -p WORK HOME_DIR ROOT PAT
 widgets="$WORK/out/widgets.txt"
 for line in "label: Number of waves" "label: Animation rate" "label: Image duration" "label: Palette duration" \
     "combo box: Random kind" "menu item: Kind 0" "menu item: Kind 20" "combo box: Random effect" "menu item: Ramp effect" \
-    "menu item: Fade effect" "menu item: Smooth effect" "menu item: Coarse effect" "check box: Shifted"; do
+    "menu item: Fade effect" "menu item: Smooth effect" "menu item: Coarse effect" "check box: Shifted" \
+    "check box: Show frame rate"; do
     grep -qxF "$line" "$widgets" || fail "the panel shows no \"$line\": $(tr '\n' '|' <"$widgets" | head -c 600)"
 done
 [ "$(grep -c '^slider: ' "$widgets")" -eq 4 ] || fail "the panel shows $(grep -c '^slider: ' "$widgets") sliders, not 4"
