@@ -156,7 +156,8 @@ int main(int argc, char** argv) {
     config.backend = SdlBackend();
     PlatformSetHosted(hosted);
     PlatformSetInWindow(inWindow);
-    PlatformShowRates(options.fps);
+    // the rates are the saver's picture's; a dialog has none
+    PlatformShowRates(options.fps && IsSaverCommand(commandLine));
     // The saver covers the screen; the setup dialog gets a window of its
     // own, which the dialog manager sizes to it (Backend.hostWindow).
     SdlSetWindowed(IsSaverCommand(commandLine) ? 0 : 1);
