@@ -65,18 +65,7 @@ static const char UsageText[] = "Usage: moiray [OPTIONS] [/s | /c]\n"
                                 "grabs nothing, asks for no password, does not close on input, follows the\n"
                                 "window's size and ends on SIGTERM.\n"
                                 "\n"
-                                "Settings for this run only, over control.ini's (never written back; the setup\n"
-                                "dialog edits control.ini); a number beyond a range is brought to its end:\n"
-                                "  --waves N          the number of waves, 2 to 30\n"
-                                "  --rate N           the animation rate, 1 to 100\n"
-                                "  --type N           the image kind, 0 to 20, or 21 for a random kind per image\n"
-                                "  --delay S          the image duration, 0 to 1000 s\n"
-                                "  --tweak S          the palette duration, 1 to 1000 s\n"
-                                "  --effect NAME      ramp, fade, smooth, coarse or random\n"
-                                "  --shifted, --no-shifted\n"
-                                "                     the colours shifted, or not\n"
-                                "Any other word that begins with -- is refused.\n"
-                                "\n"
+                                "%s" // the settings' options (PrintSettingOptions)
                                 "Environment:\n"
                                 "  XSCREENSAVER_WINDOW  the X window to draw in (hex after 0x, or decimal)\n"
                                 "  MOIRAY_WINDIR        the directory of control.ini\n"
@@ -106,7 +95,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (options.help) {
-        printf(UsageText, PlatformWindowsDirectory());
+        // the settings' lines come from the settings table, between the two parts
+        const char* settings = strstr(UsageText, "%s");
+        fwrite(UsageText, 1, (size_t)(settings - UsageText), stdout);
+        printf("Settings for this run only, over control.ini's (never written back; the setup\n"
+               "dialog edits control.ini); a number beyond a range is brought to its end:\n");
+        PrintSettingOptions(stdout);
+        printf("Any other word that begins with -- is refused.\n\n");
+        printf(settings + 2, PlatformWindowsDirectory());
         return 0;
     }
     if (options.version) {

@@ -13,14 +13,20 @@
 // The options a value follows, and the on/off words of Shifted.
 enum OptionValue { VALUE_NUMBER, VALUE_EFFECT, VALUE_ON, VALUE_OFF };
 static const struct {
-    const char* name; // without its dashes
-    INT setting;      // its row of SettingTable
-    int value;        // an OptionValue
+    const char* name;  // without its dashes
+    INT setting;       // its row of SettingTable
+    int value;         // an OptionValue
+    const char* word;  // for --help: the value's name,
+    const char* usage; //   and what the option sets
 } SettingOptionTable[] = {
-    {"waves", SettingWaves, VALUE_NUMBER}, {"rate", SettingRate, VALUE_NUMBER},
-    {"type", SettingType, VALUE_NUMBER},   {"delay", SettingDelay, VALUE_NUMBER},
-    {"tweak", SettingTweak, VALUE_NUMBER}, {"effect", SettingEffect, VALUE_EFFECT},
-    {"shifted", SettingShifted, VALUE_ON}, {"no-shifted", SettingShifted, VALUE_OFF},
+    {"waves", SettingWaves, VALUE_NUMBER, "N", "the number of waves"},
+    {"rate", SettingRate, VALUE_NUMBER, "N", "the animation rate"},
+    {"type", SettingType, VALUE_NUMBER, "N", "the image kind (21: a random kind per image)"},
+    {"delay", SettingDelay, VALUE_NUMBER, "S", "the image duration in seconds"},
+    {"tweak", SettingTweak, VALUE_NUMBER, "S", "the palette duration in seconds"},
+    {"effect", SettingEffect, VALUE_EFFECT, "NAME", "ramp, fade, smooth, coarse or random"},
+    {"shifted", SettingShifted, VALUE_ON, "", "the colours shifted"},
+    {"no-shifted", SettingShifted, VALUE_OFF, "", "the colours not shifted"},
 };
 
 // The effects by name, in the order of their numbers (Effect=0 ... 4).
@@ -98,6 +104,17 @@ int TakeSettingOption(int argc, char** argv, int i, char* error, size_t capacity
         return equals ? 1 : 2;
     }
     return 0;
+}
+
+void PrintSettingOptions(FILE* out) {
+    for (const auto& option : SettingOptionTable) {
+        const SettingInfo& s = SettingTable[option.setting];
+        char left[32];
+        snprintf(left, sizeof left, "--%s %s", option.name, option.word);
+        fprintf(out, "  %-18s %s", left, option.usage);
+        if (option.value == VALUE_NUMBER) fprintf(out, ", %d to %d", s.low, s.high);
+        fprintf(out, "\n");
+    }
 }
 
 void ForgetSettingOverrides() {

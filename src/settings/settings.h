@@ -4,6 +4,8 @@
 // common/records.h because the renderer and the password lock read them too.
 #pragma once
 
+#include <cstdio>
+
 #include "common/records.h"
 #include "platform/win16.h"
 
@@ -72,6 +74,8 @@ void SaveSetting(LPCSTR file, LPCSTR section, LPCSTR key, WORD value);
 // range is brought to that end, as in control.ini. The program's main
 // hands it to PlatformTakeOptions.
 int TakeSettingOption(int argc, char** argv, int i, char* error, size_t capacity);
+// Those options for --help, one a line with its range from the table.
+void PrintSettingOptions(FILE* out);
 // The overrides are the saver's: the program's main forgets them when it
 // opens the setup dialog, which edits control.ini itself.
 void ForgetSettingOverrides();
