@@ -88,7 +88,7 @@ static int IsPreviewWord(const char* word) { return strcasecmp(word, "/p") == 0 
 
 // The option's word: after its "=", else the next word. 1 with *word set
 // and *used the number of words the option took, 0 with out->error set.
-static int OptionWord(int argc, char** argv, int i, const char* value, const char** word, int* used,
+static int OptionWord(int argc, char** argv, int i, int takes, const char* value, const char** word, int* used,
                       PlatformOptions* out) {
     if (value) {
         *word = value;
@@ -96,9 +96,8 @@ static int OptionWord(int argc, char** argv, int i, const char* value, const cha
         return 1;
     }
     if (i + 1 >= argc) {
-        snprintf(out->error, sizeof out->error, "%s needs %s after it", argv[i],
-                 strcasecmp(argv[i], "-visual") == 0 || strcasecmp(argv[i], "--visual") == 0 ? "a visual's name"
-                                                                                             : "a window id");
+        snprintf(out->error, sizeof out->error, "%.40s needs %s after it", argv[i],
+                 takes == WORD_NAME ? "a visual's name" : "a window id");
         return 0;
     }
     *word = argv[i + 1];
@@ -130,7 +129,7 @@ int PlatformTakeOptions(int argc, char** argv, PlatformOptions* out, PlatformOth
         // the option as written, without its "=" and value, for messages
         int named = value ? (int)(value - 1 - argv[i]) : (int)strlen(argv[i]);
         if (named > 40) named = 40;
-        if (takes != WORD_NONE && !OptionWord(argc, argv, i, value, &word, &used, out)) return -1;
+        if (takes != WORD_NONE && !OptionWord(argc, argv, i, takes, value, &word, &used, out)) return -1;
         switch (code) {
         case OPTION_HELP: out->help = 1; break;
         case OPTION_VERSION: out->version = 1; break;
