@@ -7,7 +7,8 @@
 #   libexec/xscreensaver/moiray                  a relative symbolic link to bin/moiray
 #   share/xscreensaver/config/moiray.xml         XScreenSaver's description
 #   share/applications/screensavers/moiray.desktop   the MATE and Xfce theme
-#   share/man/man6/moiray.6, moiray-render.6     the manual pages
+#   share/man/man6/moiray.6, moiray-render.6,
+#     moiray-xscreensaver-add.6                  the manual pages
 #   share/moiray/help/                           the help pages WinHelp shows
 #
 # The layout is fixed (bin, libexec, share), as the program looks for its
@@ -15,7 +16,7 @@
 
 # The manual pages, with the version of the project (built into man/ of the
 # build, where the tests read them too).
-foreach(page moiray moiray-render)
+foreach(page moiray moiray-render moiray-xscreensaver-add)
   set(VERSION ${PROJECT_VERSION})
   configure_file(${PROJECT_SOURCE_DIR}/docs/man/${page}.6 ${PROJECT_BINARY_DIR}/man/${page}.6 @ONLY)
 endforeach()
@@ -36,7 +37,8 @@ if(TARGET moiray)
   set(MOIRAY_PROGRAM ${CMAKE_INSTALL_PREFIX}/bin/moiray)
   configure_file(data/applications/moiray.desktop.in ${PROJECT_BINARY_DIR}/install/moiray.desktop @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/install/moiray.desktop DESTINATION share/applications/screensavers)
-  install(FILES ${PROJECT_BINARY_DIR}/man/moiray.6 DESTINATION share/man/man6)
+  install(FILES ${PROJECT_BINARY_DIR}/man/moiray.6 ${PROJECT_BINARY_DIR}/man/moiray-xscreensaver-add.6
+          DESTINATION share/man/man6)
 endif()
 
 install(TARGETS moiray-render RUNTIME DESTINATION bin)

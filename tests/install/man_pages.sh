@@ -13,14 +13,16 @@ options_of() {
     grep -oE '(^|[][ |,])(--?[A-Za-z][A-Za-z0-9-]*|/[a-z])\b' "$1" | sed 's/^[][ |,]//' | sort -u
 }
 
-# page, program (its --help is read with no display, so it never opens one)
+# page, program (its --help is read with no display, so it never opens one),
+# the fewest options its --help names (a check that they were read at all)
 pages=(
-    "moiray-render bin/moiray-render"
-    "moiray bin/moiray"
+    "moiray-render bin/moiray-render 3"
+    "moiray bin/moiray 3"
+    "moiray-xscreensaver-add bin/moiray-xscreensaver-add 1"
 )
 for line in "${pages[@]}"; do
-    page=${line%% *}
-    program="$ROOT/${line#* }"
+    read -r page program fewest <<<"$line"
+    program="$ROOT/$program"
     file="$ROOT/share/man/man6/$page.6"
     for width in 80 60; do
         MANWIDTH=$width man --warnings=w -l "$file" >"$WORK/$page.txt" 2>"$WORK/$page.err" ||
@@ -39,7 +41,7 @@ for line in "${pages[@]}"; do
             fail "$page --help names $option, which $page.6 does not"
         n=$((n + 1))
     done < <(options_of "$WORK/$page.help")
-    [ "$n" -ge 3 ] || fail "only $n options read from $page --help"
+    [ "$n" -ge "$fewest" ] || fail "only $n options read from $page --help"
     # and the environment variables it names, likewise
     v=0
     while IFS= read -r variable; do
