@@ -1,7 +1,8 @@
 # --fps (and -fps, as XScreenSaver's "Show frame rate" writes it): a small
 # line in the top-left corner, white letters on a black box, with the frames
 # and palette steps per second, drawn over what the program shows in each
-# of its ways (full screen, a host's window, its own desktop window); the
+# of its ways (full screen, a host's window, its own desktop window, SDL's
+# 8-bit surface); the
 # same corner without the option shows the picture.
 . "$(dirname "$0")/common.bash"
 
@@ -53,4 +54,7 @@ for way in "/s|+0+0" "-root -window-id $HOST_WINDOW|+100+100" "--window|+0+0"; d
 done
 corner_after +0+0 -fps /s
 [ "$CORNER" -eq 2 ] && [ "$WHITE" -ge 100 ] || fail "moiray -fps /s: no line ($CORNER colours)"
+# through SDL's 8-bit surface, which is the display itself
+MOIRAY_SDL_PRESENT=palette corner_after +0+0 --fps /s
+[ "$CORNER" -eq 2 ] && [ "$WHITE" -ge 100 ] || fail "MOIRAY_SDL_PRESENT=palette moiray --fps /s: no line ($CORNER colours)"
 echo "--fps shows its line full screen, in a host's window and in a desktop window"

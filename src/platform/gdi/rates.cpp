@@ -106,6 +106,11 @@ void GdiRatesStep() {
     Rates.steps++;
 }
 
+void DisplayDrawRates(uint32_t* out, int pitch, INT top, INT bottom) {
+    Display* d = DisplayGet();
+    if (d && out) GdiRatesDraw(d, d->systemPalette, out, pitch, top, bottom);
+}
+
 void GdiRatesDraw(const Display* d, const uint32_t* palette, uint32_t* out, int pitch, INT top, INT bottom) {
     if (!Rates.on || !Rates.started) return;
     // the static black and white: pixel values through the caller's palette

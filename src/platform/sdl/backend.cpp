@@ -344,6 +344,11 @@ static void ConvertRows(SDL_Surface* surface, const Display* d, INT top, INT bot
     SDL_Rect target = rows;
     if (Sdl.path == PRESENT_PALETTE) {
         SDL_BlitSurface(Sdl.indexed, &rows, surface, &target);
+        // the 8-bit surface is the display itself: the rates line goes on after
+        if (surface->format->BytesPerPixel == 4 && (!SDL_MUSTLOCK(surface) || SDL_LockSurface(surface) == 0)) {
+            DisplayDrawRates((uint32_t*)surface->pixels, surface->pitch / 4, top, bottom);
+            if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        }
         return;
     }
     DisplayConvertXRGB((uint32_t*)Sdl.staging->pixels, Sdl.staging->pitch / 4, top, bottom);
