@@ -6,14 +6,16 @@
 # As root it runs apt-get; otherwise it prints the apt-get line to run.
 set -euo pipefail
 what=${1:-build}
-packages=(build-essential cmake pkg-config libsdl2-dev libxext-dev libxfixes-dev libfreetype-dev libfontconfig1-dev
-          libpng-dev libgif-dev libcrypt-dev fonts-dejavu-core fonts-liberation)
+packages=(build-essential cmake pkg-config libsdl2-dev libxext-dev libxfixes-dev libxrandr-dev libfreetype-dev libfontconfig1-dev
+          libpng-dev libgif-dev libcrypt-dev fonts-dejavu-core fonts-liberation
+          libwayland-dev wayland-protocols libxkbcommon-dev) # the Wayland back end
 if [ "$what" = test ] || [ "$what" = bench ]; then
   packages+=(clang-format libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils imagemagick
              xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
              python3 man-db libxml2-utils desktop-file-utils xscreensaver xsecurelock procps valgrind
              twm xcompmgr
              dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi libnss-wrapper # xscreensaver-settings read by AT-SPI
+             sway grim wtype swayidle xwayland # tests/wayland: a headless compositor, screenshots, keys, an idle daemon
              clang-14 libclang-rt-14-dev) # clang and libFuzzer: scripts/fuzz.sh
 fi
 if [ "$what" = bench ]; then

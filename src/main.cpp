@@ -23,6 +23,7 @@
 #include "platform/backend.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl.h"
+#include "platform/wayland/wayland.h"
 #include "resources/resources.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
@@ -70,7 +71,9 @@ static const char UsageText[] = "Usage: moiray [OPTIONS] [/s | /c]\n"
                                 "  XSCREENSAVER_WINDOW  the X window to draw in (hex after 0x, or decimal)\n"
                                 "  MOIRAY_WINDIR        the directory of control.ini\n"
                                 "  MOIRAY_DEPTH         the emulated display: 8 (256-colour palette, default), 4, 24\n"
-                                "  MOIRAY_BACKEND       sdl, the program's one back end\n"
+                                "  MOIRAY_BACKEND       wayland: the compositor's own surfaces (chosen for /s where\n"
+                                "                       WAYLAND_DISPLAY's compositor has a layer shell); x11 (also\n"
+                                "                       sdl): an X window, through Xwayland on a Wayland desktop\n"
                                 "  MOIRAY_SDL_PRESENT   shm: true colour, never the palette in the colormap;\n"
                                 "                       surface: SDL's window surface; palette: an 8-bit one\n"
                                 "  MOIRAY_DPI           the dialogs' density, 48 to 960 (digits only)\n"
@@ -148,8 +151,59 @@ int main(int argc, char** argv) {
         NoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
         return 1;
     }
+    // The back end: Wayland's own for the saver where the compositor offers
+    // a layer shell, else X11 (through Xwayland on a Wayland desktop).
+    ResourcesInstall();
+    const char* forced = getenv("MOIRAY_BACKEND");
+    int forceWayland = forced && !strcmp(forced, "wayland");
+    int forceX11 = forced && (!strcmp(forced, "x11") || !strcmp(forced, "sdl"));
+    int useWayland = 0;
+    // (--window is an ordinary window of SDL's, on X11 or on Wayland alike)
+    if (!hosted && !inWindow && !forceX11 && wayland && *wayland) {
+        int layerShell = 0, sessionLock = 0;
+        char why[256] = "";
+        int reached = WaylandProbe(&layerShell, &sessionLock, why, sizeof why);
+        if (forceWayland && !(reached && layerShell)) {
+            fprintf(stderr, "moiray: MOIRAY_BACKEND=wayland, but %s\n",
+                    reached ? "the compositor offers no layer shell (zwlr_layer_shell_v1)" : why);
+            return 1;
+        }
+        useWayland = reached && layerShell;
+        // An overlay surface is no lock: the session opens when the program
+        // ends or crashes. Never a lock that is not one.
+        if (useWayland && IsSaverCommand(commandLine) && SaverWouldLock()) {
+            if (sessionLock)
+                fprintf(stderr, "moiray: the password lock on Wayland is not built yet; lock the session with "
+                                "swaylock\n");
+            else
+                fprintf(stderr, "moiray: this desktop offers no session lock (ext-session-lock-v1), so the password "
+                                "lock cannot hold; lock the session with swaylock\n");
+            return 1;
+        }
+    } else if (forceWayland) {
+        fprintf(stderr, "moiray: MOIRAY_BACKEND=wayland, but %s\n",
+                hosted     ? "a host's window is an X11 window"
+                : inWindow ? "--window opens an ordinary window of the x11 back end's"
+                           : "WAYLAND_DISPLAY is not set");
+        return 1;
+    }
+    // Xwayland is no lock either: an X grab there holds only X programs.
+    if (!useWayland && !hosted && IsSaverCommand(commandLine) && x11 && *x11 && SaverWouldLock() &&
+        SdlServerIsXwayland()) {
+        fprintf(stderr, "moiray: DISPLAY is Xwayland, where a grab holds only X programs, so the password lock "
+                        "cannot hold; lock the session with swaylock or the desktop's own locker\n");
+        return 1;
+    }
+    if (forceX11) {
+        if (!x11 || !*x11) {
+            fprintf(stderr, "moiray: MOIRAY_BACKEND=%s, but DISPLAY is not set\n", forced);
+            return 1;
+        }
+        setenv("SDL_VIDEODRIVER", "x11", 0);
+    }
+
     PlatformConfig config = {};
-    config.backend = SdlBackend();
+    config.backend = useWayland ? WaylandBackend() : SdlBackend();
     PlatformSetHosted(hosted);
     PlatformSetInWindow(inWindow);
     // the rates are the saver's picture's; a dialog has none
@@ -158,11 +212,12 @@ int main(int argc, char** argv) {
     // own, which the dialog manager sizes to it (Backend.hostWindow).
     SdlSetWindowed(IsSaverCommand(commandLine) ? 0 : 1);
     SdlSetDesktopWindow(inWindow);
+    WaylandSetWindowed(IsSaverCommand(commandLine) ? 0 : 1);
     SdlSetHost(options.host, options.windowId);
 
     HINSTANCE instance = PlatformInit(&config);
     if (!instance) {
-        const char* reason = SdlLastError();
+        const char* reason = useWayland ? WaylandLastError() : SdlLastError();
         if (hosted) {
             fprintf(stderr, "moiray: %s\n", reason && *reason ? reason : "the host's window could not be taken");
             return 1;
@@ -170,7 +225,6 @@ int main(int argc, char** argv) {
         NoDisplay(reason && *reason ? reason : "the display could not be set up");
         return 1;
     }
-    ResourcesInstall();
     // One saver at a time on a desktop of its own; a host starts one copy
     // per monitor, each in its own window, and they must all run.
     // A desktop window locks nothing and is no screen saver: it neither

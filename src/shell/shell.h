@@ -36,6 +36,10 @@ INT CreateSaverWindow(HINSTANCE instance, HINSTANCE previous);
 // active window when owned is 1. 1 when the dialog could be run, 0 when its
 // procedure could not be prepared.
 INT RunSetupDialog(HINSTANCE instance, INT owned);
+// Before the platform starts (the string table installed): 1 when the saver
+// would lock (protection on and a password stored), 0 when not. main asks it
+// where the desktop can give no real lock, to refuse rather than pretend.
+INT SaverWouldLock();
 
 // ---- the saver window -------------------------------------------------------------
 // The saver window's procedure: the corner rule at WM_CREATE, the start-up

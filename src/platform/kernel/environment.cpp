@@ -23,7 +23,9 @@ int PlatformWholeNumber(const char* text, long low, long high, long* value) {
 static int WholeNumberIn(const char* text, long low, long high) { return PlatformWholeNumber(text, low, high, 0); }
 
 static int ValidDepth(const char* text) { return !strcmp(text, "4") || !strcmp(text, "8") || !strcmp(text, "24"); }
-static int ValidBackend(const char* text) { return !strcmp(text, "sdl"); }
+static int ValidBackend(const char* text) {
+    return !strcmp(text, "x11") || !strcmp(text, "wayland") || !strcmp(text, "sdl");
+}
 static int ValidPresent(const char* text) {
     return !strcmp(text, "shm") || !strcmp(text, "surface") || !strcmp(text, "palette");
 }
@@ -36,8 +38,7 @@ static const struct {
     int (*valid)(const char* text);
     const char* expected;
 } CheckedVariables[] = {
-    {"MOIRAY_BACKEND", ValidBackend,
-     "sdl, the program's one back end (moiray-render runs the saver without a display)"},
+    {"MOIRAY_BACKEND", ValidBackend, "x11 (also sdl) or wayland (moiray-render runs the saver without a display)"},
     {"MOIRAY_DEPTH", ValidDepth, "4, 8 or 24"},
     {"MOIRAY_SDL_PRESENT", ValidPresent, "shm, surface or palette"},
     {"MOIRAY_DPI", ValidDpi, "a whole number from 48 to 960"},

@@ -18,5 +18,9 @@ void SdlSetDesktopWindow(int on);
 // window does not exist.
 void SdlSetHost(int host, unsigned long windowId);
 
+// 1 when the X server of DISPLAY is Xwayland (its XWAYLAND extension), 0
+// when not or when it cannot be reached. Asked before the back end starts.
+int SdlServerIsXwayland();
+
 // Why the back end could not start (SDL's own reason), "" when it did.
 const char* SdlLastError();

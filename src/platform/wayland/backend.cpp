@@ -1,0 +1,1067 @@
+// The Wayland back end: the saver's screen is the box of every output in
+// the compositor's logical layout (as on X11 with several monitors), shown
+// as one overlay-layer surface per output (zwlr_layer_shell_v1), anchored
+// to all four edges with an exclusive zone of -1 and the keyboard taken
+// exclusively, so that it covers panels and every window. Each surface
+// shows its output's part of the emulated display.
+//
+// Presentation. The display's rows that changed are converted to XRGB once,
+// into a staging copy of the whole screen (the same conversion as the X11
+// true-colour way); each output then copies its part of those rows into one
+// of its two wl_shm buffers, damages just those rows and commits. A palette
+// step is one conversion of the screen, whatever the number of outputs.
+// An output commits again only once the compositor has asked for its next
+// frame (frame callbacks), and never into a buffer the compositor still
+// reads; the rows it missed meanwhile are kept per buffer.
+//
+// Setup (WaylandSetWindowed): one ordinary window instead, an xdg toplevel
+// that takes the dialog's size and caption (the hostWindow hook); the
+// compositor's close is INPUT_CLOSEREQUEST.
+//
+// Input: the seat's keyboard through xkbcommon with the keymap the
+// compositor sends, and its pointer; the pointer's position is known from
+// the first enter event (a surface must be mapped for that, so open waits
+// for it a moment). SIGTERM and SIGINT become INPUT_CLOSE; a lost
+// connection ends the program with exit code 1 and a message.
+#include <fcntl.h>
+#include <linux/input-event-codes.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/backend.h"
+#include "platform/display.h"
+#include "platform/wayland/wayland.h"
+#include "platform/wayland/wayland_internal.h"
+// The layer shell's get_layer_surface has an argument called namespace,
+// which C++ reads as its keyword: the generated header is read with it
+// renamed.
+#define namespace layer_namespace
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#undef namespace
+#include "xdg-output-unstable-v1-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
+
+enum { MaxOutputs = 16, InputQueueSize = 256 };
+// How long open waits for the pointer's enter event, which the corner rule
+// needs (ms).
+static const DWORD EnterWaitMs = 500;
+// The largest scale the screen takes (a 4K output at scale 4 is a 960x540
+// layout).
+static const int MaxScale = 4;
+
+struct ShmBuffer {
+    wl_buffer* buffer;
+    uint32_t* pixels;
+    size_t bytes;
+    int busy;          // the compositor reads it (attached, not yet released)
+    INT pendingTop;    // display rows this buffer has not got yet
+    INT pendingBottom; // (top >= bottom: none)
+};
+
+struct Output {
+    wl_output* output;
+    uint32_t name; // the registry's
+    zxdg_output_v1* xdgOutput;
+    int x, y, width, height; // logical place and size
+    int modeWidth, modeHeight, scale;
+    int placed; // its logical box is known
+    wl_surface* surface;
+    zwlr_layer_surface_v1* layer;
+    xdg_surface* xdgSurface; // the setup window's
+    xdg_toplevel* toplevel;
+    int configured;
+    int bufferWidth, bufferHeight; // the size the compositor configured
+    ShmBuffer buffers[2];
+    wl_callback* frame; // a frame asked for and not yet done
+    int opaque;         // its opaque region is set
+    int closed;         // the compositor took the surface away
+};
+
+struct WaylandState {
+    wl_display* display;
+    wl_registry* registry;
+    wl_compositor* compositor;
+    wl_shm* shm;
+    wl_seat* seat;
+    wl_keyboard* keyboard;
+    wl_pointer* pointer;
+    zwlr_layer_shell_v1* layerShell;
+    zxdg_output_manager_v1* outputManager;
+    xdg_wm_base* wmBase;
+    int windowed;  // the setup window, not the saver's surfaces
+    Output window; // the setup window (windowed), its place 0,0 of the screen
+    Output outputs[MaxOutputs];
+    int outputCount;
+    int boxX, boxY, boxWidth, boxHeight; // every output's box, in the layout's logical pixels
+    int scale;                           // screen pixels a logical pixel: the outputs' largest scale
+    uint32_t* staging;                   // the screen in XRGB, boxWidth pixels a row
+    int stagingWidth, stagingHeight;
+    int presentRequested;
+    int layoutChanged; // an output came, went or moved: FollowOutputs
+    int fullPending;
+    xkb_context* xkb;
+    xkb_keymap* keymap;
+    xkb_state* keys;
+    // key repeat, which a Wayland client makes itself: the key held, when
+    // it repeats next, and the compositor's rate (per second) and delay (ms)
+    uint32_t repeatKey;
+    WORD repeatVk, repeatScan;
+    int repeating;
+    DWORD repeatDue;
+    int repeatRate, repeatDelay;
+    wl_surface* pointerSurface; // the surface the pointer is over
+    int cursorKnown;
+    INT cursorX, cursorY;
+    InputEvent queue[InputQueueSize];
+    int queueHead, queueCount;
+    int started;
+    char error[256];
+};
+
+static WaylandState Wl;
+
+// SIGTERM and SIGINT: noted by the handler, woken through a pipe.
+static volatile sig_atomic_t CloseSignalled;
+static int SignalPipe[2] = {-1, -1};
+
+const char* WaylandLastError() { return Wl.error; }
+
+static int Windowed;
+void WaylandSetWindowed(int windowed) { Windowed = windowed ? 1 : 0; }
+
+static DWORD WaylandTickCount() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (DWORD)((uint64_t)now.tv_sec * 1000u + (uint64_t)now.tv_nsec / 1000000u);
+}
+
+static void Queue(int kind, INT x, INT y, int button, WORD vk, WORD scan) {
+    if (Wl.queueCount == InputQueueSize) return; // a flood: the oldest stay
+    InputEvent& e = Wl.queue[(Wl.queueHead + Wl.queueCount) % InputQueueSize];
+    e = {};
+    e.kind = kind;
+    e.x = x;
+    e.y = y;
+    e.button = button;
+    e.vk = vk;
+    e.scan = scan;
+    e.time = WaylandTickCount();
+    Wl.queueCount++;
+}
+
+static void ConnectionLost() {
+    int code = wl_display_get_error(Wl.display);
+    fprintf(stderr, "moiray: the connection to the Wayland compositor was lost (%s)\n",
+            code ? strerror(code) : "it closed");
+    exit(1);
+}
+
+// ---- outputs ----------------------------------------------------------
+
+static Output* OutputOf(wl_surface* surface) {
+    if (Wl.window.surface && Wl.window.surface == surface) return &Wl.window;
+    for (int i = 0; i < Wl.outputCount; i++) {
+        if (Wl.outputs[i].surface == surface) return &Wl.outputs[i];
+    }
+    return 0;
+}
+
+static void OutputGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*,
+                           const char*, int32_t) {
+    Output* o = (Output*)data;
+    if (o->xdgOutput) return; // the logical position comes from there
+    o->x = x;
+    o->y = y;
+}
+static void OutputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
+    Output* o = (Output*)data;
+    if (!(flags & WL_OUTPUT_MODE_CURRENT)) return;
+    o->modeWidth = width;
+    o->modeHeight = height;
+}
+static void OutputDone(void* data, wl_output*) {
+    Output* o = (Output*)data;
+    Wl.layoutChanged = 1;
+    if (!o->xdgOutput && o->modeWidth > 0) {
+        int scale = o->scale > 0 ? o->scale : 1;
+        o->width = o->modeWidth / scale;
+        o->height = o->modeHeight / scale;
+        o->placed = 1;
+    }
+}
+static void OutputScale(void* data, wl_output*, int32_t factor) { ((Output*)data)->scale = factor; }
+static void OutputName(void*, wl_output*, const char*) {}
+static void OutputDescription(void*, wl_output*, const char*) {}
+static const wl_output_listener OutputListener = {OutputGeometry, OutputMode, OutputDone,
+                                                  OutputScale,    OutputName, OutputDescription};
+
+static void XdgPosition(void* data, zxdg_output_v1*, int32_t x, int32_t y) {
+    Output* o = (Output*)data;
+    o->x = x;
+    o->y = y;
+}
+static void XdgSize(void* data, zxdg_output_v1*, int32_t width, int32_t height) {
+    Output* o = (Output*)data;
+    o->width = width;
+    o->height = height;
+    o->placed = width > 0 && height > 0;
+}
+static void XdgDone(void*, zxdg_output_v1*) {}
+static void XdgName(void*, zxdg_output_v1*, const char*) {}
+static void XdgDescription(void*, zxdg_output_v1*, const char*) {}
+static const zxdg_output_v1_listener XdgOutputListener = {XdgPosition, XdgSize, XdgDone, XdgName, XdgDescription};
+
+static void WatchOutput(Output* o) {
+    if (Wl.outputManager && !o->xdgOutput) {
+        o->xdgOutput = zxdg_output_manager_v1_get_xdg_output(Wl.outputManager, o->output);
+        zxdg_output_v1_add_listener(o->xdgOutput, &XdgOutputListener, o);
+    }
+}
+
+// ---- the seat ---------------------------------------------------------
+
+static void KeyboardKeymap(void*, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size) {
+    if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1) {
+        close(fd);
+        return;
+    }
+    void* map = mmap(0, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (map == MAP_FAILED) return;
+    xkb_keymap* keymap =
+        xkb_keymap_new_from_string(Wl.xkb, (const char*)map, XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    munmap(map, size);
+    if (!keymap) return;
+    xkb_state* state = xkb_state_new(keymap);
+    if (!state) {
+        xkb_keymap_unref(keymap);
+        return;
+    }
+    if (Wl.keys) xkb_state_unref(Wl.keys);
+    if (Wl.keymap) xkb_keymap_unref(Wl.keymap);
+    Wl.keymap = keymap;
+    Wl.keys = state;
+}
+static void KeyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {}
+static void KeyboardLeave(void*, wl_keyboard*, uint32_t, wl_surface*) { Wl.repeating = 0; }
+static void KeyboardKey(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) {
+    WORD vk = Wl.keys ? WaylandVirtualKey(Wl.keys, key) : 0xFF;
+    WORD scan = WaylandScanCode(key);
+    int pressed = state == WL_KEYBOARD_KEY_STATE_PRESSED;
+    Queue(pressed ? INPUT_KEYDOWN : INPUT_KEYUP, 0, 0, 0, vk, scan);
+    if (pressed && Wl.keymap && Wl.repeatRate > 0 && xkb_keymap_key_repeats(Wl.keymap, key + 8)) {
+        Wl.repeating = 1;
+        Wl.repeatKey = key;
+        Wl.repeatVk = vk;
+        Wl.repeatScan = scan;
+        Wl.repeatDue = WaylandTickCount() + (DWORD)Wl.repeatDelay;
+    } else if (!pressed && Wl.repeating && key == Wl.repeatKey) {
+        Wl.repeating = 0;
+    }
+}
+static void KeyboardModifiers(void*, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched, uint32_t locked,
+                              uint32_t group) {
+    if (Wl.keys) xkb_state_update_mask(Wl.keys, depressed, latched, locked, 0, 0, group);
+}
+static void KeyboardRepeat(void*, wl_keyboard*, int32_t rate, int32_t delay) {
+    Wl.repeatRate = rate > 0 ? (rate < 1000 ? rate : 1000) : 0;
+    Wl.repeatDelay = delay > 0 ? delay : 0;
+    if (!Wl.repeatRate) Wl.repeating = 0;
+}
+
+// The held key's repeats that are due, as key-downs without a key-up, as
+// a keyboard's own repeat comes.
+static void RepeatKeys() {
+    if (!Wl.repeating) return;
+    DWORD now = WaylandTickCount();
+    int made = 0;
+    while ((int32_t)(now - Wl.repeatDue) >= 0 && made++ < 8) {
+        Queue(INPUT_KEYDOWN, 0, 0, 0, Wl.repeatVk, Wl.repeatScan);
+        Wl.repeatDue += (DWORD)(1000 / Wl.repeatRate);
+    }
+    if ((int32_t)(now - Wl.repeatDue) >= 0) Wl.repeatDue = now + (DWORD)(1000 / Wl.repeatRate); // fell behind
+}
+static const wl_keyboard_listener KeyboardListener = {KeyboardKeymap, KeyboardEnter,     KeyboardLeave,
+                                                      KeyboardKey,    KeyboardModifiers, KeyboardRepeat};
+
+static void PointerAt(wl_surface* surface, wl_fixed_t sx, wl_fixed_t sy) {
+    Output* o = OutputOf(surface);
+    if (!o) return;
+    Wl.cursorX = (INT)((o->x - Wl.boxX) * Wl.scale + (int)(wl_fixed_to_double(sx) * Wl.scale));
+    Wl.cursorY = (INT)((o->y - Wl.boxY) * Wl.scale + (int)(wl_fixed_to_double(sy) * Wl.scale));
+    Wl.cursorKnown = 1;
+    Queue(INPUT_MOUSEMOVE, Wl.cursorX, Wl.cursorY, 0, 0, 0);
+}
+static void PointerEnter(void*, wl_pointer* pointer, uint32_t serial, wl_surface* surface, wl_fixed_t sx,
+                         wl_fixed_t sy) {
+    wl_pointer_set_cursor(pointer, serial, 0, 0, 0); // no pointer over the saver
+    Wl.pointerSurface = surface;
+    PointerAt(surface, sx, sy);
+}
+static void PointerLeave(void*, wl_pointer*, uint32_t, wl_surface*) { Wl.pointerSurface = 0; }
+static void PointerMotion(void*, wl_pointer*, uint32_t, wl_fixed_t sx, wl_fixed_t sy) {
+    if (Wl.pointerSurface) PointerAt(Wl.pointerSurface, sx, sy);
+}
+static void PointerButton(void*, wl_pointer*, uint32_t, uint32_t, uint32_t button, uint32_t state) {
+    int which = button == BTN_LEFT ? 0 : button == BTN_MIDDLE ? 1 : button == BTN_RIGHT ? 2 : -1;
+    if (which < 0) return;
+    Queue(state == WL_POINTER_BUTTON_STATE_PRESSED ? INPUT_BUTTONDOWN : INPUT_BUTTONUP, Wl.cursorX, Wl.cursorY, which,
+          0, 0);
+}
+static void PointerAxis(void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {}
+static void PointerFrame(void*, wl_pointer*) {}
+static void PointerAxisSource(void*, wl_pointer*, uint32_t) {}
+static void PointerAxisStop(void*, wl_pointer*, uint32_t, uint32_t) {}
+static void PointerAxisDiscrete(void*, wl_pointer*, uint32_t, int32_t) {}
+static void PointerAxisValue120(void*, wl_pointer*, uint32_t, int32_t) {}
+static const wl_pointer_listener PointerListener = {
+    PointerEnter, PointerLeave,      PointerMotion,   PointerButton,       PointerAxis,
+    PointerFrame, PointerAxisSource, PointerAxisStop, PointerAxisDiscrete, PointerAxisValue120};
+
+static void SeatCapabilities(void*, wl_seat* seat, uint32_t caps) {
+    if ((caps & WL_SEAT_CAPABILITY_KEYBOARD) && !Wl.keyboard) {
+        Wl.keyboard = wl_seat_get_keyboard(seat);
+        wl_keyboard_add_listener(Wl.keyboard, &KeyboardListener, 0);
+    }
+    if ((caps & WL_SEAT_CAPABILITY_POINTER) && !Wl.pointer) {
+        Wl.pointer = wl_seat_get_pointer(seat);
+        wl_pointer_add_listener(Wl.pointer, &PointerListener, 0);
+    }
+}
+static void SeatName(void*, wl_seat*, const char*) {}
+static const wl_seat_listener SeatListener = {SeatCapabilities, SeatName};
+
+// ---- the registry -----------------------------------------------------
+
+static void WmBasePing(void*, xdg_wm_base* base, uint32_t serial) { xdg_wm_base_pong(base, serial); }
+static const xdg_wm_base_listener WmBaseListener = {WmBasePing};
+
+static void Global(void*, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
+    if (!strcmp(interface, wl_compositor_interface.name)) {
+        Wl.compositor = (wl_compositor*)wl_registry_bind(registry, name, &wl_compositor_interface, 4);
+    } else if (!strcmp(interface, wl_shm_interface.name)) {
+        Wl.shm = (wl_shm*)wl_registry_bind(registry, name, &wl_shm_interface, 1);
+    } else if (!strcmp(interface, wl_seat_interface.name) && !Wl.seat) {
+        Wl.seat = (wl_seat*)wl_registry_bind(registry, name, &wl_seat_interface, version < 5 ? version : 5);
+        wl_seat_add_listener(Wl.seat, &SeatListener, 0);
+    } else if (!strcmp(interface, zwlr_layer_shell_v1_interface.name)) {
+        Wl.layerShell = (zwlr_layer_shell_v1*)wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface,
+                                                               version < 3 ? version : 3);
+    } else if (!strcmp(interface, xdg_wm_base_interface.name)) {
+        Wl.wmBase = (xdg_wm_base*)wl_registry_bind(registry, name, &xdg_wm_base_interface, 1);
+        xdg_wm_base_add_listener(Wl.wmBase, &WmBaseListener, 0);
+    } else if (!strcmp(interface, zxdg_output_manager_v1_interface.name)) {
+        Wl.outputManager = (zxdg_output_manager_v1*)wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface,
+                                                                     version < 2 ? version : 2);
+        for (int i = 0; i < Wl.outputCount; i++) WatchOutput(&Wl.outputs[i]);
+    } else if (!strcmp(interface, wl_output_interface.name) && Wl.outputCount < MaxOutputs) {
+        Output* o = &Wl.outputs[Wl.outputCount++];
+        *o = {};
+        o->name = name;
+        o->scale = 1;
+        o->output = (wl_output*)wl_registry_bind(registry, name, &wl_output_interface, version < 2 ? version : 2);
+        wl_output_add_listener(o->output, &OutputListener, o);
+        WatchOutput(o);
+    }
+}
+
+static void DropSurface(Output* o);
+static void RelinkOutputs();
+static void AddPending(ShmBuffer* b, INT top, INT bottom);
+
+static void GlobalRemove(void*, wl_registry*, uint32_t name) {
+    for (int i = 0; i < Wl.outputCount; i++) {
+        Output* o = &Wl.outputs[i];
+        if (o->name != name) continue;
+        DropSurface(o);
+        if (o->xdgOutput) zxdg_output_v1_destroy(o->xdgOutput);
+        wl_output_destroy(o->output);
+        Wl.outputs[i] = Wl.outputs[--Wl.outputCount];
+        RelinkOutputs();
+        Wl.layoutChanged = 1;
+        return;
+    }
+}
+static const wl_registry_listener RegistryListener = {Global, GlobalRemove};
+
+// ---- buffers and surfaces ---------------------------------------------
+
+static void BufferRelease(void* data, wl_buffer*) { ((ShmBuffer*)data)->busy = 0; }
+static const wl_buffer_listener BufferListener = {BufferRelease};
+
+static void FreeBuffer(ShmBuffer* b) {
+    if (b->buffer) wl_buffer_destroy(b->buffer);
+    if (b->pixels) munmap(b->pixels, b->bytes);
+    *b = {};
+}
+
+// A buffer of width x height XRGB pixels in memory shared with the
+// compositor. 1 on success.
+static int MakeBuffer(ShmBuffer* b, int width, int height) {
+    size_t bytes = (size_t)width * (size_t)height * 4;
+    int fd = memfd_create("moiray", MFD_CLOEXEC);
+    if (fd < 0) return 0;
+    if (ftruncate(fd, (off_t)bytes) != 0) {
+        close(fd);
+        return 0;
+    }
+    void* pixels = mmap(0, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (pixels == MAP_FAILED) {
+        close(fd);
+        return 0;
+    }
+    wl_shm_pool* pool = wl_shm_create_pool(Wl.shm, fd, (int32_t)bytes);
+    b->buffer = wl_shm_pool_create_buffer(pool, 0, width, height, width * 4, WL_SHM_FORMAT_XRGB8888);
+    wl_shm_pool_destroy(pool);
+    close(fd);
+    b->pixels = (uint32_t*)pixels;
+    b->bytes = bytes;
+    b->busy = 0;
+    b->pendingTop = 0;
+    b->pendingBottom = 0x7FFF; // all of it
+    wl_buffer_add_listener(b->buffer, &BufferListener, b);
+    return 1;
+}
+
+static void LayerConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t width, uint32_t height) {
+    Output* o = (Output*)data;
+    zwlr_layer_surface_v1_ack_configure(layer, serial);
+    int w = (width > 0 ? (int)width : o->width) * Wl.scale;
+    int h = (height > 0 ? (int)height : o->height) * Wl.scale;
+    if (w != o->bufferWidth || h != o->bufferHeight) {
+        FreeBuffer(&o->buffers[0]);
+        FreeBuffer(&o->buffers[1]);
+        o->bufferWidth = w;
+        o->bufferHeight = h;
+    }
+    o->configured = 1;
+    Wl.presentRequested = 1;
+}
+static void LayerClosed(void* data, zwlr_layer_surface_v1*) {
+    Output* o = (Output*)data;
+    o->closed = 1;
+    DropSurface(o);
+}
+static const zwlr_layer_surface_v1_listener LayerListener = {LayerConfigure, LayerClosed};
+
+// The setup window: its size is the dialog's, whatever the compositor
+// proposes; its configure is answered and the window drawn again.
+static void WindowConfigure(void* data, xdg_surface* surface, uint32_t serial) {
+    Output* o = (Output*)data;
+    xdg_surface_ack_configure(surface, serial);
+    o->configured = 1;
+    for (ShmBuffer& b : o->buffers) AddPending(&b, 0, 0x7FFF);
+    Wl.presentRequested = 1;
+}
+static const xdg_surface_listener WindowSurfaceListener = {WindowConfigure};
+static void ToplevelConfigure(void*, xdg_toplevel*, int32_t, int32_t, wl_array*) {}
+static void ToplevelClose(void*, xdg_toplevel*) { Queue(INPUT_CLOSEREQUEST, 0, 0, 0, 0, 0); }
+static void ToplevelBounds(void*, xdg_toplevel*, int32_t, int32_t) {}
+static void ToplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
+static const xdg_toplevel_listener ToplevelListener = {ToplevelConfigure, ToplevelClose, ToplevelBounds,
+                                                       ToplevelCapabilities};
+
+static void DropSurface(Output* o) {
+    if (o->frame) wl_callback_destroy(o->frame);
+    o->frame = 0;
+    if (o->layer) zwlr_layer_surface_v1_destroy(o->layer);
+    o->layer = 0;
+    if (o->toplevel) xdg_toplevel_destroy(o->toplevel);
+    o->toplevel = 0;
+    if (o->xdgSurface) xdg_surface_destroy(o->xdgSurface);
+    o->xdgSurface = 0;
+    if (o->surface) {
+        if (Wl.pointerSurface == o->surface) Wl.pointerSurface = 0;
+        wl_surface_destroy(o->surface);
+    }
+    o->surface = 0;
+    FreeBuffer(&o->buffers[0]);
+    FreeBuffer(&o->buffers[1]);
+    o->configured = 0;
+    o->bufferWidth = o->bufferHeight = 0;
+}
+
+static void MakeSurface(Output* o) {
+    o->surface = wl_compositor_create_surface(Wl.compositor);
+    o->layer = zwlr_layer_shell_v1_get_layer_surface(Wl.layerShell, o->surface, o->output,
+                                                     ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "moiray");
+    zwlr_layer_surface_v1_add_listener(o->layer, &LayerListener, o);
+    // The buffer holds the output's part of the screen at the screen's
+    // scale; the compositor shows it at the output's own.
+    wl_surface_set_buffer_scale(o->surface, Wl.scale);
+    zwlr_layer_surface_v1_set_anchor(o->layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                                                   ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
+                                                   ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+    zwlr_layer_surface_v1_set_exclusive_zone(o->layer, -1);
+    zwlr_layer_surface_v1_set_keyboard_interactivity(o->layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+    wl_surface_commit(o->surface); // the first commit, without a buffer, asks for a configure
+}
+
+// The box of every placed output; 0 when none is.
+static int OutputBox(int* x, int* y, int* width, int* height) {
+    int left = 0, top = 0, right = 0, bottom = 0, any = 0;
+    for (int i = 0; i < Wl.outputCount; i++) {
+        const Output* o = &Wl.outputs[i];
+        if (!o->placed || o->closed) continue;
+        if (!any || o->x < left) left = o->x;
+        if (!any || o->y < top) top = o->y;
+        if (!any || o->x + o->width > right) right = o->x + o->width;
+        if (!any || o->y + o->height > bottom) bottom = o->y + o->height;
+        any = 1;
+    }
+    *x = left;
+    *y = top;
+    *width = right - left;
+    *height = bottom - top;
+    return any;
+}
+
+// An output's record moved in the array (another one went): its objects'
+// listeners hold the record's address, so they are pointed at the new one.
+static void RelinkOutputs() {
+    for (int i = 0; i < Wl.outputCount; i++) {
+        Output* o = &Wl.outputs[i];
+        wl_proxy_set_user_data((wl_proxy*)o->output, o);
+        if (o->xdgOutput) wl_proxy_set_user_data((wl_proxy*)o->xdgOutput, o);
+        if (o->layer) wl_proxy_set_user_data((wl_proxy*)o->layer, o);
+        if (o->frame) wl_proxy_set_user_data((wl_proxy*)o->frame, o);
+        for (ShmBuffer& b : o->buffers) {
+            if (b.buffer) wl_proxy_set_user_data((wl_proxy*)b.buffer, &b);
+        }
+    }
+}
+
+// After the compositor's events: an output that came gets its surface, and
+// when the box of all outputs changed the screen takes the new box's size
+// (INPUT_RESIZE: the window system resizes the display and the saver
+// window, which starts a new image at the new size). The scale stays the
+// one the saver started with.
+static void FollowOutputs() {
+    Wl.layoutChanged = 0;
+    if (!Wl.started) return;
+    for (int i = 0; i < Wl.outputCount; i++) {
+        Output* o = &Wl.outputs[i];
+        if (o->placed && !o->surface && !o->closed) MakeSurface(o);
+    }
+    int x, y, w, h;
+    if (!OutputBox(&x, &y, &w, &h)) return; // none left: the last picture stays
+    if (x == Wl.boxX && y == Wl.boxY && w == Wl.boxWidth && h == Wl.boxHeight) return;
+    uint32_t* staging = (uint32_t*)calloc((size_t)w * Wl.scale * (size_t)h * Wl.scale, 4);
+    if (!staging) return; // no memory: the old box stays
+    free(Wl.staging);
+    Wl.staging = staging;
+    Wl.stagingWidth = w * Wl.scale;
+    Wl.stagingHeight = h * Wl.scale;
+    Wl.boxX = x;
+    Wl.boxY = y;
+    Wl.boxWidth = w;
+    Wl.boxHeight = h;
+    for (int i = 0; i < Wl.outputCount; i++) {
+        for (ShmBuffer& b : Wl.outputs[i].buffers) AddPending(&b, 0, 0x7FFF);
+    }
+    Wl.fullPending = 1;
+    Queue(INPUT_RESIZE, (INT)Wl.stagingWidth, (INT)Wl.stagingHeight, 0, 0, 0);
+}
+
+// ---- presentation -----------------------------------------------------
+
+static void FrameDone(void* data, wl_callback* callback, uint32_t) {
+    Output* o = (Output*)data;
+    wl_callback_destroy(callback);
+    o->frame = 0;
+    Wl.presentRequested = 1; // rows may be waiting for it
+}
+static const wl_callback_listener FrameListener = {FrameDone};
+
+static const wl_callback_listener* FrameListenerOf() { return &FrameListener; }
+
+// The surface shows the whole screen at its size (one output, or the setup
+// window): its buffers take the display's rows without the staging copy.
+static int CoversScreen(const Output* o) {
+    return o->x == Wl.boxX && o->y == Wl.boxY && o->bufferWidth == Wl.stagingWidth &&
+           o->bufferHeight == Wl.stagingHeight;
+}
+
+// Copy the rows [top, bottom) of the staging screen that lie on the
+// output into buffer b and send them.
+static void SendRows(Output* o, ShmBuffer* b, INT top, INT bottom) {
+    int ox = (o->x - Wl.boxX) * Wl.scale, oy = (o->y - Wl.boxY) * Wl.scale;
+    int first = top > oy ? top - oy : 0;
+    int last = bottom - oy < o->bufferHeight ? bottom - oy : o->bufferHeight;
+    int copyWidth = o->bufferWidth;
+    if (ox + copyWidth > Wl.stagingWidth) copyWidth = Wl.stagingWidth - ox;
+    // the output is the whole screen: its rows straight from the display
+    int direct = CoversScreen(o);
+    if (direct && last > first) DisplayConvertXRGB(b->pixels, o->bufferWidth, first, last);
+    for (int row = first; row < last && !direct; row++) {
+        int screenRow = row + oy;
+        uint32_t* to = b->pixels + (size_t)row * (size_t)o->bufferWidth;
+        if (screenRow < 0 || screenRow >= Wl.stagingHeight || copyWidth <= 0) {
+            memset(to, 0, (size_t)o->bufferWidth * 4);
+            continue;
+        }
+        memcpy(to, Wl.staging + (size_t)screenRow * (size_t)Wl.stagingWidth + ox, (size_t)copyWidth * 4);
+    }
+    if (!o->opaque) {
+        // nothing under the surface shows: the compositor need not draw it
+        wl_region* region = wl_compositor_create_region(Wl.compositor);
+        wl_region_add(region, 0, 0, 0x7FFF, 0x7FFF);
+        wl_surface_set_opaque_region(o->surface, region);
+        wl_region_destroy(region);
+        o->opaque = 1;
+    }
+    wl_surface_attach(o->surface, b->buffer, 0, 0);
+    if (last > first) wl_surface_damage_buffer(o->surface, 0, first, o->bufferWidth, last - first);
+    o->frame = wl_surface_frame(o->surface);
+    wl_callback_add_listener(o->frame, FrameListenerOf(), o);
+    wl_surface_commit(o->surface);
+    b->busy = 1;
+    b->pendingTop = 0;
+    b->pendingBottom = 0;
+}
+
+static void AddPending(ShmBuffer* b, INT top, INT bottom) {
+    if (top >= bottom) return;
+    if (b->pendingTop >= b->pendingBottom) {
+        b->pendingTop = top;
+        b->pendingBottom = bottom;
+        return;
+    }
+    if (top < b->pendingTop) b->pendingTop = top;
+    if (bottom > b->pendingBottom) b->pendingBottom = bottom;
+}
+
+// Rows [top, bottom) of the screen changed: each buffer of the surface
+// keeps them to get, and a buffer the compositor does not read gets what
+// it lacks, unless a frame is still awaited.
+static void PresentTo(Output* o, INT top, INT bottom) {
+    for (ShmBuffer& b : o->buffers) {
+        if (b.buffer) AddPending(&b, top, bottom);
+    }
+    if (!o->configured || o->frame || !o->surface) return;
+    ShmBuffer* b = 0;
+    for (ShmBuffer& candidate : o->buffers) {
+        if (!candidate.buffer && MakeBuffer(&candidate, o->bufferWidth, o->bufferHeight)) {
+            AddPending(&candidate, 0, 0x7FFF);
+        }
+        if (candidate.buffer && !candidate.busy) {
+            b = &candidate;
+            break;
+        }
+    }
+    if (!b || b->pendingTop >= b->pendingBottom) return;
+    SendRows(o, b, b->pendingTop, b->pendingBottom);
+}
+
+static void PresentNow() {
+    Wl.presentRequested = 0;
+    Display* d = DisplayGet();
+    if (!d || !Wl.staging) return;
+    // The outputs changed and the display is not yet resized to the new
+    // box (INPUT_RESIZE is on its way): nothing until it is.
+    if (d->width != Wl.stagingWidth || d->height != Wl.stagingHeight) {
+        Wl.fullPending = 1;
+        return;
+    }
+    INT top, bottom;
+    int palette;
+    DisplayTakeChanges(&top, &bottom, &palette);
+    if (palette || Wl.fullPending) {
+        top = 0;
+        bottom = d->height;
+        Wl.fullPending = 0;
+    }
+    if (bottom > Wl.stagingHeight) bottom = Wl.stagingHeight;
+    // The staging copy of the screen, for surfaces that show a part of it
+    // (several outputs): one conversion of the changed rows for them all.
+    int parts = 0;
+    for (int i = 0; i < Wl.outputCount && !Wl.windowed; i++) {
+        if (Wl.outputs[i].surface && !CoversScreen(&Wl.outputs[i])) parts = 1;
+    }
+    if (parts && top < bottom) DisplayConvertXRGB(Wl.staging, Wl.stagingWidth, top, bottom);
+    if (Wl.windowed) PresentTo(&Wl.window, top, bottom);
+    for (int i = 0; i < Wl.outputCount && !Wl.windowed; i++) PresentTo(&Wl.outputs[i], top, bottom);
+    wl_display_flush(Wl.display);
+}
+
+// Map every configured surface with a black buffer (a new buffer is all
+// zeros), before the display exists: the pointer's enter event comes once a
+// surface under it is mapped.
+static void ShowBlack() {
+    for (int i = 0; i < Wl.outputCount; i++) {
+        Output* o = &Wl.outputs[i];
+        if (!o->configured || !o->surface || o->frame) continue;
+        ShmBuffer* b = &o->buffers[0];
+        if (!b->buffer && !MakeBuffer(b, o->bufferWidth, o->bufferHeight)) continue;
+        wl_surface_attach(o->surface, b->buffer, 0, 0);
+        wl_surface_damage_buffer(o->surface, 0, 0, o->bufferWidth, o->bufferHeight);
+        o->frame = wl_surface_frame(o->surface);
+        wl_callback_add_listener(o->frame, FrameListenerOf(), o);
+        wl_surface_commit(o->surface);
+        b->busy = 1;
+        b->pendingTop = 0;
+        b->pendingBottom = 0x7FFF; // the display's first picture is still to come
+    }
+    wl_display_flush(Wl.display);
+}
+
+// ---- the hooks --------------------------------------------------------
+
+static void OnCloseSignal(int) {
+    CloseSignalled = 1;
+    if (SignalPipe[1] >= 0) {
+        char c = 1;
+        ssize_t ignored = write(SignalPipe[1], &c, 1);
+        (void)ignored;
+    }
+}
+
+static void InstallSignals() {
+    if (pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    struct sigaction action = {};
+    action.sa_handler = OnCloseSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, 0);
+    sigaction(SIGINT, &action, 0);
+}
+
+static void Roundtrip() {
+    if (wl_display_roundtrip(Wl.display) < 0) ConnectionLost();
+}
+
+static int Fail(const char* why) {
+    snprintf(Wl.error, sizeof Wl.error, "%s", why);
+    return 0;
+}
+
+static void WaylandClose();
+static void InstallSignals();
+
+// Setup: the screen is the proposed size (640x480 when none) until the
+// dialog manager gives the window the dialog's (WaylandHostWindow); the
+// window is made then, at once with its size and title.
+static int OpenWindowed(INT* width, INT* height) {
+    int w = *width > 0 ? (int)*width : 640;
+    int h = *height > 0 ? (int)*height : 480;
+    Wl.staging = (uint32_t*)calloc((size_t)w * (size_t)h, 4);
+    if (!Wl.staging) {
+        WaylandClose();
+        return Fail("no memory for the window");
+    }
+    Wl.stagingWidth = w;
+    Wl.stagingHeight = h;
+    InstallSignals();
+    Wl.started = 1;
+    Wl.fullPending = 1;
+    *width = (INT)w;
+    *height = (INT)h;
+    return 1;
+}
+
+static int WaylandOpen(INT* width, INT* height) {
+    Wl = {};
+    Wl.display = wl_display_connect(0);
+    if (!Wl.display) return Fail("the Wayland compositor cannot be reached (WAYLAND_DISPLAY)");
+    Wl.xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    Wl.registry = wl_display_get_registry(Wl.display);
+    wl_registry_add_listener(Wl.registry, &RegistryListener, 0);
+    Roundtrip(); // the globals
+    Roundtrip(); // the outputs' and the seat's first events
+    Wl.windowed = Windowed;
+    if (!Wl.compositor || !Wl.shm || (Wl.windowed ? !Wl.wmBase : !Wl.layerShell)) {
+        WaylandClose();
+        return Fail(Wl.windowed ? "the Wayland compositor offers no windows (xdg_wm_base)"
+                                : "the Wayland compositor offers no layer shell (zwlr_layer_shell_v1)");
+    }
+    int x, y, w, h;
+    if (!OutputBox(&x, &y, &w, &h)) {
+        WaylandClose();
+        return Fail("the Wayland compositor has no output");
+    }
+    Wl.boxX = x;
+    Wl.boxY = y;
+    Wl.boxWidth = w;
+    Wl.boxHeight = h;
+    // HiDPI: the screen has the pixels of the outputs' largest scale, so
+    // that each shows full detail (outputs of a smaller scale get the
+    // picture scaled down by the compositor), and the dialogs' density
+    // follows it
+    Wl.scale = 1;
+    for (int i = 0; i < Wl.outputCount; i++) {
+        if (Wl.outputs[i].placed && Wl.outputs[i].scale > Wl.scale) Wl.scale = Wl.outputs[i].scale;
+    }
+    if (Wl.scale > MaxScale) Wl.scale = MaxScale;
+    w *= Wl.scale;
+    h *= Wl.scale;
+    if (Wl.windowed) return OpenWindowed(width, height);
+    Wl.staging = (uint32_t*)calloc((size_t)w * (size_t)h, 4);
+    if (!Wl.staging) {
+        WaylandClose();
+        return Fail("no memory for the screen");
+    }
+    Wl.stagingWidth = w;
+    Wl.stagingHeight = h;
+    for (int i = 0; i < Wl.outputCount; i++) {
+        if (Wl.outputs[i].placed) MakeSurface(&Wl.outputs[i]);
+    }
+    Roundtrip(); // the configures
+    // Black at once, and the pointer's position from its enter event: the
+    // corner rule asks for it as the saver window is made. A compositor
+    // sends it once a surface under the pointer is mapped; wait a moment.
+    ShowBlack();
+    // (sway: some 60 ms after the first buffer). Without a pointer on the
+    // seat there is nothing to wait for.
+    DWORD asked = WaylandTickCount();
+    while (Wl.pointer && !Wl.cursorKnown && WaylandTickCount() - asked < EnterWaitMs) {
+        Roundtrip();
+        if (!Wl.cursorKnown) usleep(5000);
+    }
+    InstallSignals();
+    Wl.started = 1;
+    Wl.fullPending = 1;
+    *width = (INT)w;
+    *height = (INT)h;
+    return 1;
+}
+
+static void WaylandClose() {
+    if (!Wl.display) return;
+    for (int i = 0; i < Wl.outputCount; i++) {
+        Output* o = &Wl.outputs[i];
+        DropSurface(o);
+        if (o->xdgOutput) zxdg_output_v1_destroy(o->xdgOutput);
+        if (o->output) wl_output_destroy(o->output);
+    }
+    Wl.outputCount = 0;
+    DropSurface(&Wl.window);
+    if (Wl.wmBase) xdg_wm_base_destroy(Wl.wmBase);
+    if (Wl.keyboard) wl_keyboard_destroy(Wl.keyboard);
+    if (Wl.pointer) wl_pointer_destroy(Wl.pointer);
+    if (Wl.seat) wl_seat_destroy(Wl.seat);
+    if (Wl.layerShell) zwlr_layer_shell_v1_destroy(Wl.layerShell);
+    if (Wl.outputManager) zxdg_output_manager_v1_destroy(Wl.outputManager);
+    if (Wl.shm) wl_shm_destroy(Wl.shm);
+    if (Wl.compositor) wl_compositor_destroy(Wl.compositor);
+    if (Wl.registry) wl_registry_destroy(Wl.registry);
+    wl_display_flush(Wl.display);
+    wl_display_disconnect(Wl.display);
+    if (Wl.keys) xkb_state_unref(Wl.keys);
+    if (Wl.keymap) xkb_keymap_unref(Wl.keymap);
+    if (Wl.xkb) xkb_context_unref(Wl.xkb);
+    free(Wl.staging);
+    if (Wl.started) {
+        signal(SIGTERM, SIG_DFL);
+        signal(SIGINT, SIG_DFL);
+    }
+    for (int& fd : SignalPipe) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
+    char error[sizeof Wl.error];
+    memcpy(error, Wl.error, sizeof error);
+    Wl = {};
+    memcpy(Wl.error, error, sizeof error);
+}
+
+// Read what the compositor sent, waiting up to timeout ms (-1: no limit).
+static void Dispatch(int timeout) {
+    while (wl_display_prepare_read(Wl.display) != 0) {
+        if (wl_display_dispatch_pending(Wl.display) < 0) ConnectionLost();
+    }
+    if (wl_display_flush(Wl.display) < 0 && errno != EAGAIN) {
+        wl_display_cancel_read(Wl.display);
+        ConnectionLost();
+    }
+    pollfd fds[2] = {{wl_display_get_fd(Wl.display), POLLIN, 0}, {SignalPipe[0], POLLIN, 0}};
+    int ready = poll(fds, SignalPipe[0] >= 0 ? 2 : 1, timeout);
+    if (ready > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
+        if (wl_display_read_events(Wl.display) < 0) ConnectionLost();
+    } else {
+        wl_display_cancel_read(Wl.display);
+    }
+    if (ready > 0 && SignalPipe[0] >= 0 && (fds[1].revents & POLLIN)) {
+        char drain[16];
+        while (read(SignalPipe[0], drain, sizeof drain) > 0) {
+        }
+    }
+    if (wl_display_dispatch_pending(Wl.display) < 0) ConnectionLost();
+    if (Wl.layoutChanged) FollowOutputs();
+}
+
+static int WaylandPollInput(InputEvent* event) {
+    if (CloseSignalled) {
+        CloseSignalled = 0;
+        *event = {};
+        event->kind = INPUT_CLOSE;
+        event->time = WaylandTickCount();
+        return 1;
+    }
+    if (Wl.queueCount == 0) Dispatch(0);
+    if (Wl.queueCount == 0) RepeatKeys();
+    if (Wl.queueCount == 0) return 0;
+    *event = Wl.queue[Wl.queueHead];
+    Wl.queueHead = (Wl.queueHead + 1) % InputQueueSize;
+    Wl.queueCount--;
+    return 1;
+}
+
+static void WaylandPresent() { Wl.presentRequested = 1; }
+
+static int WaylandWait(DWORD deadline, int hasDeadline) {
+    if (Wl.presentRequested) PresentNow();
+    if (Wl.queueCount > 0 || CloseSignalled) return 1;
+    int timeout = -1;
+    if (hasDeadline) {
+        int32_t left = (int32_t)(deadline - WaylandTickCount());
+        timeout = left > 0 ? left : 0;
+    }
+    if (Wl.repeating) { // the held key's next repeat
+        int32_t left = (int32_t)(Wl.repeatDue - WaylandTickCount());
+        if (left < 0) left = 0;
+        if (timeout < 0 || left < timeout) timeout = left;
+    }
+    Dispatch(timeout);
+    RepeatKeys();
+    if (Wl.presentRequested) PresentNow();
+    return 1;
+}
+
+// A client cannot move the pointer on Wayland.
+static int WaylandWarpCursor(INT, INT) { return 0; }
+
+static int WaylandQueryCursor(INT* x, INT* y) {
+    if (!Wl.cursorKnown) return 0;
+    *x = Wl.cursorX;
+    *y = Wl.cursorY;
+    return 1;
+}
+
+// The overlay surfaces take the keyboard exclusively while they are
+// mapped; there is nothing more to ask for. That is no lock (the session
+// opens when the program ends): main.cpp refuses a protected saver here.
+static int WaylandSetGrab(int) { return 1; }
+
+static int WaylandPrimaryArea(INT* x, INT* y, INT* width, INT* height) {
+    if (Wl.outputCount < 2) return 0;
+    // the first output the compositor announced: sway and KDE announce the
+    // one they hold primary first
+    for (int i = 0; i < Wl.outputCount; i++) {
+        const Output* o = &Wl.outputs[i];
+        if (!o->placed || o->closed) continue;
+        *x = (INT)((o->x - Wl.boxX) * Wl.scale);
+        *y = (INT)((o->y - Wl.boxY) * Wl.scale);
+        *width = (INT)(o->width * Wl.scale);
+        *height = (INT)(o->height * Wl.scale);
+        return 1;
+    }
+    return 0;
+}
+
+// The setup window: made at the dialog's size with its caption as title,
+// fixed at that size (the compositor places it; a client cannot).
+static int WaylandHostWindow(INT width, INT height, const char* title) {
+    if (!Wl.windowed || Wl.window.surface || width <= 0 || height <= 0) return 0;
+    uint32_t* staging = (uint32_t*)calloc((size_t)width * (size_t)height, 4);
+    if (!staging) return 0;
+    free(Wl.staging);
+    Wl.staging = staging;
+    Wl.stagingWidth = width;
+    Wl.stagingHeight = height;
+    Output* o = &Wl.window;
+    *o = {};
+    o->x = Wl.boxX;
+    o->y = Wl.boxY;
+    o->scale = Wl.scale;
+    o->bufferWidth = width;
+    o->bufferHeight = height;
+    int logicalWidth = (width + Wl.scale - 1) / Wl.scale, logicalHeight = (height + Wl.scale - 1) / Wl.scale;
+    o->surface = wl_compositor_create_surface(Wl.compositor);
+    wl_surface_set_buffer_scale(o->surface, Wl.scale);
+    o->xdgSurface = xdg_wm_base_get_xdg_surface(Wl.wmBase, o->surface);
+    xdg_surface_add_listener(o->xdgSurface, &WindowSurfaceListener, o);
+    o->toplevel = xdg_surface_get_toplevel(o->xdgSurface);
+    xdg_toplevel_add_listener(o->toplevel, &ToplevelListener, o);
+    xdg_toplevel_set_title(o->toplevel, title);
+    xdg_toplevel_set_app_id(o->toplevel, "moiray");
+    xdg_toplevel_set_min_size(o->toplevel, logicalWidth, logicalHeight);
+    xdg_toplevel_set_max_size(o->toplevel, logicalWidth, logicalHeight);
+    wl_surface_commit(o->surface); // asks for the first configure
+    Roundtrip();
+    Wl.fullPending = 1;
+    Wl.presentRequested = 1;
+    return 1;
+}
+
+// 96 dots per inch a logical pixel, as X11 desktops set Xft.dpi for a scale.
+static int WaylandDpi() { return Wl.scale > 1 ? 96 * Wl.scale : 0; }
+
+static const Backend WaylandBackendRecord = {
+    "wayland",
+    WaylandOpen,
+    WaylandClose,
+    WaylandTickCount,
+    WaylandPollInput,
+    WaylandWait,
+    WaylandPresent,
+    WaylandWarpCursor,
+    WaylandQueryCursor,
+    WaylandSetGrab,
+    WaylandDpi,
+    50, // idleTimerPeriod, as on X11
+    0,  // no clipboard yet
+    0,
+    0, // no help viewer yet
+    0, // the pointer is hidden over the surfaces by the enter event
+    WaylandHostWindow,
+    WaylandPrimaryArea,
+};
+
+const Backend* WaylandBackend() { return &WaylandBackendRecord; }
+
+// ---- the probe --------------------------------------------------------
+
+struct ProbeResult {
+    int layerShell;
+    int sessionLock;
+};
+
+static void ProbeGlobal(void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
+    ProbeResult* r = (ProbeResult*)data;
+    if (!strcmp(interface, "zwlr_layer_shell_v1")) r->layerShell = 1;
+    if (!strcmp(interface, "ext_session_lock_manager_v1")) r->sessionLock = 1;
+}
+static void ProbeGlobalRemove(void*, wl_registry*, uint32_t) {}
+static const wl_registry_listener ProbeListener = {ProbeGlobal, ProbeGlobalRemove};
+
+int WaylandProbe(int* layerShell, int* sessionLock, char* why, size_t size) {
+    *layerShell = 0;
+    *sessionLock = 0;
+    wl_display* display = wl_display_connect(0);
+    if (!display) {
+        snprintf(why, size, "the Wayland compositor cannot be reached (WAYLAND_DISPLAY)");
+        return 0;
+    }
+    ProbeResult result = {};
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &ProbeListener, &result);
+    int ok = wl_display_roundtrip(display) >= 0;
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    if (!ok) {
+        snprintf(why, size, "the Wayland compositor closed the connection");
+        return 0;
+    }
+    *layerShell = result.layerShell;
+    *sessionLock = result.sessionLock;
+    return 1;
+}
