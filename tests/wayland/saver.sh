@@ -70,7 +70,7 @@ as_user_background swayidle -w timeout 1 "$WORK/bin/moiray /s" >"$WORK/swayidle.
 IDLE_PID=$!
 started=
 for _ in $(seq 60); do
-    started=$(pgrep -u "$TEST_UID" -x moiray | head -n 1)
+    started=$(pgrep -u "$TEST_UID" -x -f "$WORK/bin/moiray /s" | head -n 1)
     [ -n "$started" ] && break
     sleep 0.1
 done
@@ -86,8 +86,9 @@ kill -0 "$started" 2>/dev/null && fail "the moiray that swayidle started did not
 kill -TERM "$IDLE_PID" && wait "$IDLE_PID" 2>/dev/null
 IDLE_PID=
 # and the one it may have started since
-pkill -u "$TEST_UID" -x moiray 2>/dev/null
-for _ in $(seq 40); do pgrep -u "$TEST_UID" -x moiray >/dev/null || break; sleep 0.05; done
+# (only this test's: other runs of the test on the machine use the same user id)
+pkill -u "$TEST_UID" -x -f "$WORK/bin/moiray /s" 2>/dev/null
+for _ in $(seq 40); do pgrep -u "$TEST_UID" -x -f "$WORK/bin/moiray /s" >/dev/null || break; sleep 0.05; done
 sleep 0.3
 
 # ---- a protected saver: no session lock here, so it refuses and shows nothing
