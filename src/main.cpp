@@ -158,27 +158,33 @@ int main(int argc, char** argv) {
     int forceWayland = forced && !strcmp(forced, "wayland");
     int forceX11 = forced && (!strcmp(forced, "x11") || !strcmp(forced, "sdl"));
     int useWayland = 0;
+    int locking = 0; // the Wayland back end locks the session
     // (--window is an ordinary window of SDL's, on X11 or on Wayland alike)
     if (!hosted && !inWindow && !forceX11 && wayland && *wayland) {
         int layerShell = 0, sessionLock = 0;
         char why[256] = "";
         int reached = WaylandProbe(&layerShell, &sessionLock, why, sizeof why);
-        if (forceWayland && !(reached && layerShell)) {
+        // A protected saver locks the session where the compositor offers a
+        // session lock (its surfaces are the lock's, no layer shell needed);
+        // an overlay surface is no lock (the session opens when the program
+        // ends or crashes), so elsewhere it refuses: never a lock that is
+        // not one.
+        int protectedSaver = IsSaverCommand(commandLine) && SaverWouldLock();
+        int lockable = reached && sessionLock && protectedSaver;
+        if (forceWayland && !(reached && (layerShell || lockable))) {
             fprintf(stderr, "moiray: MOIRAY_BACKEND=wayland, but %s\n",
                     reached ? "the compositor offers no layer shell (zwlr_layer_shell_v1)" : why);
             return 1;
         }
-        useWayland = reached && layerShell;
-        // An overlay surface is no lock: the session opens when the program
-        // ends or crashes. Never a lock that is not one.
-        if (useWayland && IsSaverCommand(commandLine) && SaverWouldLock()) {
-            if (sessionLock)
-                fprintf(stderr, "moiray: the password lock on Wayland is not built yet; lock the session with "
-                                "swaylock\n");
-            else
+        useWayland = reached && (layerShell || lockable);
+        if (useWayland && protectedSaver) {
+            if (!sessionLock) {
                 fprintf(stderr, "moiray: this desktop offers no session lock (ext-session-lock-v1), so the password "
                                 "lock cannot hold; lock the session with swaylock\n");
-            return 1;
+                return 1;
+            }
+            locking = 1;
+            WaylandSetSessionLock(1);
         }
     } else if (forceWayland) {
         fprintf(stderr, "moiray: MOIRAY_BACKEND=wayland, but %s\n",
@@ -188,7 +194,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Xwayland is no lock either: an X grab there holds only X programs.
-    if (!useWayland && !hosted && IsSaverCommand(commandLine) && x11 && *x11 && SaverWouldLock() &&
+    // (A desktop window locks nothing: --window runs there too.)
+    if (!useWayland && !hosted && !inWindow && IsSaverCommand(commandLine) && x11 && *x11 && SaverWouldLock() &&
         SdlServerIsXwayland()) {
         fprintf(stderr, "moiray: DISPLAY is Xwayland, where a grab holds only X programs, so the password lock "
                         "cannot hold; lock the session with swaylock or the desktop's own locker\n");
@@ -218,6 +225,10 @@ int main(int argc, char** argv) {
     HINSTANCE instance = PlatformInit(&config);
     if (!instance) {
         const char* reason = useWayland ? WaylandLastError() : SdlLastError();
+        if (locking) {
+            fprintf(stderr, "moiray: %s, so the protected saver does not start\n", reason);
+            return 1;
+        }
         if (hosted) {
             fprintf(stderr, "moiray: %s\n", reason && *reason ? reason : "the host's window could not be taken");
             return 1;

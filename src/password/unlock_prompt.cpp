@@ -61,6 +61,8 @@ INT AskPassword(HWND window) {
     // A prompt that could not be made counts as a failed check, never as
     // leave to close.
     if (result == -1) PromptFailed("no dialog");
+    // The right password: a desktop's session lock goes with the saver.
+    if (result == 1) PlatformUnlockSession();
     return result == 1 ? 1 : 0;
 }
 

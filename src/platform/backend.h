@@ -107,6 +107,13 @@ struct Backend {
     // boxes): asked each time. 1 with the area filled; 0 when the screen is
     // one monitor (a null hook means the same), and the whole screen is used.
     int (*primaryArea)(INT* x, INT* y, INT* width, INT* height);
+    // The right password was typed at the unlock prompt: a back end whose
+    // lock is the desktop session's own (Wayland's ext-session-lock) lets
+    // the session go now. Called by the prompt then and at no other time,
+    // so that a saver that ends otherwise (a signal, a crash) leaves the
+    // session locked. A null hook: there is nothing to let go (an X11
+    // grab ends with the program).
+    void (*unlockSession)();
 };
 
 const Backend* HeadlessBackend();

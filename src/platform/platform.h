@@ -86,6 +86,9 @@ const Backend* PlatformBackend();
 // released), 0 when another program holds one; asking again is how a
 // caller retries, and keeps a grab it holds.
 int PlatformGrabInput(int on);
+// The right password was typed: the back end lets a session lock of the
+// desktop's own go (backend->unlockSession; nothing where there is none).
+void PlatformUnlockSession();
 // The screen's dots per inch, fixed by PlatformInit: MOIRAY_DPI when it
 // holds a whole number from 48 to 960 (any other value is reported on
 // stderr and ignored), else the back end's dpi hook when it answers within

@@ -18,9 +18,12 @@ done
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/moiray-wayland.XXXXXX")
 chmod 755 "$WORK"
-# an id that no account has
-TEST_UID=61234
-while getent passwd "$TEST_UID" >/dev/null || getent group "$TEST_UID" >/dev/null; do TEST_UID=$((TEST_UID + 1)); done
+# an id that no account has and no process runs under, this run's alone:
+# everything under it is this run's, and goes at the end
+TEST_UID=$((61000 + RANDOM % 3000))
+while getent passwd "$TEST_UID" >/dev/null || getent group "$TEST_UID" >/dev/null || pgrep -u "$TEST_UID" >/dev/null; do
+    TEST_UID=$((61000 + RANDOM % 3000))
+done
 SWAY_PID=
 MOIRAY_PID=
 POINTER_PID=
@@ -30,6 +33,7 @@ cleanup() {
     for pid in $MOIRAY_PID $IDLE_PID $POINTER_PID $SWAY_PID; do
         kill -TERM "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
     done
+    pkill -KILL -u "$TEST_UID" 2>/dev/null # what they started (swaybar, a saver swayidle started)
     exec 7>&- 2>/dev/null
     [ -n "${KEEP:-}" ] && cp -r "$WORK" /tmp/wl-keep; rm -rf "$WORK"
 }

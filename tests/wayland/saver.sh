@@ -59,7 +59,7 @@ pointer at 300 300 $LAYOUT_W $LAYOUT_H
 # ---- SIGTERM ends it
 start_moiray /s
 sleep 1.5
-running || fail "moiray ended at start"
+running || fail "moiray ended at start (exit code $(wait "$MOIRAY_PID"; echo $?))"
 kill -TERM "$MOIRAY_PID"
 wait_exit 3
 # by the signal, after the clean-up: 128 + 15
@@ -70,7 +70,7 @@ as_user_background swayidle -w timeout 1 "$WORK/bin/moiray /s" >"$WORK/swayidle.
 IDLE_PID=$!
 started=
 for _ in $(seq 60); do
-    started=$(pgrep -u "$TEST_UID" -x -f "$WORK/bin/moiray /s" | head -n 1)
+    started=$(pgrep -u "$TEST_UID" -f "^$WORK/bin/moiray /s" | head -n 1)
     [ -n "$started" ] && break
     sleep 0.1
 done
@@ -82,13 +82,12 @@ for _ in $(seq 60); do
     kill -0 "$started" 2>/dev/null || break
     sleep 0.1
 done
-kill -0 "$started" 2>/dev/null && fail "the moiray that swayidle started did not end on a key"
+kill -0 "$started" 2>/dev/null && fail "the moiray that swayidle started did not end on a key: $(pgrep -a -u "$TEST_UID")"
 kill -TERM "$IDLE_PID" && wait "$IDLE_PID" 2>/dev/null
 IDLE_PID=
 # and the one it may have started since
-# (only this test's: other runs of the test on the machine use the same user id)
-pkill -u "$TEST_UID" -x -f "$WORK/bin/moiray /s" 2>/dev/null
-for _ in $(seq 40); do pgrep -u "$TEST_UID" -x -f "$WORK/bin/moiray /s" >/dev/null || break; sleep 0.05; done
+pkill -u "$TEST_UID" -f "^$WORK/bin/moiray /s" 2>/dev/null
+for _ in $(seq 40); do pgrep -u "$TEST_UID" -f "^$WORK/bin/moiray /s" >/dev/null || break; sleep 0.05; done
 sleep 0.3
 
 # ---- a protected saver: no session lock here, so it refuses and shows nothing

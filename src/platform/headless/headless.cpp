@@ -225,8 +225,8 @@ static int PrimaryArea(INT* x, INT* y, INT* width, INT* height) {
 
 // hostWindow 0: no window of its own to host a dialog; dialogs keep their frames.
 static const Backend g_headless = {
-    "headless", Open, Close, TickCount,    PollInput,    Wait,     Present,     WarpCursor, QueryCursor,
-    SetGrab,    Dpi,  0,     SetClipboard, GetClipboard, ShowHelp, ShowPointer, 0,          PrimaryArea,
+    "headless", Open, Close,        TickCount,    PollInput, Wait,        Present, WarpCursor,  QueryCursor, SetGrab,
+    Dpi,        0,    SetClipboard, GetClipboard, ShowHelp,  ShowPointer, 0,       PrimaryArea, 0,
 };
 
 const Backend* HeadlessBackend() { return &g_headless; }

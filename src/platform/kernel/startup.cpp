@@ -95,6 +95,10 @@ int PlatformGrabInput(int on) {
     return 1;
 }
 
+void PlatformUnlockSession() {
+    if (g_backend && g_backend->unlockSession) g_backend->unlockSession();
+}
+
 // The answer is kept per profile directory: the first call for a directory
 // takes its lock (or finds it taken), later calls give the same answer.
 HINSTANCE PlatformPreviousInstance() {

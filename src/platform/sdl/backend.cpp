@@ -795,9 +795,11 @@ static int SdlPrimaryArea(INT* x, INT* y, INT* width, INT* height) {
 }
 
 static const Backend SdlBackendRecord = {
-    "sdl",           SdlOpen,         SdlClose,       SdlTickCount,   SdlPollInput,  SdlWait,
-    SdlPresent,      SdlWarpCursor,   SdlQueryCursor, SdlSetGrab,     SdlDpi,        IdleTimerPeriod,
-    SdlSetClipboard, SdlGetClipboard, SdlShowHelp,    SdlShowPointer, SdlHostWindow, SdlPrimaryArea,
+    "sdl",           SdlOpen,         SdlClose,    SdlTickCount,
+    SdlPollInput,    SdlWait,         SdlPresent,  SdlWarpCursor,
+    SdlQueryCursor,  SdlSetGrab,      SdlDpi,      IdleTimerPeriod,
+    SdlSetClipboard, SdlGetClipboard, SdlShowHelp, SdlShowPointer,
+    SdlHostWindow,   SdlPrimaryArea,  0,
 };
 
 const Backend* SdlBackend() { return &SdlBackendRecord; }

@@ -14,6 +14,13 @@
 // frame (frame callbacks), and never into a buffer the compositor still
 // reads; the rows it missed meanwhile are kept per buffer.
 //
+// The lock (WaylandSetSessionLock): a protected saver where the compositor
+// offers ext-session-lock-v1 locks the session itself, and its surfaces are
+// the lock's own surfaces on every output instead of overlay ones. Only the
+// right password lets the session go (the unlockSession hook); a saver
+// that ends in any other way, a crash included, leaves it locked, as the
+// protocol keeps a session locked whose locker is gone.
+//
 // Setup (WaylandSetWindowed): one ordinary window instead, an xdg toplevel
 // that takes the dialog's size and caption (the hostWindow hook); the
 // compositor's close is INPUT_CLOSEREQUEST.
@@ -48,6 +55,7 @@
 #define namespace layer_namespace
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #undef namespace
+#include "ext-session-lock-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -55,6 +63,8 @@ enum { MaxOutputs = 16, InputQueueSize = 256 };
 // How long open waits for the pointer's enter event, which the corner rule
 // needs (ms).
 static const DWORD EnterWaitMs = 500;
+// How long open waits for the compositor to say the session is locked (ms).
+static const DWORD LockWaitMs = 5000;
 // The largest scale the screen takes (a 4K output at scale 4 is a 960x540
 // layout).
 static const int MaxScale = 4;
@@ -77,7 +87,8 @@ struct Output {
     int placed; // its logical box is known
     wl_surface* surface;
     zwlr_layer_surface_v1* layer;
-    xdg_surface* xdgSurface; // the setup window's
+    ext_session_lock_surface_v1* lockSurface; // the lock's, on a locked session
+    xdg_surface* xdgSurface;                  // the setup window's
     xdg_toplevel* toplevel;
     int configured;
     int bufferWidth, bufferHeight; // the size the compositor configured
@@ -98,8 +109,13 @@ struct WaylandState {
     zwlr_layer_shell_v1* layerShell;
     zxdg_output_manager_v1* outputManager;
     xdg_wm_base* wmBase;
-    int windowed;  // the setup window, not the saver's surfaces
-    Output window; // the setup window (windowed), its place 0,0 of the screen
+    ext_session_lock_manager_v1* lockManager;
+    ext_session_lock_v1* lock; // the session's lock, from lock to unlock
+    int locked;                // the compositor said the session is locked
+    int lockFinished;          // ... or that it will not be (another locker has it)
+    int unlocked;              // the right password let it go
+    int windowed;              // the setup window, not the saver's surfaces
+    Output window;             // the setup window (windowed), its place 0,0 of the screen
     Output outputs[MaxOutputs];
     int outputCount;
     int boxX, boxY, boxWidth, boxHeight; // every output's box, in the layout's logical pixels
@@ -137,6 +153,8 @@ static int SignalPipe[2] = {-1, -1};
 const char* WaylandLastError() { return Wl.error; }
 
 static int Windowed;
+static int SessionLock;
+void WaylandSetSessionLock(int on) { SessionLock = on ? 1 : 0; }
 void WaylandSetWindowed(int windowed) { Windowed = windowed ? 1 : 0; }
 
 static DWORD WaylandTickCount() {
@@ -357,6 +375,9 @@ static void Global(void*, wl_registry* registry, uint32_t name, const char* inte
     } else if (!strcmp(interface, zwlr_layer_shell_v1_interface.name)) {
         Wl.layerShell = (zwlr_layer_shell_v1*)wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface,
                                                                version < 3 ? version : 3);
+    } else if (!strcmp(interface, ext_session_lock_manager_v1_interface.name)) {
+        Wl.lockManager =
+            (ext_session_lock_manager_v1*)wl_registry_bind(registry, name, &ext_session_lock_manager_v1_interface, 1);
     } else if (!strcmp(interface, xdg_wm_base_interface.name)) {
         Wl.wmBase = (xdg_wm_base*)wl_registry_bind(registry, name, &xdg_wm_base_interface, 1);
         xdg_wm_base_add_listener(Wl.wmBase, &WmBaseListener, 0);
@@ -471,11 +492,35 @@ static void ToplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
 static const xdg_toplevel_listener ToplevelListener = {ToplevelConfigure, ToplevelClose, ToplevelBounds,
                                                        ToplevelCapabilities};
 
+// The lock's surface on an output: the size is the output's.
+static void LockSurfaceConfigure(void* data, ext_session_lock_surface_v1* surface, uint32_t serial, uint32_t width,
+                                 uint32_t height) {
+    Output* o = (Output*)data;
+    ext_session_lock_surface_v1_ack_configure(surface, serial);
+    int w = (width > 0 ? (int)width : o->width) * Wl.scale;
+    int h = (height > 0 ? (int)height : o->height) * Wl.scale;
+    if (w != o->bufferWidth || h != o->bufferHeight) {
+        FreeBuffer(&o->buffers[0]);
+        FreeBuffer(&o->buffers[1]);
+        o->bufferWidth = w;
+        o->bufferHeight = h;
+    }
+    o->configured = 1;
+    Wl.presentRequested = 1;
+}
+static const ext_session_lock_surface_v1_listener LockSurfaceListener = {LockSurfaceConfigure};
+
+static void LockLocked(void*, ext_session_lock_v1*) { Wl.locked = 1; }
+static void LockFinished(void*, ext_session_lock_v1*) { Wl.lockFinished = 1; }
+static const ext_session_lock_v1_listener LockListener = {LockLocked, LockFinished};
+
 static void DropSurface(Output* o) {
     if (o->frame) wl_callback_destroy(o->frame);
     o->frame = 0;
     if (o->layer) zwlr_layer_surface_v1_destroy(o->layer);
     o->layer = 0;
+    if (o->lockSurface) ext_session_lock_surface_v1_destroy(o->lockSurface);
+    o->lockSurface = 0;
     if (o->toplevel) xdg_toplevel_destroy(o->toplevel);
     o->toplevel = 0;
     if (o->xdgSurface) xdg_surface_destroy(o->xdgSurface);
@@ -493,6 +538,14 @@ static void DropSurface(Output* o) {
 
 static void MakeSurface(Output* o) {
     o->surface = wl_compositor_create_surface(Wl.compositor);
+    if (Wl.lock) {
+        // a locked session: the lock's surface on the output, configured
+        // by the compositor without a first commit
+        wl_surface_set_buffer_scale(o->surface, Wl.scale);
+        o->lockSurface = ext_session_lock_v1_get_lock_surface(Wl.lock, o->surface, o->output);
+        ext_session_lock_surface_v1_add_listener(o->lockSurface, &LockSurfaceListener, o);
+        return;
+    }
     o->layer = zwlr_layer_shell_v1_get_layer_surface(Wl.layerShell, o->surface, o->output,
                                                      ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "moiray");
     zwlr_layer_surface_v1_add_listener(o->layer, &LayerListener, o);
@@ -548,7 +601,7 @@ static void RelinkOutputs() {
 // one the saver started with.
 static void FollowOutputs() {
     Wl.layoutChanged = 0;
-    if (!Wl.started) return;
+    if (!Wl.started || Wl.unlocked) return;
     for (int i = 0; i < Wl.outputCount; i++) {
         Output* o = &Wl.outputs[i];
         if (o->placed && !o->surface && !o->closed) MakeSurface(o);
@@ -778,7 +831,7 @@ static int WaylandOpen(INT* width, INT* height) {
     Roundtrip(); // the globals
     Roundtrip(); // the outputs' and the seat's first events
     Wl.windowed = Windowed;
-    if (!Wl.compositor || !Wl.shm || (Wl.windowed ? !Wl.wmBase : !Wl.layerShell)) {
+    if (!Wl.compositor || !Wl.shm || (Wl.windowed ? !Wl.wmBase : !Wl.layerShell && !SessionLock)) {
         WaylandClose();
         return Fail(Wl.windowed ? "the Wayland compositor offers no windows (xdg_wm_base)"
                                 : "the Wayland compositor offers no layer shell (zwlr_layer_shell_v1)");
@@ -811,6 +864,14 @@ static int WaylandOpen(INT* width, INT* height) {
     }
     Wl.stagingWidth = w;
     Wl.stagingHeight = h;
+    if (SessionLock) {
+        if (!Wl.lockManager) {
+            WaylandClose();
+            return Fail("the Wayland compositor offers no session lock (ext-session-lock-v1)");
+        }
+        Wl.lock = ext_session_lock_manager_v1_lock(Wl.lockManager);
+        ext_session_lock_v1_add_listener(Wl.lock, &LockListener, 0);
+    }
     for (int i = 0; i < Wl.outputCount; i++) {
         if (Wl.outputs[i].placed) MakeSurface(&Wl.outputs[i]);
     }
@@ -819,6 +880,20 @@ static int WaylandOpen(INT* width, INT* height) {
     // corner rule asks for it as the saver window is made. A compositor
     // sends it once a surface under the pointer is mapped; wait a moment.
     ShowBlack();
+    if (Wl.lock) {
+        // the compositor says locked once every output shows a lock surface
+        DWORD asked = WaylandTickCount();
+        while (!Wl.locked && !Wl.lockFinished && WaylandTickCount() - asked < LockWaitMs) {
+            Roundtrip();
+            if (!Wl.locked && !Wl.lockFinished) usleep(5000);
+        }
+        if (!Wl.locked) {
+            int refused = Wl.lockFinished;
+            WaylandClose();
+            return Fail(refused ? "the Wayland compositor would not lock the session (another locker holds it)"
+                                : "the Wayland compositor did not lock the session");
+        }
+    }
     // (sway: some 60 ms after the first buffer). Without a pointer on the
     // seat there is nothing to wait for.
     DWORD asked = WaylandTickCount();
@@ -836,6 +911,23 @@ static int WaylandOpen(INT* width, INT* height) {
 
 static void WaylandClose() {
     if (!Wl.display) return;
+    if (Wl.lock && Wl.locked && !Wl.unlocked) {
+        // Ended without the password (a signal): the session stays locked.
+        // Nothing of the lock is destroyed; the connection just goes, as a
+        // crash would let it go.
+        wl_display_disconnect(Wl.display);
+        free(Wl.staging);
+        for (int& fd : SignalPipe) {
+            if (fd >= 0) close(fd);
+            fd = -1;
+        }
+        if (Wl.started) {
+            signal(SIGTERM, SIG_DFL);
+            signal(SIGINT, SIG_DFL);
+        }
+        Wl = {};
+        return;
+    }
     for (int i = 0; i < Wl.outputCount; i++) {
         Output* o = &Wl.outputs[i];
         DropSurface(o);
@@ -843,6 +935,8 @@ static void WaylandClose() {
         if (o->output) wl_output_destroy(o->output);
     }
     Wl.outputCount = 0;
+    if (Wl.lock) ext_session_lock_v1_destroy(Wl.lock); // never locked: it may simply go
+    if (Wl.lockManager) ext_session_lock_manager_v1_destroy(Wl.lockManager);
     DropSurface(&Wl.window);
     if (Wl.wmBase) xdg_wm_base_destroy(Wl.wmBase);
     if (Wl.keyboard) wl_keyboard_destroy(Wl.keyboard);
@@ -967,6 +1061,18 @@ static int WaylandPrimaryArea(INT* x, INT* y, INT* width, INT* height) {
     return 0;
 }
 
+// The right password: the session goes (unlock_and_destroy), and the
+// compositor is told before anything else happens.
+static void WaylandUnlockSession() {
+    if (!Wl.lock || !Wl.locked) return;
+    ext_session_lock_v1_unlock_and_destroy(Wl.lock);
+    Wl.lock = 0;
+    Wl.unlocked = 1;
+    // the lock's surfaces are of no more use; the saver ends at once
+    for (int i = 0; i < Wl.outputCount; i++) DropSurface(&Wl.outputs[i]);
+    Roundtrip();
+}
+
 // The setup window: made at the dialog's size with its caption as title,
 // fixed at that size (the compositor places it; a client cannot).
 static int WaylandHostWindow(INT width, INT height, const char* title) {
@@ -1024,6 +1130,7 @@ static const Backend WaylandBackendRecord = {
     0, // the pointer is hidden over the surfaces by the enter event
     WaylandHostWindow,
     WaylandPrimaryArea,
+    WaylandUnlockSession,
 };
 
 const Backend* WaylandBackend() { return &WaylandBackendRecord; }

@@ -13,6 +13,11 @@ const Backend* WaylandBackend();
 // dialog's size, through the hostWindow hook), 0 (the default) the saver's
 // surfaces over every output.
 void WaylandSetWindowed(int windowed);
+// Before PlatformInit: 1 locks the session (ext-session-lock-v1) as the
+// saver starts, for a protected saver: PlatformInit fails, with
+// WaylandLastError saying why, when the compositor will not lock it. The
+// right password lets it go; nothing else does.
+void WaylandSetSessionLock(int on);
 
 // What the compositor named by WAYLAND_DISPLAY offers, asked on a
 // connection of its own before the platform starts (main.cpp chooses the
