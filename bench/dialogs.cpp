@@ -45,17 +45,17 @@ void BuildTemplate() {
         INT x = (INT)(6 + column * 70);
         g_items.push_back({id++, "STATIC", text("&Label " + std::to_string(column)), SS_LEFT, x, 6, 64, 8});
         g_items.push_back({id++, "BUTTON", text("Check " + std::to_string(column)),
-                           (DWORD)BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, x, 18, 64, 12});
-        g_items.push_back({id++, "BUTTON", text("Group"), (DWORD)BS_GROUPBOX | WS_GROUP, x, 34, 64, 56});
+                           BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, x, 18, 64, 12});
+        g_items.push_back({id++, "BUTTON", text("Group"), BS_GROUPBOX | WS_GROUP, x, 34, 64, 56});
         for (int r = 0; r < 3; r++)
             g_items.push_back({id++, "BUTTON", text("Radio " + std::to_string(r)),
-                               (DWORD)BS_AUTORADIOBUTTON | (r == 0 ? (DWORD)(WS_TABSTOP | WS_GROUP) : 0u), (INT)(x + 6),
+                               BS_AUTORADIOBUTTON | (r == 0 ? WS_TABSTOP | WS_GROUP : 0u), (INT)(x + 6),
                                (INT)(46 + r * 14), 54, 12});
     }
     for (int b = 0; b < 7; b++) {
         INT buttonId = b == 0 ? (INT)IDOK : b == 6 ? (INT)IDCANCEL : id++;
         LPCSTR label = b == 0 ? "OK" : b == 6 ? "Cancel" : text("Do " + std::to_string(b));
-        DWORD style = (b == 0 ? (DWORD)BS_DEFPUSHBUTTON | WS_GROUP : (DWORD)BS_PUSHBUTTON) | WS_TABSTOP;
+        DWORD style = (b == 0 ? BS_DEFPUSHBUTTON | WS_GROUP : BS_PUSHBUTTON) | WS_TABSTOP;
         g_items.push_back({buttonId, "BUTTON", label, style, (INT)(6 + b * 38), 98, 34, 14});
     }
     g_template = {};

@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         storedHash = value;
         FUZZ_CHECK(storedHash.size() > PasswordMaxLength && storedHash[0] == '$', "the stored value is a hash");
     }
-    const size_t typedBytes = size < PasswordMaxLength ? size : PasswordMaxLength;
+    const size_t typedBytes = size < (size_t)PasswordMaxLength ? size : (size_t)PasswordMaxLength;
     std::string typed((const char*)data, typedBytes);
     typed = typed.c_str(); // as a text box would hold it: up to the first zero
 

@@ -108,7 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int parsed = ToolParseOptions(argc, argv.data());
     FUZZ_CHECK(parsed == ToolOk || parsed == ToolUsage, "a command line is accepted or refused");
     FUZZ_CHECK(Entries(dir).empty(), "parsing writes nothing");
-    if (parsed != ToolOk || ToolOptions.help || !SmallRun(words)) return 0;
+    // an option that ends the tool at once (--help, --version, and any
+    // beginning of their names) makes no run: the tool's table says which
+    if (parsed != ToolOk || ToolOptions.endsTheRun || !SmallRun(words)) return 0;
 
     std::vector<std::string> outputs;
     for (const std::string* pattern : {&ToolOptions.png, &ToolOptions.indices, &ToolOptions.palette})
@@ -116,11 +118,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (int n = 1; n <= ToolSnapshotCount(); n++) outputs.push_back(ToolSnapshotName(*pattern, n));
     if (!ToolOptions.gif.empty()) outputs.push_back(ToolOptions.gif);
 
+    // the tool catches signals for its run: the fuzzer's own actions (its
+    // timeout's SIGALRM, its crash reports) are put back afterwards, and a
+    // stop that came during the run is delivered to them now
+    static struct sigaction before[_NSIG];
+    for (int signal = 1; signal < _NSIG; signal++) sigaction(signal, 0, &before[signal]);
     int code = MoirayRenderMain(argc, argv.data());
-    // the tool's stop signals back to their defaults, and one that came
-    // during the run delivered now
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
-    if (StopSignal) raise(StopSignal);
+    for (int signal = 1; signal < _NSIG; signal++)
+        if (signal != SIGKILL && signal != SIGSTOP) sigaction(signal, &before[signal], 0);
+    if (ToolStopSignal()) raise(ToolStopSignal());
     FUZZ_CHECK(code == ToolOk || code == ToolRunFailed, "a run ends with 0 or 1");
     // what is left is exactly the outputs asked for after a run that ended
     // well, and nothing after one that failed: no temporary file either

@@ -9,12 +9,14 @@ what=${1:-build}
 packages=(build-essential cmake pkg-config libsdl2-dev libxext-dev libxfixes-dev libxrandr-dev libfreetype-dev libfontconfig1-dev
           libpng-dev libgif-dev libcrypt-dev fonts-dejavu-core fonts-liberation
           libwayland-dev wayland-protocols libxkbcommon-dev) # the Wayland back end
+packages+=(xdg-utils) # at run time: xdg-open shows the help pages
 if [ "$what" = test ] || [ "$what" = bench ]; then
   packages+=(clang-format libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils imagemagick
              xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
              python3 man-db libxml2-utils desktop-file-utils xscreensaver xsecurelock procps valgrind
              twm xcompmgr
              dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi libnss-wrapper # xscreensaver-settings read by AT-SPI
+             lintian dpkg-dev file # the Debian package's test (scripts/package.sh)
              sway grim wtype swayidle xwayland # tests/wayland: a headless compositor, screenshots, keys, an idle daemon
              clang-14 libclang-rt-14-dev) # clang and libFuzzer: scripts/fuzz.sh
 fi

@@ -10,7 +10,9 @@
 # at once (libFuzzer's -fork=N), for the long runs on a machine of many cores.
 # The seeds of fuzz/corpus/<target>/ are only read; what the runs add is
 # kept in build-fuzz/corpus/<target>/, and findings go to
-# build-fuzz/findings/<target>/ with the line that replays them.
+# build-fuzz/findings/<target>/; the output names each finding with its
+# bytes (base64 and as text) and the line that replays it, so that a CI
+# log alone is enough to replay it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 total=${1:-60}
@@ -56,8 +58,17 @@ for t in "${targets[@]}"; do
         status=1
         echo "fuzz_$t FOUND SOMETHING (the log: $log):"
         grep -aE "fuzz check failed|ERROR:|SUMMARY:" "$log" | head -5 || true
+        # the input itself, so that the CI log alone replays it: base64, and
+        # the bytes as text (the command-line targets read one word a line)
         for f in "$findings"/*; do
-            [ -f "$f" ] && echo "  replay: $build/fuzz/fuzz_$t $f"
+            [ -f "$f" ] || continue
+            echo "  finding $(basename "$f"), $(wc -c <"$f") bytes:"
+            echo "    base64: $(base64 -w0 "$f")"
+            echo "    as text:"
+            head -c 1024 "$f" | cat -v | sed 's/^/      | /'
+            echo
+            echo "  replay: $build/fuzz/fuzz_$t $f"
+            echo "  or, from the log: echo '$(base64 -w0 "$f")' | base64 -d >finding && $build/fuzz/fuzz_$t finding"
         done
     fi
 done

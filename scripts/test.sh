@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds Moiray and runs every test: an optimised build with warnings as
 # errors, then a build with AddressSanitizer and UndefinedBehaviorSanitizer
-# (the window tests under Xvfb and sway and the kill and disk-full tests of
-# tests/crash run in the first build only), then a minute of fuzzing
+# (the window tests under Xvfb and sway, the kill and disk-full tests of
+# tests/crash and the Debian package's test run in the first build only),
+# then a minute of fuzzing
 # (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,7 +28,7 @@ echo "== optimised build"
 run_suite build-test "" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== sanitizer build"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp" \
-  run_suite build-sanitize "-LE x11|wayland|crash" -DCMAKE_BUILD_TYPE=Debug -DMOIRAY_SANITIZE=ON -DMOIRAY_BENCH=OFF
+  run_suite build-sanitize "-LE x11|wayland|crash|package" -DCMAKE_BUILD_TYPE=Debug -DMOIRAY_SANITIZE=ON -DMOIRAY_BENCH=OFF
 echo "== fuzzing (scripts/fuzz.sh: a clang build, then 60 s over all the targets)"
 bash scripts/fuzz.sh 60 || status=1
 exit $status

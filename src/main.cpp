@@ -76,7 +76,8 @@ static const char UsageText[] = "Usage: moiray [OPTIONS] [/s | /c]\n"
                                 "                       sdl): an X window, through Xwayland on a Wayland desktop\n"
                                 "  MOIRAY_SDL_PRESENT   shm: true colour, never the palette in the colormap;\n"
                                 "                       surface: SDL's window surface; palette: an 8-bit one\n"
-                                "  MOIRAY_DPI           the dialogs' density, 48 to 960 (digits only)\n"
+                                "  MOIRAY_DPI           the dialogs' density, 48 to 960, digits only (lowered where\n"
+                                "                       the setup dialog would not fit the primary monitor)\n"
                                 "  MOIRAY_HELPDIR       a folder of help pages looked in first\n"
                                 "\n"
                                 "Settings live in control.ini in $MOIRAY_WINDIR, else $XDG_CONFIG_HOME/moiray,\n"
@@ -85,7 +86,9 @@ static const char UsageText[] = "Usage: moiray [OPTIONS] [/s | /c]\n"
                                 "Exit codes: 0 the saver ended (input, the password); SIGTERM and SIGINT end it\n"
                                 "by the same signal after the clean-up; 1 setup ended, or the program could not\n"
                                 "run (no display, a bad variable or option, a window id that is not one or\n"
-                                "names no window); a second copy of the saver ends at once with 0.\n"
+                                "names no window, a protected saver whose password prompt could not be shown);\n"
+                                "a second copy of the saver (another one runs for the same control.ini; an open\n"
+                                "setup dialog does not count) says so and ends at once with 0.\n"
                                 "moiray-render draws the saver into image files without a display.\n";
 
 static void NoDisplay(const char* reason) { fprintf(stderr, "moiray: no display (%s)\n%s\n", reason, RenderPointer); }
@@ -150,6 +153,18 @@ int main(int argc, char** argv) {
     if ((!x11 || !*x11) && (!wayland || !*wayland)) {
         NoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
         return 1;
+    }
+    // One saver at a time on a desktop of its own; a host starts one copy
+    // per monitor, each in its own window, and they must all run. Only a
+    // saver takes the lock, so an open setup dialog does not keep a screen
+    // locker's saver from starting. A second saver ends here, before it
+    // opens a window: one mapped and gone again would take the keyboard
+    // focus from the running saver's unlock prompt. A desktop window
+    // (--window) locks nothing and is no screen saver: it neither waits for
+    // one that runs nor keeps one from starting.
+    if (!hosted && !inWindow && IsSaverCommand(commandLine) && PlatformPreviousInstance() != 0) {
+        fprintf(stderr, "moiray: another saver is running for %s; this one ends\n", PlatformWindowsDirectory());
+        return 0;
     }
     // The back end: Wayland's own for the saver where the compositor offers
     // a layer shell, else X11 (through Xwayland on a Wayland desktop).
@@ -236,13 +251,13 @@ int main(int argc, char** argv) {
         NoDisplay(reason && *reason ? reason : "the display could not be set up");
         return 1;
     }
-    // One saver at a time on a desktop of its own; a host starts one copy
-    // per monitor, each in its own window, and they must all run.
-    // A desktop window locks nothing and is no screen saver: it neither
-    // waits for one that runs nor keeps one from starting.
-    HINSTANCE previous = hosted || inWindow ? 0 : PlatformPreviousInstance();
+    // The dialogs' DPI, capped so that the setup dialog (the largest) fits
+    // the primary monitor: at 288 DPI on a 640x480 screen its OK would be
+    // off the screen.
+    PlatformFitDialogDpi(MAKEINTRESOURCE(DLG_SETUP));
     PlatformWatchEndingSignals();
-    INT code = SaverMain(instance, previous, commandLine.c_str(), 1);
+    // no previous instance: a second saver has ended above
+    INT code = SaverMain(instance, 0, commandLine.c_str(), 1);
     PlatformShutdown();
     // Ended by SIGTERM or SIGINT: by the same signal, now that all is
     // cleaned up, so that a daemon sees the end it asked for.

@@ -15,9 +15,9 @@
 
 static const DialogItemTemplate IdleItems[] = {
     {-1, "STATIC", "&Name:", SS_LEFT, 8, 10, 30, 10},
-    {101, "EDIT", "", WS_BORDER | WS_TABSTOP | (DWORD)ES_AUTOHSCROLL, 40, 8, 100, 12},
-    {IDOK, "BUTTON", "OK", (DWORD)BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 30, 30, 40, 14},
-    {IDCANCEL, "BUTTON", "Cancel", (DWORD)BS_PUSHBUTTON | WS_TABSTOP, 80, 30, 40, 14},
+    {101, "EDIT", "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 40, 8, 100, 12},
+    {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 30, 30, 40, 14},
+    {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 80, 30, 40, 14},
 };
 
 static const DialogTemplate IdleDialog = {

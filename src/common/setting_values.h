@@ -13,8 +13,12 @@
 // each setting.
 INT ReadSettingValue(LPCSTR section, LPCSTR key, INT defaultValue, INT low, INT high, LPCSTR file);
 
-// An on/off flag: any number but 0 is 1 ("PWProtected=-1" and "=40000" are
-// on), 0 is 0, and a text without a number gives the default. Called by
-// LoadSettings for PWProtected and by the password lock at each close
-// attempt, so the grab, the close attempt and the setup dialog agree.
+// An on/off flag, as a person may write one: "true", "yes" and "on" are 1,
+// "false", "no" and "off" are 0 (in any case, blanks around them allowed);
+// any number but 0 is 1 ("PWProtected=-1", "=40000" and "=0x1" are on: hex
+// after "0x" counts as decimal does), 0 is 0 ("0x0" too); any other text
+// gives the default, and a number is read as ReadSettingValue reads it
+// (anything after its digits is ignored). Called by LoadSettings for
+// PWProtected and by the password lock at each close attempt, so the grab,
+// the close attempt and the setup dialog agree.
 INT ReadFlagValue(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR file);

@@ -95,6 +95,15 @@ extern INT LockArmed;
 // saver window can take any input; AskPassword arms it too.
 void ArmLock();
 
+// Whether the lock can ask for its password, asked by CreateSaverWindow
+// after ArmLock and before the saver window exists (so before it grabs the
+// input): when a close attempt would ask (protection on, not in a host's
+// window), the prompt and the wrong-password notice must be able to show
+// (their templates, their font), or the saver would lock the screen with
+// no way out. 1 when they can or none is needed; 0 after one line on
+// stderr saying why.
+INT PromptReady();
+
 // The close attempt's question, asked by the saver window (DefaultSaverProc)
 // each time input would close a running saver; window is the saver window,
 // the owner of the prompt. Reads the protection flag from control.ini at

@@ -24,8 +24,8 @@ static INT PromptFailureSaid;
 static INT NoPasswordSaid;
 
 static INT ProtectionOn() {
-    // any number but 0 is protection on, as LoadSettings reads it for the
-    // grab and the setup dialog
+    // read by the flag's rule ("1", "yes", "0x1", ... are on), as LoadSettings
+    // reads it for the grab and the setup dialog
     return ReadFlagValue(SaverStrings.sectionName, SaverStrings.pwProtectedKey, 0, SaverStrings.fileName);
 }
 
@@ -33,6 +33,18 @@ void ArmLock() {
     if (LockArmed || !ProtectionOn()) return;
     char stored[PasswordValueCapacity];
     if (ReadStoredPassword(stored, sizeof stored) > 0) LockArmed = 1;
+}
+
+INT PromptReady() {
+    if (PlatformHosted() || (!LockArmed && !ProtectionOn())) return 1;
+    static const UINT templates[] = {DLG_GETPASSWORD, DLG_INVALIDPASSWORD};
+    for (UINT id : templates) {
+        char why[160];
+        if (PlatformDialogCanShow(MAKEINTRESOURCE(id), why, sizeof why)) continue;
+        fprintf(stderr, "moiray: the password prompt cannot be shown (%s); the saver does not start\n", why);
+        return 0;
+    }
+    return 1;
 }
 
 static void PromptFailed(const char* why) {
@@ -72,12 +84,16 @@ INT AskPassword(HWND window) {
 static void PromptStart(HWND dialog) {
     SendDlgItemMessage(dialog, IDC_PASSWORD_ICON, STM_SETICON, LoadIcon(0, IDI_EXCLAMATION), 0);
     SetWindowText(dialog, SaverName);
-    // centred on the primary monitor (the whole screen when it is one)
+    // centred on the primary monitor (the whole screen when it is one); a
+    // prompt larger than the monitor keeps its top-left corner on it, so
+    // that its caption and box are there to see
     RECT r, area;
     GetWindowRect(dialog, &r);
     SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
     INT left = (INT)((area.left + area.right) / 2 + (INT)(r.left - r.right) / 2);
     INT top = (INT)((area.top + area.bottom) / 2 + (INT)(r.top - r.bottom) / 2);
+    if (left < area.left) left = (INT)area.left;
+    if (top < area.top) top = (INT)area.top;
     MoveWindow(dialog, left, top, (INT)(r.right - r.left), (INT)(r.bottom - r.top), FALSE);
     PostMessage(GetDlgItem(dialog, IDC_PASSWORD), EM_LIMITTEXT, PasswordMaxLength, 0);
     ShowWindow(dialog, SW_SHOWNORMAL);

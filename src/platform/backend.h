@@ -14,13 +14,16 @@ enum InputKind {
     INPUT_KEYUP,
     INPUT_ACTIVATE,   // the program's window gained the focus of the windowing system
     INPUT_DEACTIVATE, // ... lost it
-    INPUT_CLOSE,      // a signal asked the program to close (sdl: SIGTERM, SIGINT)
+    INPUT_CLOSE,      // a signal asked the program to close (sdl: SIGTERM, SIGINT; a host destroyed its window)
     // The windowing system asked to close the program's window: a window
     // manager's close button or command, or another client's request
     // (X11: WM_DELETE_WINDOW). Not a signal: the top windows get the system
     // menu's Close, which a window may refuse (the saver window does).
     INPUT_CLOSEREQUEST,
-    INPUT_RESIZE, // x, y: the new width and height of the screen (a host's window was resized)
+    // x, y: the new width and height of the screen (a host's window was
+    // resized, or the saver window followed a change of the monitors; the
+    // same size when only the primary monitor moved)
+    INPUT_RESIZE,
 };
 
 struct InputEvent {
@@ -109,11 +112,20 @@ struct Backend {
     int (*primaryArea)(INT* x, INT* y, INT* width, INT* height);
     // The right password was typed at the unlock prompt: a back end whose
     // lock is the desktop session's own (Wayland's ext-session-lock) lets
-    // the session go now. Called by the prompt then and at no other time,
-    // so that a saver that ends otherwise (a signal, a crash) leaves the
-    // session locked. A null hook: there is nothing to let go (an X11
-    // grab ends with the program).
+    // the session go now. Called by the prompt then, and by a protected
+    // saver that finds as it starts, before its window exists, that its
+    // prompt could never be shown (no font: it ends with exit code 1 having
+    // locked nothing), and at no other time, so that a saver that ends
+    // otherwise (a signal, a crash) leaves the session locked. A null hook:
+    // there is nothing to let go (an X11 grab ends with the program).
     void (*unlockSession)();
+    // The size in pixels of the primary monitor, whatever window the program
+    // has (setup mode's window takes the dialog's size, so the screen says
+    // nothing of the monitor's): what the largest dialog must fit into, asked
+    // by PlatformFitDialogDpi. 1 with the size filled; 0 when the back end
+    // cannot tell (a null hook means the same), and the work area above is
+    // used.
+    int (*monitorSize)(INT* width, INT* height);
 };
 
 const Backend* HeadlessBackend();

@@ -6,6 +6,8 @@
 // (mode 24): the framebuffer holds one XRGB value per pixel.
 #pragma once
 
+#include <vector>
+
 #include "platform/win16.h"
 
 struct Display {
@@ -39,6 +41,26 @@ Display* DisplayGet();
 // the size of the dialog it hosts (Backend.hostWindow). 1 on success, 0
 // for a bad size or no memory (the display stays as it was).
 int DisplayResize(INT width, INT height);
+
+// A copy of part of the display in its own pixels (palette indices in modes
+// 4 and 8, so that palette animation goes on where they are put back; XRGB
+// in mode 24): what a pop-up window of a class with CS_SAVEBITS covers
+// while it shows, taken by the window system as the window appears and put
+// back as it goes (user/window.cpp).
+struct DisplayBits {
+    RECT rect = {0, 0, 0, 0}; // screen coordinates inside the display; empty: nothing kept
+    INT displayWidth = 0;     // the display as it was when they were taken:
+    INT displayHeight = 0;    // one resized since takes nothing back
+    int mode = 0;
+    std::vector<BYTE> pixels; // rect's rows one after the other
+};
+// Copy what rect (cut to the display) shows into bits. 0, and bits empty,
+// when none of it is on the display or there is no display.
+int DisplaySaveBits(const RECT* rect, DisplayBits* bits);
+// Put bits back where they were taken and mark their rows changed, then
+// empty them. 0 when nothing was written: bits empty, or the display has
+// another size or mode than when they were taken.
+int DisplayRestoreBits(DisplayBits* bits);
 
 // Mark rows [top, bottom) changed (the drawing calls do this).
 void DisplayMarkRows(INT top, INT bottom);

@@ -86,8 +86,10 @@ const Backend* PlatformBackend();
 // released), 0 when another program holds one; asking again is how a
 // caller retries, and keeps a grab it holds.
 int PlatformGrabInput(int on);
-// The right password was typed: the back end lets a session lock of the
-// desktop's own go (backend->unlockSession; nothing where there is none).
+// The right password was typed, or a protected saver found before it
+// showed anything that it could never ask for one (CreateSaverWindow: no
+// font for its prompt): the back end lets a session lock of the desktop's
+// own go (backend->unlockSession; nothing where there is none).
 void PlatformUnlockSession();
 // The screen's dots per inch, fixed by PlatformInit: MOIRAY_DPI when it
 // holds a whole number from 48 to 960 (any other value is reported on
@@ -95,11 +97,16 @@ void PlatformUnlockSession();
 // that range, else 96. 96 while the platform is not started. The GDI
 // reports it as LOGPIXELSX and LOGPIXELSY and sizes the stock font by it.
 INT PlatformDpi();
+// Lower the DPI to most (never raise it, nor below 48) for the rest of the
+// run; called by PlatformFitDialogDpi before any dialog opens.
+void PlatformLimitDpi(INT most);
 
 // Another copy of the program is running (an exclusive lock on a file in the
 // profile directory is held by another process). Returns the handle to pass
 // as the previous instance to SaverMain: 0 when this is the only copy. The
-// lock is taken by the first call and held until the process ends.
+// lock is taken by the first call and held until the process ends. Needs
+// only the profile directory, not a started platform: the program's main
+// asks it for the saver before the display opens, and only for the saver.
 HINSTANCE PlatformPreviousInstance();
 
 // The help page of context `context` of help file `file` (see WinHelp in
@@ -174,6 +181,21 @@ void PlatformSetStringTable(const StringResource* strings, int count);
 struct DialogTemplate;
 void PlatformRegisterDialog(LPCSTR name, const DialogTemplate* dialogTemplate);
 const DialogTemplate* PlatformFindDialog(LPCSTR name);
+// Whether DialogBox could build the dialog of a template now, asked before
+// anything depends on it (a protected saver asks it of its unlock prompt
+// before it grabs the input; setup mode asks why its dialog did not open):
+// the template is registered and its font can be made and measured. TRUE;
+// or FALSE with why (one phrase, cut to capacity) saying what is missing.
+BOOL PlatformDialogCanShow(LPCSTR templateName, char* why, INT capacity);
+// Cap the DPI so that the dialog of a template (the program's largest), with
+// its frame and caption, fits the primary monitor (the back end's
+// monitorSize, else the work area): at a DPI of 288 or 960 on a small
+// screen it would be larger than the screen. Lowers PlatformDpi step by
+// step, measuring the dialog in its font at each, to the highest that fits
+// (48 at the lowest); a template that is not registered or has no font
+// changes nothing. Called by the program's main once the templates are
+// registered, before any dialog or font is made. Returns the DPI now.
+INT PlatformFitDialogDpi(LPCSTR templateName);
 
 // ---- test switches --------------------------------------------------------
 // LocalAlloc fails once `successes` more allocations have succeeded; -1 never.

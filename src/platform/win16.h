@@ -295,27 +295,27 @@ enum : WORD {
 };
 
 // ---- window and class styles --------------------------------------------
-enum : DWORD {
-    WS_OVERLAPPED = 0x00000000UL,
-    WS_POPUP = 0x80000000UL,
-    WS_CHILD = 0x40000000UL,
-    WS_MINIMIZE = 0x20000000UL,
-    WS_VISIBLE = 0x10000000UL,
-    WS_DISABLED = 0x08000000UL,
-    WS_CLIPSIBLINGS = 0x04000000UL,
-    WS_CLIPCHILDREN = 0x02000000UL,
-    WS_MAXIMIZE = 0x01000000UL,
-    WS_CAPTION = 0x00C00000UL,
-    WS_BORDER = 0x00800000UL,
-    WS_DLGFRAME = 0x00400000UL,
-    WS_VSCROLL = 0x00200000UL,
-    WS_HSCROLL = 0x00100000UL,
-    WS_SYSMENU = 0x00080000UL,
-    WS_THICKFRAME = 0x00040000UL,
-    WS_GROUP = 0x00020000UL,
-    WS_TABSTOP = 0x00010000UL,
-};
-enum : DWORD { WS_EX_DLGMODALFRAME = 0x0001UL, WS_EX_NOPARENTNOTIFY = 0x0004UL, WS_EX_TOPMOST = 0x0008UL };
+inline constexpr DWORD WS_OVERLAPPED = 0x00000000UL;
+inline constexpr DWORD WS_POPUP = 0x80000000UL;
+inline constexpr DWORD WS_CHILD = 0x40000000UL;
+inline constexpr DWORD WS_MINIMIZE = 0x20000000UL;
+inline constexpr DWORD WS_VISIBLE = 0x10000000UL;
+inline constexpr DWORD WS_DISABLED = 0x08000000UL;
+inline constexpr DWORD WS_CLIPSIBLINGS = 0x04000000UL;
+inline constexpr DWORD WS_CLIPCHILDREN = 0x02000000UL;
+inline constexpr DWORD WS_MAXIMIZE = 0x01000000UL;
+inline constexpr DWORD WS_CAPTION = 0x00C00000UL;
+inline constexpr DWORD WS_BORDER = 0x00800000UL;
+inline constexpr DWORD WS_DLGFRAME = 0x00400000UL;
+inline constexpr DWORD WS_VSCROLL = 0x00200000UL;
+inline constexpr DWORD WS_HSCROLL = 0x00100000UL;
+inline constexpr DWORD WS_SYSMENU = 0x00080000UL;
+inline constexpr DWORD WS_THICKFRAME = 0x00040000UL;
+inline constexpr DWORD WS_GROUP = 0x00020000UL;
+inline constexpr DWORD WS_TABSTOP = 0x00010000UL;
+inline constexpr DWORD WS_EX_DLGMODALFRAME = 0x0001UL;
+inline constexpr DWORD WS_EX_NOPARENTNOTIFY = 0x0004UL;
+inline constexpr DWORD WS_EX_TOPMOST = 0x0008UL;
 enum : UINT {
     CS_VREDRAW = 0x0001,
     CS_HREDRAW = 0x0002,
@@ -733,7 +733,8 @@ INT MulDiv(INT number, INT numerator, INT denominator);
 // command ids of the standard buttons, and dialog results
 enum : WORD { IDOK = 1, IDCANCEL = 2 };
 // dialog styles
-enum : DWORD { DS_MODALFRAME = 0x0080UL, DS_SETFONT = 0x0040UL };
+inline constexpr DWORD DS_MODALFRAME = 0x0080UL;
+inline constexpr DWORD DS_SETFONT = 0x0040UL;
 // dialog messages
 enum : UINT { DM_GETDEFID = WM_USER + 0, DM_SETDEFID = WM_USER + 1 };
 enum : WORD { DC_HASDEFID = 0x534B }; // high word of DM_GETDEFID's result
@@ -753,19 +754,17 @@ enum : LRESULT {
 };
 
 // button styles, messages and notifications
-enum : DWORD {
-    BS_PUSHBUTTON = 0x00,
-    BS_DEFPUSHBUTTON = 0x01,
-    BS_CHECKBOX = 0x02,
-    BS_AUTOCHECKBOX = 0x03,
-    BS_RADIOBUTTON = 0x04,
-    BS_3STATE = 0x05,
-    BS_AUTO3STATE = 0x06,
-    BS_GROUPBOX = 0x07,
-    BS_AUTORADIOBUTTON = 0x09,
-    BS_TYPEMASK = 0x0F,
-    BS_LEFTTEXT = 0x20,
-};
+inline constexpr DWORD BS_PUSHBUTTON = 0x00;
+inline constexpr DWORD BS_DEFPUSHBUTTON = 0x01;
+inline constexpr DWORD BS_CHECKBOX = 0x02;
+inline constexpr DWORD BS_AUTOCHECKBOX = 0x03;
+inline constexpr DWORD BS_RADIOBUTTON = 0x04;
+inline constexpr DWORD BS_3STATE = 0x05;
+inline constexpr DWORD BS_AUTO3STATE = 0x06;
+inline constexpr DWORD BS_GROUPBOX = 0x07;
+inline constexpr DWORD BS_AUTORADIOBUTTON = 0x09;
+inline constexpr DWORD BS_TYPEMASK = 0x0F;
+inline constexpr DWORD BS_LEFTTEXT = 0x20;
 enum : UINT {
     BM_GETCHECK = WM_USER + 0,
     BM_SETCHECK = WM_USER + 1,
@@ -777,30 +776,26 @@ enum : WORD { BN_CLICKED = 0 };
 enum : UINT { BST_UNCHECKED = 0, BST_CHECKED = 1, BST_INDETERMINATE = 2 };
 
 // static styles and messages
-enum : DWORD {
-    SS_LEFT = 0x00,
-    SS_CENTER = 0x01,
-    SS_RIGHT = 0x02,
-    SS_ICON = 0x03,
-    SS_TYPEMASK = 0x0F,
-    SS_NOPREFIX = 0x80
-};
+inline constexpr DWORD SS_LEFT = 0x00;
+inline constexpr DWORD SS_CENTER = 0x01;
+inline constexpr DWORD SS_RIGHT = 0x02;
+inline constexpr DWORD SS_ICON = 0x03;
+inline constexpr DWORD SS_TYPEMASK = 0x0F;
+inline constexpr DWORD SS_NOPREFIX = 0x80;
 enum : UINT { STM_SETICON = WM_USER + 0, STM_GETICON = WM_USER + 1 };
 
 // edit styles, messages and notifications
-enum : DWORD {
-    ES_LEFT = 0x0000,
-    ES_CENTER = 0x0001,
-    ES_RIGHT = 0x0002,
-    ES_MULTILINE = 0x0004,
-    ES_UPPERCASE = 0x0008,
-    ES_LOWERCASE = 0x0010,
-    ES_PASSWORD = 0x0020,
-    ES_AUTOVSCROLL = 0x0040,
-    ES_AUTOHSCROLL = 0x0080,
-    ES_NOHIDESEL = 0x0100,
-    ES_READONLY = 0x0800,
-};
+inline constexpr DWORD ES_LEFT = 0x0000;
+inline constexpr DWORD ES_CENTER = 0x0001;
+inline constexpr DWORD ES_RIGHT = 0x0002;
+inline constexpr DWORD ES_MULTILINE = 0x0004;
+inline constexpr DWORD ES_UPPERCASE = 0x0008;
+inline constexpr DWORD ES_LOWERCASE = 0x0010;
+inline constexpr DWORD ES_PASSWORD = 0x0020;
+inline constexpr DWORD ES_AUTOVSCROLL = 0x0040;
+inline constexpr DWORD ES_AUTOHSCROLL = 0x0080;
+inline constexpr DWORD ES_NOHIDESEL = 0x0100;
+inline constexpr DWORD ES_READONLY = 0x0800;
 enum : UINT {
     EM_GETSEL = WM_USER + 0,
     EM_SETSEL = WM_USER + 1,
@@ -817,7 +812,8 @@ enum : WORD {
 };
 
 // scroll bars: styles, the bar of SetScrollPos and friends, and WM_HSCROLL codes
-enum : DWORD { SBS_HORZ = 0x0000, SBS_VERT = 0x0001 };
+inline constexpr DWORD SBS_HORZ = 0x0000;
+inline constexpr DWORD SBS_VERT = 0x0001;
 enum : INT { SB_HORZ = 0, SB_VERT = 1, SB_CTL = 2 };
 enum : WPARAM {
     SB_LINEUP = 0,
@@ -836,14 +832,12 @@ void SetScrollRange(HWND window, INT bar, INT minimum, INT maximum, BOOL redraw)
 void GetScrollRange(HWND window, INT bar, INT* minimum, INT* maximum);
 
 // combo box and list box: styles, messages, notifications
-enum : DWORD {
-    CBS_SIMPLE = 0x0001,
-    CBS_DROPDOWN = 0x0002,
-    CBS_DROPDOWNLIST = 0x0003,
-    CBS_AUTOHSCROLL = 0x0040,
-    CBS_SORT = 0x0100,
-    CBS_HASSTRINGS = 0x0200,
-};
+inline constexpr DWORD CBS_SIMPLE = 0x0001;
+inline constexpr DWORD CBS_DROPDOWN = 0x0002;
+inline constexpr DWORD CBS_DROPDOWNLIST = 0x0003;
+inline constexpr DWORD CBS_AUTOHSCROLL = 0x0040;
+inline constexpr DWORD CBS_SORT = 0x0100;
+inline constexpr DWORD CBS_HASSTRINGS = 0x0200;
 enum : UINT {
     CB_GETEDITSEL = WM_USER + 0,
     CB_LIMITTEXT = WM_USER + 1,
@@ -873,7 +867,8 @@ enum : WORD {
     CBN_EDITUPDATE = 6,
     CBN_DROPDOWN = 7,
 };
-enum : DWORD { LBS_NOTIFY = 0x0001, LBS_SORT = 0x0002 };
+inline constexpr DWORD LBS_NOTIFY = 0x0001;
+inline constexpr DWORD LBS_SORT = 0x0002;
 enum : UINT {
     LB_ADDSTRING = WM_USER + 1,
     LB_INSERTSTRING = WM_USER + 2,

@@ -12,7 +12,7 @@
 static const DWORD PasswordDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
 // A box for a password: masked, framed, a tab stop. The scrolling keeps a
 // password of the full 20 characters within the box whatever the font.
-static const DWORD PasswordBox = (DWORD)ES_PASSWORD | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
+static const DWORD PasswordBox = ES_PASSWORD | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
 
 static const DialogItemTemplate GetPasswordItems[] = {
     {-1, "STATIC",
@@ -21,8 +21,8 @@ static const DialogItemTemplate GetPasswordItems[] = {
      SS_LEFT, 31, 3, 140, 40},
     {IDC_PASSWORD_LABEL, "STATIC", "Password:", SS_LEFT, 31, 45, 40, 14},
     {IDC_PASSWORD, "EDIT", "", PasswordBox, 71, 45, 80, 14},
-    {IDOK, "BUTTON", "OK", (DWORD)BS_DEFPUSHBUTTON | WS_TABSTOP, 31, 66, 40, 14},
-    {IDCANCEL, "BUTTON", "Cancel", (DWORD)BS_PUSHBUTTON | WS_TABSTOP, 111, 66, 40, 14},
+    {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 31, 66, 40, 14},
+    {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 111, 66, 40, 14},
     {IDC_PASSWORD_ICON, "STATIC", "", SS_ICON, 3, 3, 32, 32},
 };
 
@@ -42,7 +42,7 @@ const DialogTemplate GetPasswordTemplate = {
 static const DialogItemTemplate InvalidPasswordItems[] = {
     {IDC_PASSWORD_ICON, "STATIC", "", SS_ICON, 3, 3, 0, 0},
     {-1, "STATIC", "Incorrect password;\n\nCheck your screen saver password and try again.", SS_LEFT, 40, 3, 130, 40},
-    {IDOK, "BUTTON", "OK", (DWORD)BS_DEFPUSHBUTTON | WS_TABSTOP, 70, 50, 40, 14},
+    {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 70, 50, 40, 14},
 };
 
 const DialogTemplate InvalidPasswordTemplate = {
@@ -65,9 +65,9 @@ static const DialogItemTemplate ChangePasswordItems[] = {
     {IDC_NEWPASSWORD, "EDIT", "", PasswordBox, 84, 21, 80, 14},
     {IDC_RETYPEPASSWORD_LABEL, "STATIC", "&Retype New Password:", SS_LEFT, 4, 39, 80, 14},
     {IDC_RETYPEPASSWORD, "EDIT", "", PasswordBox, 84, 39, 80, 14},
-    {IDOK, "BUTTON", "OK", (DWORD)BS_DEFPUSHBUTTON | WS_TABSTOP, 4, 59, 40, 14},
-    {IDC_PASSWORD_HELP, "BUTTON", "&Help", (DWORD)BS_PUSHBUTTON | WS_TABSTOP, 64, 59, 40, 14},
-    {IDCANCEL, "BUTTON", "Cancel", (DWORD)BS_PUSHBUTTON | WS_TABSTOP, 124, 59, 40, 14},
+    {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 4, 59, 40, 14},
+    {IDC_PASSWORD_HELP, "BUTTON", "&Help", BS_PUSHBUTTON | WS_TABSTOP, 64, 59, 40, 14},
+    {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 124, 59, 40, 14},
 };
 
 const DialogTemplate ChangePasswordTemplate = {

@@ -14,42 +14,42 @@
 #include "resources/resources.h"
 
 static const DWORD Mirror = WS_BORDER | WS_DISABLED;
-static const DWORD Bar = (DWORD)SBS_HORZ | WS_TABSTOP;
+static const DWORD Bar = SBS_HORZ | WS_TABSTOP;
 
 static const DialogItemTemplate SetupItems[] = {
     {IDC_RATE_MIRROR, "EDIT", 0, Mirror, 153, 32, 26, 12},
     {IDC_TYPE_MIRROR, "EDIT", 0, Mirror, 153, 48, 26, 12},
     {IDC_DELAY_MIRROR, "EDIT", 0, Mirror | ES_AUTOHSCROLL, 153, 64, 26, 12},
-    {IDOK, "BUTTON", "OK", (DWORD)BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, 239, 6, 46, 26},
-    {IDCANCEL, "BUTTON", "Cancel", (DWORD)BS_PUSHBUTTON | WS_TABSTOP, 239, 36, 46, 26},
+    {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, 239, 6, 46, 26},
+    {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 239, 36, 46, 26},
     {IDC_RATE_BAR, "SCROLLBAR", 0, Bar, 71, 32, 78, 12},
     {IDC_TYPE_BAR, "SCROLLBAR", 0, Bar, 71, 48, 78, 12},
     {IDC_DELAY_BAR, "SCROLLBAR", 0, Bar, 71, 64, 78, 12},
     {-1, "BUTTON", "Control Settings", BS_GROUPBOX, 4, 2, 180, 96},
     {-1, "BUTTON", "Password Options", BS_GROUPBOX, 188, 136, 97, 47},
-    {IDC_SETPASSWORD, "BUTTON", "&Set Password...", (DWORD)BS_PUSHBUTTON | WS_TABSTOP, 193, 163, 86, 15},
-    {IDC_PWPROTECTED, "BUTTON", "&Password Protected", (DWORD)BS_AUTOCHECKBOX | WS_TABSTOP, 195, 145, 77, 16},
+    {IDC_SETPASSWORD, "BUTTON", "&Set Password...", BS_PUSHBUTTON | WS_TABSTOP, 193, 163, 86, 15},
+    {IDC_PWPROTECTED, "BUTTON", "&Password Protected", BS_AUTOCHECKBOX | WS_TABSTOP, 195, 145, 77, 16},
     {IDC_WAVES_MIRROR, "EDIT", 0, Mirror, 153, 16, 26, 12},
     {IDC_WAVES_BAR, "SCROLLBAR", 0, Bar, 71, 16, 78, 12},
     {IDC_TWEAK_MIRROR, "EDIT", 0, Mirror | ES_AUTOHSCROLL, 153, 80, 26, 12},
     {IDC_TWEAK_BAR, "SCROLLBAR", 0, Bar, 71, 80, 78, 12},
     {-1, "BUTTON", "Effects", BS_GROUPBOX, 188, 2, 48, 130},
-    {IDC_RAMP, "BUTTON", "Ramp", (DWORD)BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 194, 15, 40, 16},
+    {IDC_RAMP, "BUTTON", "Ramp", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 194, 15, 40, 16},
     {IDC_FADE, "BUTTON", "Fade", BS_AUTORADIOBUTTON, 194, 34, 40, 16},
     {IDC_RANDOM, "BUTTON", "Random", BS_AUTORADIOBUTTON, 194, 91, 40, 16},
     {IDC_SMOOTH, "BUTTON", "Smooth", BS_AUTORADIOBUTTON, 194, 53, 40, 16},
     {IDC_COARSE, "BUTTON", "Coarse", BS_AUTORADIOBUTTON, 194, 72, 40, 16},
-    {IDC_SHIFTED, "BUTTON", "Shifted", (DWORD)BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP, 194, 110, 38, 13},
-    {IDC_PRESETS, "COMBOBOX", 0, (DWORD)CBS_DROPDOWN | CBS_SORT | WS_VSCROLL | WS_TABSTOP, 9, 111, 170, 132},
+    {IDC_SHIFTED, "BUTTON", "Shifted", BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP, 194, 110, 38, 13},
+    {IDC_PRESETS, "COMBOBOX", 0, CBS_DROPDOWN | CBS_SORT | WS_VSCROLL | WS_TABSTOP, 9, 111, 170, 132},
     {-1, "BUTTON", "Save/Restore Control Settings", BS_GROUPBOX, 4, 98, 180, 49},
-    {IDC_SAVEPRESET, "BUTTON", "Save Selection", (DWORD)BS_PUSHBUTTON | WS_TABSTOP, 9, 129, 84, 12},
-    {IDC_VIDEOMODE, "EDIT", 0, (DWORD)ES_MULTILINE | ES_READONLY | WS_BORDER, 3, 152, 180, 31},
-    {IDC_DELETEPRESET, "BUTTON", "Delete Selection", (DWORD)BS_PUSHBUTTON | WS_TABSTOP, 96, 129, 84, 12},
+    {IDC_SAVEPRESET, "BUTTON", "Save Selection", BS_PUSHBUTTON | WS_TABSTOP, 9, 129, 84, 12},
+    {IDC_VIDEOMODE, "EDIT", 0, ES_MULTILINE | ES_READONLY | WS_BORDER, 3, 152, 180, 31},
+    {IDC_DELETEPRESET, "BUTTON", "Delete Selection", BS_PUSHBUTTON | WS_TABSTOP, 96, 129, 84, 12},
     {-1, "STATIC", "Number of Waves", SS_RIGHT, 9, 17, 58, 12},
     {-1, "STATIC", "Animation Rate", SS_RIGHT, 9, 33, 58, 12},
     {-1, "STATIC", "Moiray Type", SS_RIGHT, 9, 49, 58, 12},
-    {-1, "STATIC", "Image Duration", (DWORD)SS_RIGHT | WS_GROUP, 9, 65, 58, 12},
-    {-1, "STATIC", "Palette Duration", (DWORD)SS_RIGHT | WS_GROUP, 9, 81, 58, 12},
+    {-1, "STATIC", "Image Duration", SS_RIGHT | WS_GROUP, 9, 65, 58, 12},
+    {-1, "STATIC", "Palette Duration", SS_RIGHT | WS_GROUP, 9, 81, 58, 12},
 };
 
 const DialogTemplate SetupDialogTemplate = {

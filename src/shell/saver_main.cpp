@@ -1,6 +1,9 @@
 // The saver's entry: the command line chooses saver or setup mode; around
 // both, the pen extensions and the help-key hook.
+#include <cstdio>
+
 #include "password/password.h"
+#include "platform/platform.h"
 #include "resources/resources.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
@@ -40,8 +43,10 @@ INT SaverMain(HINSTANCE instance, HINSTANCE previous, LPCSTR commandLine, INT sh
 
     INT exitCode = 0;
     switch (ChooseMode(commandLine)) {
-    case ModeSaver:
-        if (CreateSaverWindow(instance, previous)) {
+    case ModeSaver: {
+        INT made = CreateSaverWindow(instance, previous);
+        if (made < 0) exitCode = 1; // a lock that could not ask for its password
+        if (made > 0) {
             MSG msg = {};
             while (GetMessage(&msg, 0, 0, 0)) {
                 TranslateMessage(&msg);
@@ -50,6 +55,7 @@ INT SaverMain(HINSTANCE instance, HINSTANCE previous, LPCSTR commandLine, INT sh
             exitCode = (INT)msg.wParam;
         }
         break;
+    }
     case ModeSetupOwned: exitCode = RunSetupDialog(instance, 1); break;
     case ModeSetupUnowned: exitCode = RunSetupDialog(instance, 0); break;
     }
@@ -90,6 +96,15 @@ INT CreateSaverWindow(HINSTANCE instance, HINSTANCE previous) {
     LoadString(instance, IDS_SECTION, SaverStrings.sectionName, sizeof SaverStrings.sectionName);
     // A saver that starts locked stays locked, whatever becomes of control.ini.
     ArmLock();
+    // A lock that could not ask for the password would never open: such a
+    // saver does not start, before it has a window or a grab, and a session
+    // lock that the back end took as the platform started (Wayland's
+    // ext-session-lock, with nothing shown yet but black) is let go again,
+    // so that the saver ends having locked nothing.
+    if (!PromptReady()) {
+        PlatformUnlockSession();
+        return -1;
+    }
 
     INT width = GetSystemMetrics(SM_CXSCREEN);
     INT height = GetSystemMetrics(SM_CYSCREEN);
@@ -103,8 +118,14 @@ INT RunSetupDialog(HINSTANCE instance, INT owned) {
     if (proc == 0) return 0;
     HWND owner = owned ? GetActiveWindow() : 0;
     // The dialog's own result is not used: setup ends with 1 for OK and
-    // Cancel alike.
-    DialogBox(instance, MAKEINTRESOURCE(DLG_SETUP), owner, reinterpret_cast<DLGPROC>(proc));
+    // Cancel alike. A dialog that could not be made (no font for it, say)
+    // is said on stderr, since nothing shows on the screen.
+    if (DialogBox(instance, MAKEINTRESOURCE(DLG_SETUP), owner, reinterpret_cast<DLGPROC>(proc)) == -1) {
+        char why[160];
+        if (PlatformDialogCanShow(MAKEINTRESOURCE(DLG_SETUP), why, sizeof why))
+            snprintf(why, sizeof why, "its window could not be made");
+        fprintf(stderr, "moiray: the setup dialog cannot be shown (%s)\n", why);
+    }
     FreeProcInstance(proc);
     return 1;
 }

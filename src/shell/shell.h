@@ -25,12 +25,17 @@ extern INT ClosePending;
 // program's name, and the show command (ignored). "/s", "-s" or "s" run the
 // saver; "/c", "-c" or "c" the setup dialog owned by the active window;
 // anything else the setup dialog without owner. Returns the exit code: the
-// quit message's code in saver mode, RunSetupDialog's result in setup mode.
+// quit message's code in saver mode (0 when no window was made, 1 when the
+// lock could not have asked for its password), RunSetupDialog's result in
+// setup mode.
 INT SaverMain(HINSTANCE instance, HINSTANCE previous, LPCSTR commandLine, INT show);
 // Saver mode, from SaverMain: register the saver's window class and create
 // the top-most full-screen window. 1 when the window exists; 0 when another
 // copy runs, the class cannot be registered, or the window refuses creation
-// (the cursor in the bottom-right corner).
+// (the cursor in the bottom-right corner); -1 when protection is on and
+// the unlock prompt could not be shown (PromptReady said why), so that no
+// window or grab locks a screen that nothing could open: SaverMain then
+// ends with exit code 1.
 INT CreateSaverWindow(HINSTANCE instance, HINSTANCE previous);
 // Setup mode, from SaverMain: run the setup dialog modally, owned by the
 // active window when owned is 1. 1 when the dialog could be run, 0 when its

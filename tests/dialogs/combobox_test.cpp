@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/host_fixture.h"
 #include "platform/dialogs/dialog_template.h"
 #include "platform/dialogs/dialogs_internal.h"
-#include "platform/display.h"
-#include "support/harness.h"
 
 namespace {
 
@@ -27,21 +26,6 @@ const char* const Presets[] = {
 };
 const char* const SortedNames[] = {"Center Fire",  "Default",     "Inhale/Exhale", "Interfere", "Ripples",
                                    "Stressed Out", "This End Up", "Two for One",   "Wrinkles"};
-
-struct Command {
-    WPARAM id;
-    HWND control;
-    WORD notification;
-};
-std::vector<Command> g_commands;
-
-LRESULT ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COMMAND) {
-        g_commands.push_back(Command{wParam, (HWND)LOWORD(lParam), HIWORD(lParam)});
-        return 0;
-    }
-    return DefWindowProc(window, message, wParam, lParam);
-}
 
 void Quit(void*) { PostQuitMessage(0); }
 
@@ -75,31 +59,16 @@ std::string TextOf(HWND window) {
 
 std::string NameOf(const std::string& line) { return line.substr(0, line.find(" .....")); }
 
-class ComboBox : public PlatformTest {
+class ComboBox : public ControlHostTest {
 protected:
     void SetUp() override {
-        PlatformTest::SetUp();
+        ControlHostTest::SetUp();
         Start(96);
     }
-    void TearDown() override {
-        unsetenv("MOIRAY_DPI");
-        PlatformTest::TearDown();
-    }
-    // A platform at this DPI with a white top-level window at the screen's
-    // top left (client and screen coordinates are the same), and the dialog
-    // font of the setup dialog (8-point MS Sans Serif).
+    // A platform at this DPI with a white top-level window covering the
+    // screen, and the dialog font of the setup dialog (8-point MS Sans Serif).
     void Start(int dpi) {
-        setenv("MOIRAY_DPI", std::to_string(dpi).c_str(), 1);
-        StartPlatform(640, 480, DISPLAY_MODE_8);
-        g_commands.clear();
-        WNDCLASS wc = {};
-        wc.lpfnWndProc = ParentProc;
-        wc.hInstance = instance;
-        wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
-        wc.lpszClassName = "ComboParent";
-        ASSERT_TRUE(RegisterClass(&wc));
-        parent = CreateWindow("ComboParent", "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, 0, 0, instance, 0);
-        ASSERT_TRUE(parent);
+        StartHost(dpi, 640, 480);
         font = CreateFont(-MulDiv(8, dpi, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
         ASSERT_TRUE(font);
         clock = 0;
@@ -109,7 +78,7 @@ protected:
     HWND MakeCombo(DWORD style = CBS_DROPDOWN | CBS_SORT | WS_VSCROLL | WS_TABSTOP, INT x = 20, INT y = 30) {
         INT w = MulDiv(255, PlatformDpi(), 96), h = MulDiv(215, PlatformDpi(), 96);
         HWND combo =
-            CreateWindow("COMBOBOX", "", WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent, (HMENU)1019, instance, 0);
+            CreateWindow("COMBOBOX", "", WS_CHILD | WS_VISIBLE | style, x, y, w, h, host, (HMENU)1019, instance, 0);
         if (combo) SendMessage(combo, WM_SETFONT, font, 0);
         return combo;
     }
@@ -118,10 +87,10 @@ protected:
     }
     // The combo box's field (its "EDIT" child, id 1001).
     HWND Field(HWND combo) { return GetWindow(combo, GW_CHILD); }
-    // The dropped list: the popup owned by the parent window.
+    // The dropped list: the popup owned by the host window.
     HWND ListOf() {
         for (HWND h = GetWindow(GetDesktopWindow(), GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
-            if (GetWindow(h, GW_OWNER) == parent) return h;
+            if (GetWindow(h, GW_OWNER) == host) return h;
         return 0;
     }
     // Everything scripted so far happens, and the screen is painted.
@@ -177,11 +146,10 @@ protected:
     }
     int Count(WORD notification) const {
         int n = 0;
-        for (const Command& c : g_commands)
+        for (const ControlCommand& c : Heard())
             if (c.notification == notification && c.id == 1019) n++;
         return n;
     }
-    HWND parent = 0;
     HFONT font = 0;
     DWORD clock = 0;
 };
@@ -207,7 +175,7 @@ TEST_F(ComboBox, PresetsTakeTheirSortedPlaceIgnoringCase) {
 }
 
 TEST_F(ComboBox, WithoutSortLinesStayInTheOrderGiven) {
-    HWND combo = MakeCombo((DWORD)CBS_DROPDOWN | WS_VSCROLL);
+    HWND combo = MakeCombo(CBS_DROPDOWN | WS_VSCROLL);
     ASSERT_TRUE(combo);
     for (size_t i = 0; i < 9; i++) EXPECT_EQ(SendText(combo, CB_ADDSTRING, 0, Presets[i]), (LRESULT)i);
     for (INT i = 0; i < 9; i++) EXPECT_EQ(ComboLine(combo, i), Presets[i]);
@@ -365,8 +333,8 @@ TEST_F(ComboBox, UpAndDownPickTheNeighbouringLineAndTellTheDialog) {
     EXPECT_EQ(Count(CBN_SELCHANGE), 5);
     EXPECT_EQ(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0), 0);
     // the notification carries the combo box's id and handle
-    ASSERT_FALSE(g_commands.empty());
-    for (const Command& c : g_commands) EXPECT_EQ(c.control, combo);
+    ASSERT_FALSE(Heard().empty());
+    for (const ControlCommand& c : Heard()) EXPECT_EQ(c.control, combo);
 }
 
 TEST_F(ComboBox, AltDownAndF4OpenAndCloseTheList) {
@@ -381,7 +349,7 @@ TEST_F(ComboBox, AltDownAndF4OpenAndCloseTheList) {
     ASSERT_TRUE(list);
     EXPECT_TRUE(IsWindowVisible(list));
     EXPECT_EQ(GetFocus(), Field(combo)) << "the list never takes the focus";
-    EXPECT_EQ(GetActiveWindow(), parent);
+    EXPECT_EQ(GetActiveWindow(), host);
     RECT c, l;
     GetWindowRect(combo, &c);
     GetWindowRect(list, &l);
@@ -435,8 +403,8 @@ TEST_F(ComboBox, EnterKeepsTheHighlightedLineAndEscapeTheEarlierOne) {
 
 TEST_F(ComboBox, TheDialogHearsTheFocusComeAndGo) {
     HWND combo = MakeCombo();
-    HWND other = CreateWindow("BUTTON", "OK", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 300, 30, 60, 24, parent,
-                              (HMENU)IDOK, instance, 0);
+    HWND other = CreateWindow("BUTTON", "OK", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 300, 30, 60, 24, host, (HMENU)IDOK,
+                              instance, 0);
     ASSERT_TRUE(combo && other);
     AddPresets(combo);
     SetFocus(combo);
@@ -581,15 +549,15 @@ TEST_F(ComboBox, AChangeRepaintsOnlyTheComboBox) {
     AddPresets(combo);
     SetFocus(combo);
     Run();
-    // marks on the parent around the combo box, which only a repaint of the parent would wipe
-    HDC dc = GetDC(parent);
+    // marks on the host around the combo box, which only a repaint of the host would wipe
+    HDC dc = GetDC(host);
     HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
     RECT c;
     GetWindowRect(combo, &c);
     RECT marks[] = {{0, 0, 640, c.top}, {0, c.bottom, 640, 480}, {0, c.top, c.left, c.bottom}};
     for (const RECT& m : marks) FillRect(dc, &m, grey);
     DeleteObject(grey);
-    ReleaseDC(parent, dc);
+    ReleaseDC(host, dc);
     Key(VK_DOWN);
     SendMessage(combo, CB_SETCURSEL, 4, 0);
     Run();
@@ -621,13 +589,13 @@ TEST_F(ComboBox, HidingOrDestroyingTheComboBoxTakesItsListAlong) {
     ShowWindow(combo, SW_SHOW);
     EXPECT_TRUE(DestroyWindow(combo));
     EXPECT_FALSE(IsWindow(list));
-    // and the other way round: the parent's end takes the list first, then the combo box
+    // and the other way round: the host's end takes the list first, then the combo box
     combo = MakeCombo();
     ASSERT_TRUE(combo);
     list = ListOf();
     ASSERT_TRUE(list);
     SendMessage(combo, CB_SHOWDROPDOWN, TRUE, 0);
-    EXPECT_TRUE(DestroyWindow(parent));
+    EXPECT_TRUE(DestroyWindow(host));
     EXPECT_FALSE(IsWindow(list));
     EXPECT_FALSE(IsWindow(combo));
 }
@@ -693,10 +661,10 @@ enum : INT { PresetDialogId = 961, IdName = 200, IdPresets = 1019 };
 // the tab order, the preset box (its list hangs below the dialog), OK
 // (the default) and Cancel.
 const DialogItemTemplate PresetItems[] = {
-    {IdName, "EDIT", "", (DWORD)ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 9, 10, 100, 12},
-    {IdPresets, "COMBOBOX", "", (DWORD)CBS_DROPDOWN | CBS_SORT | WS_VSCROLL | WS_TABSTOP, 9, 30, 170, 132},
-    {IDOK, "BUTTON", "OK", (DWORD)BS_DEFPUSHBUTTON | WS_TABSTOP, 40, 60, 46, 14},
-    {IDCANCEL, "BUTTON", "Cancel", (DWORD)BS_PUSHBUTTON | WS_TABSTOP, 100, 60, 46, 14},
+    {IdName, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 9, 10, 100, 12},
+    {IdPresets, "COMBOBOX", "", CBS_DROPDOWN | CBS_SORT | WS_VSCROLL | WS_TABSTOP, 9, 30, 170, 132},
+    {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 40, 60, 46, 14},
+    {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 100, 60, 46, 14},
 };
 
 struct PresetRun {
@@ -750,7 +718,7 @@ protected:
         t.items = PresetItems;
         t.itemCount = (INT)(sizeof PresetItems / sizeof PresetItems[0]);
         PlatformRegisterDialog(MAKEINTRESOURCE(PresetDialogId), &t);
-        return DialogBox(instance, MAKEINTRESOURCE(PresetDialogId), parent, PresetDialogProc);
+        return DialogBox(instance, MAKEINTRESOURCE(PresetDialogId), host, PresetDialogProc);
     }
     void Press(DWORD at, WORD vk, WORD held = 0) {
         if (held) HeadlessKey(at, held, 1);
@@ -788,7 +756,7 @@ TEST_F(PresetDialog, KeysAndClicksReachTheBoxAndTheDialogKeepsItsOwn) {
         Press(10, VK_TAB);
         At(20, [this] {
             EXPECT_EQ(GetParent(GetFocus()), Box()) << "the box's field has the focus";
-            EXPECT_EQ(Count(CBN_SETFOCUS), 0) << "the dialog hears it, not the parent";
+            EXPECT_EQ(Count(CBN_SETFOCUS), 0) << "the dialog hears it, not the host";
         });
         DWORD t = 30;
         for (WORD vk : {'A', 'B', 'C', 'D', 'E'}) Press(t += 2, vk);
@@ -847,20 +815,20 @@ class ListBox : public ComboBox {
 protected:
     HWND MakeList(DWORD style, INT x = 20, INT y = 30, INT w = 200, INT h = 80) {
         HWND list =
-            CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent, (HMENU)77, instance, 0);
+            CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE | style, x, y, w, h, host, (HMENU)77, instance, 0);
         if (list) SendMessage(list, WM_SETFONT, font, 0);
         return list;
     }
     int ListCount(WORD notification) const {
         int n = 0;
-        for (const Command& c : g_commands)
+        for (const ControlCommand& c : Heard())
             if (c.notification == notification && c.id == 77) n++;
         return n;
     }
 };
 
 TEST_F(ListBox, SortedAndUnsortedLinesAndTheirErrors) {
-    HWND sorted = MakeList((DWORD)LBS_SORT | WS_BORDER);
+    HWND sorted = MakeList(LBS_SORT | WS_BORDER);
     HWND plain = MakeList(WS_BORDER, 250);
     ASSERT_TRUE(sorted && plain);
     for (size_t i = 0; i < 9; i++) {
@@ -928,7 +896,7 @@ TEST_F(ListBox, TheLinesShareOneHeapAndAFullOneGivesErrSpace) {
 }
 
 TEST_F(ListBox, ClicksAndKeysSelectAndNotify) {
-    HWND list = MakeList((DWORD)LBS_NOTIFY | WS_BORDER | WS_VSCROLL);
+    HWND list = MakeList(LBS_NOTIFY | WS_BORDER | WS_VSCROLL);
     ASSERT_TRUE(list);
     for (size_t i = 0; i < 9; i++) SendText(list, LB_ADDSTRING, 0, Presets[i]);
     Run();

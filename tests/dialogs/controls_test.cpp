@@ -3,54 +3,21 @@
 #include <cstdlib>
 #include <vector>
 
+#include "dialogs/host_fixture.h"
 #include "platform/dialogs/dialogs_internal.h"
-#include "platform/display.h"
-#include "support/harness.h"
 
 namespace {
 
 const uint32_t Black = 0x000000, White = 0xFFFFFF, Face = 0xC0C0C0, Shadow = 0x808080;
 
-struct Command {
-    HWND parent;
-    WPARAM id;
-    HWND control;
-    WORD notification;
-};
-std::vector<Command> g_commands;
-
-LRESULT ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COMMAND) {
-        g_commands.push_back(Command{window, wParam, (HWND)LOWORD(lParam), HIWORD(lParam)});
-        return 0;
-    }
-    return DefWindowProc(window, message, wParam, lParam);
-}
-
-class Controls : public PlatformTest {
+class Controls : public ControlHostTest {
 protected:
     void SetUp() override {
-        PlatformTest::SetUp();
+        ControlHostTest::SetUp();
         Start(96);
     }
-    void TearDown() override {
-        unsetenv("MOIRAY_DPI");
-        PlatformTest::TearDown();
-    }
     // A platform at this DPI with a white top-level window to draw into.
-    void Start(int dpi) {
-        setenv("MOIRAY_DPI", std::to_string(dpi).c_str(), 1);
-        StartPlatform(640, 480, DISPLAY_MODE_8);
-        g_commands.clear();
-        WNDCLASS wc = {};
-        wc.lpfnWndProc = ParentProc;
-        wc.hInstance = instance;
-        wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
-        wc.lpszClassName = "ControlsParent";
-        ASSERT_TRUE(RegisterClass(&wc));
-        parent = CreateWindow("ControlsParent", "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, 0, 0, instance, 0);
-        ASSERT_TRUE(parent);
-    }
+    void Start(int dpi) { StartHost(dpi, 400, 300); }
     // Everything that can happen now and later (scripted input) happens.
     void Run() {
         MSG m;
@@ -60,14 +27,13 @@ protected:
         }
     }
     HWND Child(LPCSTR cls, LPCSTR text, DWORD style, INT x, INT y, INT w, INT h, INT id) {
-        return CreateWindow(cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent, (HMENU)id, instance, 0);
+        return CreateWindow(cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, host, (HMENU)id, instance, 0);
     }
     void Click(DWORD at, INT x, INT y) {
         HeadlessMouseMove(at, x, y);
         HeadlessButton(at, 0, 1);
         HeadlessButton(at + 10, 0, 0);
     }
-    HWND parent = 0;
 };
 
 TEST_F(Controls, EveryClassOfTheTableIsRegistered) {
@@ -82,11 +48,11 @@ TEST_F(Controls, ControlNotifyTellsTheParentIdHandleAndCode) {
     HWND b = Child("BUTTON", "OK", BS_PUSHBUTTON, 10, 10, 60, 20, 321);
     ASSERT_TRUE(b);
     ControlNotify(b, 0x1234);
-    ASSERT_EQ(g_commands.size(), 1u);
-    EXPECT_EQ(g_commands[0].parent, parent);
-    EXPECT_EQ(g_commands[0].id, 321);
-    EXPECT_EQ(g_commands[0].control, b);
-    EXPECT_EQ(g_commands[0].notification, 0x1234);
+    ASSERT_EQ(Heard().size(), 1u);
+    EXPECT_EQ(Heard()[0].window, host);
+    EXPECT_EQ(Heard()[0].id, 321);
+    EXPECT_EQ(Heard()[0].control, b);
+    EXPECT_EQ(Heard()[0].notification, 0x1234);
 }
 
 TEST_F(Controls, LookLineFollowsTheDpi) {
@@ -115,14 +81,14 @@ TEST_F(Controls, LookButtonDrawsTheClassicBevel) {
     for (int dpi : {96, 192}) {
         Start(dpi);
         INT l = LookLine();
-        HDC dc = GetDC(parent);
+        HDC dc = GetDC(host);
         RECT r = {10, 10, 90, 40};
         LookButton(dc, &r, 0, 0);
         RECT p = {110, 10, 190, 40};
         LookButton(dc, &p, 1, 0);
         RECT d = {210, 10, 290, 40};
         LookButton(dc, &d, 0, 1);
-        ReleaseDC(parent, dc);
+        ReleaseDC(host, dc);
         EXPECT_EQ(DisplayPixel(10, 10), White) << dpi << ": corner left out";
         EXPECT_EQ(DisplayPixel(50, 10), Black) << dpi;
         EXPECT_EQ(DisplayPixel(50, 10 + l - 1), Black) << dpi << ": outline one line wide";
@@ -144,10 +110,10 @@ TEST_F(Controls, LookButtonDrawsTheClassicBevel) {
 }
 
 TEST_F(Controls, LookFocusRectIsDotted) {
-    HDC dc = GetDC(parent);
+    HDC dc = GetDC(host);
     RECT r = {20, 20, 60, 30};
     LookFocusRect(dc, &r);
-    ReleaseDC(parent, dc);
+    ReleaseDC(host, dc);
     EXPECT_EQ(DisplayPixel(20, 20), Black);
     EXPECT_EQ(DisplayPixel(21, 20), White);
     EXPECT_EQ(DisplayPixel(22, 20), Black);
@@ -158,14 +124,14 @@ TEST_F(Controls, LookFocusRectIsDotted) {
 }
 
 TEST_F(Controls, LookMarksShowTheirCheck) {
-    HDC dc = GetDC(parent);
+    HDC dc = GetDC(host);
     RECT box = {10, 10, 100, 30};
     INT textLeft = LookCheckMark(dc, &box, 1, 1);
     RECT radio = {10, 40, 100, 60};
     INT radioLeft = LookRadioMark(dc, &radio, 1, 1);
     RECT emptyRadio = {10, 70, 100, 90};
     LookRadioMark(dc, &emptyRadio, 0, 1);
-    ReleaseDC(parent, dc);
+    ReleaseDC(host, dc);
     EXPECT_GT(textLeft, 10 + 8);
     EXPECT_LT(textLeft, 10 + 30);
     EXPECT_EQ(radioLeft, textLeft) << "both marks are of one size";
@@ -183,12 +149,12 @@ TEST_F(Controls, LookMarksShowTheirCheck) {
 }
 
 TEST_F(Controls, LookArrowPointsItsWay) {
-    HDC dc = GetDC(parent);
+    HDC dc = GetDC(host);
     RECT up = {0, 100, 16, 116}, down = {20, 100, 36, 116}, grey = {40, 100, 56, 116};
     LookArrow(dc, &up, 0, 1);
     LookArrow(dc, &down, 1, 1);
     LookArrow(dc, &grey, 1, 0);
-    ReleaseDC(parent, dc);
+    ReleaseDC(host, dc);
     // the first black row of each: narrow at the tip
     auto rowWidth = [](INT left, INT y, uint32_t ink) {
         INT n = 0;
@@ -214,9 +180,9 @@ TEST_F(Controls, PushButtonClicksOnlyWhenReleasedInside) {
     HeadlessMouseMove(110, 300, 200);
     HeadlessButton(120, 0, 0);
     Run();
-    ASSERT_EQ(g_commands.size(), 1u);
-    EXPECT_EQ(g_commands[0].id, 7);
-    EXPECT_EQ(g_commands[0].notification, BN_CLICKED);
+    ASSERT_EQ(Heard().size(), 1u);
+    EXPECT_EQ(Heard()[0].id, 7);
+    EXPECT_EQ(Heard()[0].notification, BN_CLICKED);
     EXPECT_EQ(GetCapture(), 0) << "the capture ends with the button";
     EXPECT_EQ(GetFocus(), b) << "a click gives the button the focus";
 }
@@ -252,7 +218,7 @@ TEST_F(Controls, PushButtonLooksPressedWhileHeldInside) {
     EXPECT_FALSE(outside.state & 0x0004) << "raised again when the pointer leaves";
     EXPECT_EQ(outside.capture, b) << "still captured";
     EXPECT_EQ(outside.face, White);
-    EXPECT_TRUE(g_commands.empty());
+    EXPECT_TRUE(Heard().empty());
 }
 
 TEST_F(Controls, SpacePressesTheFocusedButton) {
@@ -261,12 +227,12 @@ TEST_F(Controls, SpacePressesTheFocusedButton) {
     HeadlessKey(10, VK_SPACE, 1);
     HeadlessKey(20, VK_SPACE, 0);
     Run();
-    ASSERT_EQ(g_commands.size(), 1u);
-    EXPECT_EQ(g_commands[0].id, 9);
+    ASSERT_EQ(Heard().size(), 1u);
+    EXPECT_EQ(Heard()[0].id, 9);
 }
 
 TEST_F(Controls, AutomaticCheckBoxToggles) {
-    HWND c = Child("BUTTON", "&Sound", (DWORD)BS_AUTOCHECKBOX | WS_TABSTOP, 20, 20, 120, 20, 11);
+    HWND c = Child("BUTTON", "&Sound", BS_AUTOCHECKBOX | WS_TABSTOP, 20, 20, 120, 20, 11);
     EXPECT_EQ(SendMessage(c, BM_GETCHECK, 0, 0), BST_UNCHECKED);
     Click(10, 80, 30); // on its text
     Run();
@@ -274,7 +240,7 @@ TEST_F(Controls, AutomaticCheckBoxToggles) {
     Click(100, 25, 30); // on its box
     Run();
     EXPECT_EQ(SendMessage(c, BM_GETCHECK, 0, 0), BST_UNCHECKED);
-    EXPECT_EQ(g_commands.size(), 2u);
+    EXPECT_EQ(Heard().size(), 2u);
     SendMessage(c, BM_SETCHECK, BST_CHECKED, 0);
     EXPECT_EQ(SendMessage(c, BM_GETCHECK, 0, 0), BST_CHECKED);
     SendMessage(c, BM_SETCHECK, BST_INDETERMINATE, 0);
@@ -282,10 +248,10 @@ TEST_F(Controls, AutomaticCheckBoxToggles) {
 }
 
 TEST_F(Controls, AutomaticRadioButtonsUncheckTheirGroupOnly) {
-    HWND a = Child("BUTTON", "A", (DWORD)BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 20, 20, 100, 20, 21);
+    HWND a = Child("BUTTON", "A", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 20, 20, 100, 20, 21);
     HWND b = Child("BUTTON", "B", BS_AUTORADIOBUTTON, 20, 40, 100, 20, 22);
     HWND c = Child("BUTTON", "C", BS_AUTORADIOBUTTON, 20, 60, 100, 20, 23);
-    HWND d = Child("BUTTON", "D", (DWORD)BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 20, 80, 100, 20, 24);
+    HWND d = Child("BUTTON", "D", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 20, 80, 100, 20, 24);
     // template order: first on top
     for (HWND h : {a, b, c, d}) SetWindowPos(h, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     SendMessage(a, BM_SETCHECK, 1, 0);
@@ -296,8 +262,8 @@ TEST_F(Controls, AutomaticRadioButtonsUncheckTheirGroupOnly) {
     EXPECT_EQ(SendMessage(b, BM_GETCHECK, 0, 0), 1);
     EXPECT_EQ(SendMessage(c, BM_GETCHECK, 0, 0), 0);
     EXPECT_EQ(SendMessage(d, BM_GETCHECK, 0, 0), 1) << "the next group keeps its check";
-    ASSERT_EQ(g_commands.size(), 1u);
-    EXPECT_EQ(g_commands[0].id, 22);
+    ASSERT_EQ(Heard().size(), 1u);
+    EXPECT_EQ(Heard()[0].id, 22);
 }
 
 TEST_F(Controls, GroupBoxLetsClicksThrough) {

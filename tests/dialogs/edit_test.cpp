@@ -8,65 +8,40 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/host_fixture.h"
 #include "platform/dialogs/dialog_template.h"
-#include "platform/display.h"
-#include "support/harness.h"
 
 namespace {
 
 const uint32_t Black = 0x000000, White = 0xFFFFFF, Grey = 0x808080, Navy = 0x000080;
 const DWORD Framed = WS_BORDER; // a DWORD, so that the styles combine with it
 
-struct Told {
-    WPARAM id;
-    HWND control;
-    WORD code;
-};
-std::vector<Told> g_told;
 HWND g_tabTarget = 0; // where Tab on the host puts the focus, as a dialog's navigation would
-
-LRESULT HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COMMAND) {
-        g_told.push_back(Told{wParam, (HWND)LOWORD(lParam), HIWORD(lParam)});
-        return 0;
-    }
-    if (message == WM_KEYDOWN && wParam == VK_TAB && g_tabTarget) {
-        SetFocus(g_tabTarget);
-        return 0;
-    }
-    return DefWindowProc(window, message, wParam, lParam);
-}
 
 enum : int { Shift = 1, Ctrl = 2 };
 
-class EditTest : public PlatformTest {
+class EditTest : public ControlHostTest {
 public:
     void SetUp() override {
-        PlatformTest::SetUp();
+        ControlHostTest::SetUp();
         Start(96);
     }
     void TearDown() override {
         if (font) DeleteObject(font);
         font = 0;
-        unsetenv("MOIRAY_DPI");
-        PlatformTest::TearDown();
+        ControlHostTest::TearDown();
     }
     // A platform at this DPI, a white host window and the dialogs' 8-point font.
     void Start(int dpi) {
         if (font) DeleteObject(font);
         font = 0;
-        setenv("MOIRAY_DPI", std::to_string(dpi).c_str(), 1);
-        StartPlatform(640, 480, DISPLAY_MODE_8);
-        g_told.clear();
         g_tabTarget = 0;
-        WNDCLASS wc = {};
-        wc.lpfnWndProc = HostProc;
-        wc.hInstance = instance;
-        wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
-        wc.lpszClassName = "EditHost";
-        ASSERT_TRUE(RegisterClass(&wc));
-        host = CreateWindow("EditHost", "", WS_POPUP | WS_VISIBLE, 0, 0, Px(400), Px(300), 0, 0, instance, 0);
-        ASSERT_TRUE(host);
+        StartHost(dpi, MulDiv(400, dpi, 96), MulDiv(300, dpi, 96),
+                  [](HWND, UINT message, WPARAM wParam, LPARAM, LRESULT*) {
+                      if (message != WM_KEYDOWN || wParam != VK_TAB || !g_tabTarget) return 0;
+                      SetFocus(g_tabTarget);
+                      return 1;
+                  });
         font = CreateFont(-MulDiv(8, PlatformDpi(), 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0,
                           "MS Sans Serif");
         ASSERT_TRUE(font);
@@ -81,14 +56,6 @@ public:
         SendMessage(e, WM_SETFONT, font, 0);
         Drain();
         return e;
-    }
-    // Everything that is there now (scripted input due, paints, due timers).
-    void Drain() {
-        MSG m;
-        while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-        }
     }
     void Press(WORD vk, int mods = 0) {
         DWORD t = HeadlessClock();
@@ -144,7 +111,7 @@ public:
     }
     static int Count(WORD code) {
         int n = 0;
-        for (const Told& t : g_told) n += t.code == code;
+        for (const ControlCommand& t : Heard()) n += t.notification == code;
         return n;
     }
     // The box's pixels, row by row, as the display shows them.
@@ -210,7 +177,6 @@ public:
         return bands;
     }
 
-    HWND host = 0;
     HFONT font = 0;
 };
 
@@ -233,7 +199,7 @@ TEST_F(EditTest, TheLimitRefusesEveryCharacterPastItWithMaxText) {
         HWND box = Box(Framed | ES_AUTOHSCROLL, 10, 10, 300, 20);
         SendMessage(box, EM_LIMITTEXT, c.limit, 0);
         SetFocus(box);
-        g_told.clear();
+        Heard().clear();
         Type(c.typed);
         int kept = (int)strlen(c.kept), refused = (int)strlen(c.typed) - kept;
         EXPECT_EQ(Text(box), c.kept) << c.limit;
@@ -248,7 +214,7 @@ TEST_F(EditTest, AtTheLimitASelectedCharacterCanStillBeReplaced) {
     SendMessage(box, EM_LIMITTEXT, 20, 0);
     SetFocus(box);
     Type("abcdefghijklmnopqrst");
-    g_told.clear();
+    Heard().clear();
     Press(VK_LEFT, Shift);
     Type("Z");
     EXPECT_EQ(Text(box), "abcdefghijklmnopqrsZ");
@@ -330,11 +296,11 @@ TEST_F(EditTest, EveryChangeOfTheTextTellsEnChangeAndNothingElseDoes) {
         {"a control character", [](EditTest* t, HWND) { t->Type("\t\x1b"); }, "", 0},
     };
     for (const Step& s : steps) {
-        g_told.clear();
+        Heard().clear();
         s.act(this, box);
         EXPECT_EQ(Text(box), s.text) << s.what;
         EXPECT_EQ(Count(EN_CHANGE), s.changes) << s.what;
-        for (const Told& t : g_told) {
+        for (const ControlCommand& t : Heard()) {
             EXPECT_EQ(t.id, 33u) << s.what;
             EXPECT_EQ(t.control, box) << s.what;
         }
@@ -343,12 +309,12 @@ TEST_F(EditTest, EveryChangeOfTheTextTellsEnChangeAndNothingElseDoes) {
 
 TEST_F(EditTest, FocusComesAndGoesWithSetFocusAndKillFocus) {
     HWND box = Box(Framed, 10, 10, 200, 20);
-    g_told.clear();
+    Heard().clear();
     SetFocus(box);
     SetFocus(host);
-    ASSERT_EQ(g_told.size(), 2u);
-    EXPECT_EQ(g_told[0].code, EN_SETFOCUS);
-    EXPECT_EQ(g_told[1].code, EN_KILLFOCUS);
+    ASSERT_EQ(Heard().size(), 2u);
+    EXPECT_EQ(Heard()[0].notification, EN_SETFOCUS);
+    EXPECT_EQ(Heard()[1].notification, EN_KILLFOCUS);
     EXPECT_EQ(SendMessage(box, WM_GETDLGCODE, 0, 0), DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS);
 }
 
@@ -486,7 +452,7 @@ TEST_F(EditTest, PastingInsertsTheFirstLineCutToTheLimit) {
         SetFocus(box);
         SendMessage(box, EM_SETSEL, 0, MAKELPARAM(c.selStart, c.selEnd));
         HeadlessSetClipboard(c.clipboard);
-        g_told.clear();
+        Heard().clear();
         Press('V', Ctrl);
         EXPECT_EQ(Text(box), c.after) << c.clipboard;
         EXPECT_EQ(Count(EN_MAXTEXT), c.maxText) << c.clipboard;
@@ -692,7 +658,7 @@ TEST_F(EditTest, AReadOnlyBoxTakesTheFocusAndCopiesButRefusesEveryChange) {
     Click(box, Px(60), Px(10));
     ASSERT_EQ(GetFocus(), box);
     HeadlessSetClipboard("other");
-    g_told.clear();
+    Heard().clear();
     Type("x");
     Press(VK_BACK);
     Press(VK_DELETE);
@@ -724,7 +690,7 @@ TEST_F(EditTest, ADisabledBoxShowsGreyTextAndAClickDoesNotFocusIt) {
 TEST_F(EditTest, WithoutAutoScrollTextPastTheWidthIsRefusedAndWithItTheCaretStaysInSight) {
     HWND fixed = Box(Framed, 10, 10, 80, 20);
     SetFocus(fixed);
-    g_told.clear();
+    Heard().clear();
     Type("WWWWWWWWWWWWWWWWWWWWWWWWW");
     int kept = (int)Text(fixed).size();
     EXPECT_GT(kept, 0);
@@ -734,7 +700,7 @@ TEST_F(EditTest, WithoutAutoScrollTextPastTheWidthIsRefusedAndWithItTheCaretStay
 
     HWND scrolling = Box(Framed | ES_AUTOHSCROLL, 10, 40, 80, 20);
     SetFocus(scrolling);
-    g_told.clear();
+    Heard().clear();
     Type("WWWWWWWWWWWWWWWWWWWWWWWWW");
     EXPECT_EQ(Text(scrolling).size(), 25u);
     EXPECT_EQ(Count(EN_MAXTEXT), 0);
@@ -764,7 +730,7 @@ TEST_F(EditTest, AMultiLineReadOnlyBoxWrapsItsTextIntoLinesClippedToTheBox) {
     RECT r;
     GetWindowRect(multi, &r);
     for (INT x = (INT)(r.left - 2); x < r.right + 2; x++) EXPECT_EQ(DisplayPixel(x, r.bottom), White) << x;
-    g_told.clear();
+    Heard().clear();
     SetFocus(multi);
     Type("x");
     EXPECT_EQ(Text(multi), text);
@@ -802,14 +768,14 @@ TEST_F(EditTest, InAMultiLineBoxTheCaretKeysFollowTheLines) {
 enum : INT { IdName = 101, IdPassword = 102 };
 
 const DialogItemTemplate EditDialogItems[] = {
-    {IdName, "EDIT", "", (DWORD)WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 8, 8, 100, 12},
-    {IdPassword, "EDIT", "", (DWORD)WS_BORDER | ES_PASSWORD | ES_AUTOHSCROLL | WS_TABSTOP, 8, 24, 100, 12},
-    {IDOK, "BUTTON", "OK", (DWORD)BS_DEFPUSHBUTTON | WS_TABSTOP, 8, 44, 40, 14},
-    {IDCANCEL, "BUTTON", "Cancel", (DWORD)BS_PUSHBUTTON | WS_TABSTOP, 56, 44, 40, 14},
+    {IdName, "EDIT", "", WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 8, 8, 100, 12},
+    {IdPassword, "EDIT", "", WS_BORDER | ES_PASSWORD | ES_AUTOHSCROLL | WS_TABSTOP, 8, 24, 100, 12},
+    {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 8, 44, 40, 14},
+    {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 56, 44, 40, 14},
 };
 
 struct EditDialogRun {
-    std::vector<Told> heard;
+    std::vector<ControlCommand> heard;
     std::string name, password;
     DWORD nameSel = 0;
 } g_run;
@@ -818,7 +784,7 @@ BOOL EditDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG: SendDlgItemMessage(dialog, IdName, EM_LIMITTEXT, 3, 0); return TRUE;
     case WM_COMMAND: {
-        g_run.heard.push_back(Told{wParam, (HWND)LOWORD(lParam), HIWORD(lParam)});
+        g_run.heard.push_back(ControlCommand{dialog, wParam, (HWND)LOWORD(lParam), HIWORD(lParam)});
         if (wParam != IDOK && wParam != IDCANCEL) return TRUE;
         char text[64];
         GetDlgItemText(dialog, IdName, text, sizeof text);
@@ -863,10 +829,10 @@ TEST_F(EditTest, InADialogTheBoxesTakeTypingTabSelectsAllAndEnterEndsIt) {
     EXPECT_EQ(g_run.password, "pw");
     EXPECT_EQ(g_run.nameSel, (DWORD)MAKELONG(0, 3));
     int nameChanges = 0, passwordChanges = 0, maxText = 0;
-    for (const Told& h : g_run.heard) {
-        nameChanges += h.id == IdName && h.code == EN_CHANGE;
-        passwordChanges += h.id == IdPassword && h.code == EN_CHANGE;
-        maxText += h.id == IdName && h.code == EN_MAXTEXT;
+    for (const ControlCommand& h : g_run.heard) {
+        nameChanges += h.id == IdName && h.notification == EN_CHANGE;
+        passwordChanges += h.id == IdPassword && h.notification == EN_CHANGE;
+        maxText += h.id == IdName && h.notification == EN_MAXTEXT;
     }
     EXPECT_EQ(nameChanges, 3);
     EXPECT_EQ(passwordChanges, 2);

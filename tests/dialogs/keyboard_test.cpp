@@ -258,8 +258,8 @@ TEST_F(Keyboard, LettersGoToAControlThatWantsCharacters) {
     ASSERT_TRUE(RegisterClass(&wc));
     static const DialogItemTemplate items[] = {
         {1, "Typing", "", WS_TABSTOP, 4, 4, 60, 12},
-        {IdSound, "BUTTON", "&Sound", (DWORD)BS_AUTOCHECKBOX | WS_TABSTOP, 4, 20, 60, 12},
-        {IDOK, "BUTTON", "OK", (DWORD)BS_DEFPUSHBUTTON | WS_TABSTOP, 4, 36, 40, 14},
+        {IdSound, "BUTTON", "&Sound", BS_AUTOCHECKBOX | WS_TABSTOP, 4, 20, 60, 12},
+        {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 4, 36, 40, 14},
     };
     static DialogTemplate t = {
         WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 0, 100, 60, "Typing", "MS Sans Serif", 8, items, 3};
@@ -280,6 +280,63 @@ TEST_F(Keyboard, LettersGoToAControlThatWantsCharacters) {
     EXPECT_STREQ(typed, "s");
     EXPECT_EQ(soundAfterS, 0u);
     EXPECT_EQ(soundAfterAltS, 1u);
+}
+
+// A control of its own that answers DLGC_HASSETSEL and writes down each
+// message with EM_SETSEL's number, which is not an edit control's message
+// to it.
+int g_setSelHeard;
+LRESULT SelectingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_GETDLGCODE) return DLGC_HASSETSEL | DLGC_WANTCHARS;
+    if (m == EM_SETSEL) g_setSelHeard++;
+    return DefWindowProc(w, m, wp, lp);
+}
+
+TEST_F(Keyboard, TabSelectsTheTextOfEditControlsAndSendsOthersNoSelection) {
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = SelectingProc;
+    wc.lpszClassName = "Selecting";
+    ASSERT_TRUE(RegisterClass(&wc));
+    enum : INT { IdSelecting = 201, IdEdit = 202, IdCombo = 203 };
+    static const DialogItemTemplate items[] = {
+        {IdSound, "BUTTON", "&Sound", BS_AUTOCHECKBOX | WS_TABSTOP, 4, 4, 60, 12},
+        {IdSelecting, "Selecting", "", WS_TABSTOP, 4, 20, 60, 12},
+        {IdEdit, "EDIT", "abc", WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 4, 36, 60, 12},
+        {IdCombo, "COMBOBOX", "", CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP, 4, 52, 60, 60},
+        {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 70, 4, 40, 14},
+    };
+    static DialogTemplate t = {
+        WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 0, 120, 80, "Selecting", "MS Sans Serif", 8, items, 5};
+    PlatformRegisterDialog(MAKEINTRESOURCE(902), &t);
+    g_setSelHeard = 0;
+    static int heardAtControl;
+    static DWORD editSel, comboSel;
+    static char comboText[16];
+    At(50, [] {
+        HWND combo = GetDlgItem(Seen().dialog, IdCombo);
+        SendMessage(combo, CB_LIMITTEXT, 3, 0);
+        SetWindowText(GetWindow(combo, GW_CHILD), "ab");
+    });
+    Press(100, VK_TAB);
+    At(150, [] { heardAtControl = g_setSelHeard; });
+    Press(200, VK_TAB);
+    At(250, [] { editSel = (DWORD)SendDlgItemMessage(Seen().dialog, IdEdit, EM_GETSEL, 0, 0); });
+    Press(300, VK_TAB);
+    At(350, [] { comboSel = (DWORD)SendDlgItemMessage(Seen().dialog, IdCombo, CB_GETEDITSEL, 0, 0); });
+    // typing replaces the selected field, up to the limit
+    Press(400, 'X');
+    Press(410, 'Y');
+    Press(420, 'Z');
+    Press(430, 'W');
+    At(500, [] {
+        GetWindowText(GetWindow(GetDlgItem(Seen().dialog, IdCombo), GW_CHILD), comboText, sizeof comboText);
+        EndDialog(Seen().dialog, 0);
+    });
+    EXPECT_EQ(DialogBox(instance, MAKEINTRESOURCE(902), 0, TestDialogProc), 0);
+    EXPECT_EQ(heardAtControl, 0) << "a control that is no edit control hears no EM_SETSEL";
+    EXPECT_EQ(editSel, (DWORD)MAKELONG(0, 3)) << "the edit control's text is all selected";
+    EXPECT_EQ(comboSel, (DWORD)MAKELONG(0, 2)) << "so is the combo box's field";
+    EXPECT_STREQ(comboText, "xyz") << "which keeps its limit";
 }
 
 } // namespace

@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/host_fixture.h"
 #include "platform/dialogs/dialogs_internal.h"
-#include "platform/display.h"
-#include "support/harness.h"
 
 namespace {
 
@@ -39,12 +38,14 @@ INT PageOf(INT minimum, INT maximum) {
     return page > 0 ? page : (INT)1;
 }
 
-LRESULT HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+// The host's answer to its messages, before the usual handling.
+int AnswerScroll(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     if (message == WM_PAINT) g_host.paints++;
-    if (message != WM_HSCROLL && message != WM_VSCROLL) return DefWindowProc(window, message, wParam, lParam);
+    if (message != WM_HSCROLL && message != WM_VSCROLL) return 0;
+    *result = 0;
     HWND bar = HIWORD(lParam);
     g_host.told.push_back(Told{message, wParam, (INT)LOWORD(lParam), bar, GetTickCount()});
-    if (!g_host.answer) return 0;
+    if (!g_host.answer) return 1;
     INT minimum, maximum;
     GetScrollRange(bar, SB_CTL, &minimum, &maximum);
     LONG position = GetScrollPos(bar, SB_CTL);
@@ -57,38 +58,27 @@ LRESULT HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case SB_BOTTOM: position = maximum; break;
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION: position = (INT)LOWORD(lParam); break;
-    default: return 0;
+    default: return 1;
     }
     if (position < minimum) position = minimum;
     if (position > maximum) position = maximum;
     SetScrollPos(bar, SB_CTL, (INT)position, TRUE);
-    return 0;
+    return 1;
 }
 
 void Quit(void*) { PostQuitMessage(0); }
 
-class ScrollBar : public PlatformTest {
+class ScrollBar : public ControlHostTest {
 protected:
     void SetUp() override {
-        PlatformTest::SetUp();
-        Start();
+        ControlHostTest::SetUp();
+        Start(96);
     }
-    void TearDown() override {
-        unsetenv("MOIRAY_DPI");
-        PlatformTest::TearDown();
-    }
-    // A white host window at the screen's top left, its client area at the
-    // screen's origin (the window system has registered the control classes).
-    void Start() {
+    // A platform at this DPI with a white host window at the screen's top
+    // left (the window system has registered the control classes).
+    void Start(int dpi) {
         g_host = HostState{};
-        WNDCLASS wc = {};
-        wc.lpfnWndProc = HostProc;
-        wc.hInstance = instance;
-        wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
-        wc.lpszClassName = "ScrollHost";
-        RegisterClass(&wc);
-        host = CreateWindow("ScrollHost", "", WS_POPUP | WS_VISIBLE, 0, 0, 600, 400, 0, 0, instance, nullptr);
-        ASSERT_NE(host, 0);
+        StartHost(dpi, 600, 400, AnswerScroll);
         Drain();
     }
     // A bar at (x, y) of the host's client area with range and position set.
@@ -101,14 +91,6 @@ protected:
         Drain();
         g_host.told.clear();
         return bar;
-    }
-    // Fetch without waiting and dispatch everything that is there now.
-    void Drain() {
-        MSG m;
-        while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-        }
     }
     // Run the message loop under the virtual clock until `until`.
     void RunUntil(DWORD until) {
@@ -158,8 +140,6 @@ protected:
             if (Pixel(bar, x, (INT)(c.bottom / 2)) == 0xFFFFFF) return (INT)(x - line);
         return -1;
     }
-
-    HWND host = 0;
 };
 
 // ---- codes from the parts and the keys -------------------------------------------
@@ -616,9 +596,7 @@ TEST_F(ScrollBar, TheFocusShowsAsADottedRectangleInsideTheThumb) {
 TEST_F(ScrollBar, ThePictureAt96And192Dpi) {
     const INT densities[] = {96, 192};
     for (INT dpi : densities) {
-        setenv("MOIRAY_DPI", std::to_string(dpi).c_str(), 1);
-        StartPlatform(640, 480, DISPLAY_MODE_8);
-        Start();
+        Start(dpi);
         ASSERT_EQ(PlatformDpi(), dpi);
         auto s = [dpi](int v) { return (INT)MulDiv((INT)v, dpi, 96); };
         INT h = s(16), w = s(240), line = LookLine();

@@ -30,18 +30,18 @@ enum : INT {
 
 inline const DialogItemTemplate TestTemplateItems[] = {
     {IdLabelName, "STATIC", "Settings of the &test", SS_LEFT, 8, 6, 110, 8},
-    {IdSound, "BUTTON", "&Sound", (DWORD)BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, 8, 18, 80, 12},
-    {IdSpeedGroup, "BUTTON", "Speed", (DWORD)BS_GROUPBOX | WS_GROUP, 8, 34, 100, 58},
-    {IdSlow, "BUTTON", "S&low", (DWORD)BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, 14, 46, 80, 12},
+    {IdSound, "BUTTON", "&Sound", BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, 8, 18, 80, 12},
+    {IdSpeedGroup, "BUTTON", "Speed", BS_GROUPBOX | WS_GROUP, 8, 34, 100, 58},
+    {IdSlow, "BUTTON", "S&low", BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, 14, 46, 80, 12},
     {IdMedium, "BUTTON", "&Medium", BS_AUTORADIOBUTTON, 14, 60, 80, 12},
     {IdFast, "BUTTON", "&Fast", BS_AUTORADIOBUTTON, 14, 74, 80, 12},
-    {IdDelayLabel, "STATIC", "&Delay:", (DWORD)SS_LEFT | WS_GROUP, 120, 36, 60, 8},
-    {IdLongWait, "BUTTON", "Long wait", (DWORD)BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, 120, 48, 70, 12},
-    {IdPreview, "BUTTON", "&Preview", (DWORD)BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, 120, 66, 50, 14},
+    {IdDelayLabel, "STATIC", "&Delay:", SS_LEFT | WS_GROUP, 120, 36, 60, 8},
+    {IdLongWait, "BUTTON", "Long wait", BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, 120, 48, 70, 12},
+    {IdPreview, "BUTTON", "&Preview", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, 120, 66, 50, 14},
     {IdIcon, "STATIC", IDI_EXCLAMATION, SS_ICON, 190, 6, 0, 0},
-    {IDOK, "BUTTON", "OK", (DWORD)BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 36, 104, 46, 14},
-    {IDCANCEL, "BUTTON", "Cancel", (DWORD)BS_PUSHBUTTON | WS_TABSTOP, 90, 104, 46, 14},
-    {IdHelp, "BUTTON", "&Help", (DWORD)BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, 144, 104, 46, 14},
+    {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 36, 104, 46, 14},
+    {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 90, 104, 46, 14},
+    {IdHelp, "BUTTON", "&Help", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, 144, 104, 46, 14},
 };
 
 inline DialogTemplate TestTemplate(LPCSTR face = "MS Sans Serif", INT points = 8) {

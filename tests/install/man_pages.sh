@@ -13,16 +13,15 @@ options_of() {
     grep -oE '(^|[][ |,])(--?[A-Za-z][A-Za-z0-9-]*|/[a-z])\b' "$1" | sed 's/^[][ |,]//' | sort -u
 }
 
-# page, program (its --help is read with no display, so it never opens one),
-# the fewest options its --help names (a check that they were read at all)
+# page, program (its --help is read with no display, so it never opens one)
 pages=(
-    "moiray-render bin/moiray-render 3"
-    "moiray bin/moiray 3"
-    "moiray-xscreensaver-add bin/moiray-xscreensaver-add 1"
+    "moiray-render bin/moiray-render"
+    "moiray bin/moiray"
+    "moiray-xscreensaver-add bin/moiray-xscreensaver-add"
 )
 for line in "${pages[@]}"; do
-    read -r page program fewest <<<"$line"
-    program="$ROOT/$program"
+    page=${line%% *}
+    program="$ROOT/${line#* }"
     file="$ROOT/share/man/man6/$page.6"
     for width in 80 60; do
         MANWIDTH=$width man --warnings=w -l "$file" >"$WORK/$page.txt" 2>"$WORK/$page.err" ||
@@ -41,7 +40,7 @@ for line in "${pages[@]}"; do
             fail "$page --help names $option, which $page.6 does not"
         n=$((n + 1))
     done < <(options_of "$WORK/$page.help")
-    [ "$n" -ge "$fewest" ] || fail "only $n options read from $page --help"
+    [ "$n" -ge 3 ] || fail "only $n options read from $page --help"
     # and the environment variables it names, likewise
     v=0
     while IFS= read -r variable; do

@@ -5,8 +5,9 @@
 # byte, the backup is the file as it was, the report says what it did, and a
 # second run changes nothing and makes no second backup. Then the cases the
 # table cannot hold: a symbolic link, moiray not on PATH, a list it must
-# refuse, a write cut short, a bad argument. HOME is a temporary folder in
-# every run: the real ~/.xscreensaver is never touched.
+# refuse, a write cut short, shapes it refuses (a read-only file, a link
+# that leads nowhere or in a loop), runs at once, a bad argument. HOME is a
+# temporary folder in every run: the real ~/.xscreensaver is never touched.
 . "$(dirname "$0")/common.bash"
 install_tree
 cases="$SOURCE/tests/install/xscreensaver_add"
@@ -27,7 +28,14 @@ table=(
     "disabled-others added Moiray"
     "disabled enabled Moiray's entry"
     "present already in the programs list"
+    "crlf added Moiray"
+    "crlf-one-line added Moiray"
+    "list-last-no-newline added Moiray"
+    "one-line-no-newline added Moiray"
 )
+# every run keeps its temporary files here, to show that it leaves none
+export TMPDIR="$WORK/tmp"
+mkdir -p "$TMPDIR"
 
 backups() { find "$1" -maxdepth 1 -name '.xscreensaver.bak.*' | sort; }
 
@@ -107,6 +115,60 @@ cp "$home/.xscreensaver" "$WORK/full"
 [ $? -eq 1 ] || fail "cut short: not exit code 1: $(cat "$WORK/report")"
 cmp -s "$WORK/full" "$home/.xscreensaver" || fail "cut short: the file was changed"
 [ -z "$(find "$home" -name '*moiray-new*')" ] || fail "cut short: the new file was left behind"
+
+# Shapes it refuses, with exit code 1, a message saying why, nothing
+# changed, no backup and nothing left behind.
+refused_shape() { # NAME HOME: make the shape NAME in HOME
+    case $1 in
+    read-only) cp "$cases/continuation.before" "$2/.xscreensaver" && chmod 0444 "$2/.xscreensaver" ;;
+    dangling-link) ln -s dotfiles/gone "$2/.xscreensaver" ;;
+    link-loop) ln -s .xscreensaver-2 "$2/.xscreensaver" && ln -s .xscreensaver "$2/.xscreensaver-2" ;;
+    esac
+}
+# shape|what the message says
+while IFS='|' read -r name says; do
+    home="$WORK/home-$name"
+    mkdir -p "$home"
+    refused_shape "$name" "$home"
+    ls -lA "$home" >"$WORK/before-listing"
+    HOME=$home "$add" >"$WORK/report" 2>&1
+    code=$?
+    [ $code -eq 1 ] || fail "$name: exit code $code, not 1: $(cat "$WORK/report")"
+    grep -qF "$says" "$WORK/report" || fail "$name: the message does not say '$says': $(cat "$WORK/report")"
+    grep -qF "nothing changed" "$WORK/report" || fail "$name: the message does not say nothing changed"
+    [ "$(grep -c . "$WORK/report")" -eq 1 ] || fail "$name: not one line: $(cat "$WORK/report")"
+    ls -lA "$home" | diff "$WORK/before-listing" - >/dev/null || fail "$name: the folder changed: $(ls -lA "$home")"
+    [ -z "$(ls -A "$TMPDIR")" ] || fail "$name: left $(ls -A "$TMPDIR") behind"
+done <<SHAPES
+read-only|is read-only (mode 444)
+dangling-link|is a symbolic link to dotfiles/gone, which does not exist
+link-loop|is a symbolic link that leads round in a loop
+SHAPES
+cmp -s "$cases/continuation.before" "$WORK/home-read-only/.xscreensaver" || fail "read-only: the file was changed"
+
+# Runs at once: one adds Moiray, the others wait for its lock and then find
+# it there; the file is the one a single run leaves (its last line kept).
+for round in 1 2 3; do
+    home="$WORK/home-at-once-$round"
+    mkdir -p "$home"
+    cp "$cases/continuation.before" "$home/.xscreensaver"
+    pids=()
+    for i in 1 2 3 4 5 6 7 8; do
+        HOME=$home "$add" >"$WORK/report-$i" 2>&1 &
+        pids+=($!)
+    done
+    for i in 1 2 3 4 5 6 7 8; do
+        wait "${pids[$((i - 1))]}" || fail "at once, round $round: run $i ended with $?: $(cat "$WORK/report-$i")"
+    done
+    added=$(cat "$WORK"/report-* | grep -c "added Moiray")
+    present=$(cat "$WORK"/report-* | grep -c "already in the programs list")
+    [ "$added" -eq 1 ] && [ "$present" -eq 7 ] ||
+        fail "at once, round $round: $added runs added Moiray and $present found it: $(cat "$WORK"/report-*)"
+    cmp -s "$cases/continuation.after" "$home/.xscreensaver" ||
+        fail "at once, round $round: the file is not continuation.after: $(diff "$cases/continuation.after" "$home/.xscreensaver" | head -n 6)"
+    [ "$(backups "$home" | wc -l)" -eq 1 ] || fail "at once, round $round: not one backup: $(backups "$home")"
+done
+[ -z "$(ls -A "$TMPDIR")" ] || fail "runs left $(ls -A "$TMPDIR") behind"
 
 # A command line it does not take changes nothing.
 HOME=$home "$add" --bogus >/dev/null 2>&1

@@ -192,6 +192,43 @@ TEST_F(UnlockRun, DrawingGoesOnWhileThePromptIsOpen) {
     EXPECT_EQ(checked, 1);
 }
 
+// Escape closes the prompt and its place shows the saver's image at once:
+// only the palette entries the image is drawn with (none of the static
+// colours of the dialog's face and text), whose colours move on.
+TEST_F(UnlockRun, AClosedPromptLeavesTheImageItCovered) {
+    HeadlessSetCursor(50, 50);
+    Tap(500, VK_SPACE);
+    static RECT place;
+    At(550, [] {
+        ASSERT_NE(Prompt(), 0);
+        GetWindowRect(Prompt(), &place);
+    });
+    Tap(600, VK_ESCAPE);
+    int checked = 0;
+    static uint32_t colourThen;
+    At(610, [&] {
+        ASSERT_EQ(Prompt(), (HWND)0);
+        Display* d = DisplayGet();
+        int statics = 0;
+        for (INT y = place.top; y < place.bottom; y++)
+            for (INT x = place.left; x < place.right; x++) {
+                BYTE index = d->indices[(size_t)y * d->width + x];
+                statics += index < 10 || index >= 246;
+            }
+        EXPECT_EQ(statics, 0) << "pixels of the prompt stay";
+        colourThen = DisplayPixel((INT)((place.left + place.right) / 2), (INT)((place.top + place.bottom) / 2));
+        checked = 1;
+    });
+    At(1500, [&] {
+        EXPECT_NE(DisplayPixel((INT)((place.left + place.right) / 2), (INT)((place.top + place.bottom) / 2)),
+                  colourThen)
+            << "the colours stood still";
+        checked++;
+    });
+    EXPECT_EQ(Run("/s", 1600), 0);
+    EXPECT_EQ(checked, 2);
+}
+
 // Input that reaches the saver while the prompt is open is swallowed: a key
 // sent to it, a click and movement over it open no second prompt.
 TEST_F(UnlockRun, ASecondKeyOpensNoSecondPrompt) {

@@ -198,6 +198,30 @@ TEST_F(Kernel, NoPreviousInstanceWhenAloneAndTheLockIsThenHeld) {
     close(fd);
 }
 
+// The lock's folder and file under a umask that takes the owner's own bits
+// are still its owner's to open (drwx------, -rw-------): the next copy
+// opens the file and finds the lock held.
+TEST_F(Kernel, TheLockIsItsOwnersWhateverTheUmask) {
+    std::string dir = profileDir + "/config/moiray";
+    setenv("MOIRAY_WINDIR", dir.c_str(), 1);
+    mode_t before = umask(0477);
+    HINSTANCE previous = PlatformPreviousInstance();
+    umask(before);
+    EXPECT_EQ(previous, 0);
+    struct stat st;
+    ASSERT_EQ(stat((profileDir + "/config").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat(dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat((dir + "/moiray.lock").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    int fd = open((dir + "/moiray.lock").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0) << "this copy holds the lock";
+    close(fd);
+    setenv("MOIRAY_WINDIR", profileDir.c_str(), 1);
+}
+
 TEST_F(Kernel, ProcInstancesAndModules) {
     FARPROC proc = (FARPROC)&RandomSeed;
     EXPECT_EQ(MakeProcInstance(proc, instance), proc);

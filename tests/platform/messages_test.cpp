@@ -89,7 +89,7 @@ TEST_F(Messages_, CreateSendsNcCreateAndCreateWithTheCreationRecord) {
     EXPECT_EQ(got.cs.y, 4);
     EXPECT_EQ(got.cs.cx, 50);
     EXPECT_EQ(got.cs.cy, 60);
-    EXPECT_EQ(got.cs.dwExStyle, (DWORD)WS_EX_TOPMOST);
+    EXPECT_EQ(got.cs.dwExStyle, WS_EX_TOPMOST);
     EXPECT_EQ(got.cs.style, (LONG)WS_POPUP);
     auto order = Messages({WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE});
     EXPECT_EQ(order, (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE}));

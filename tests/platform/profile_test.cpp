@@ -150,6 +150,80 @@ TEST_F(Profile, WriteCreatesTheDirectoryForItsOwnerOnly) {
     setenv("MOIRAY_WINDIR", profileDir.c_str(), 1);
 }
 
+// Under a umask that takes the owner's own bits the folders a write makes
+// are still drwx------ and a new control.ini -rw-------, so that the next
+// write can make its file there and the settings can be read back; the
+// others' bits stay off whatever the umask leaves.
+TEST_F(Profile, WhatAWriteMakesIsItsOwnersWhateverTheUmask) {
+    const mode_t umasks[] = {0277, 0477, 0700, 0777, 0077, 0022, 0000};
+    for (mode_t mask : umasks) {
+        SCOPED_TRACE(testing::Message() << "umask 0" << std::oct << mask);
+        std::string top = profileDir + "/u" + std::to_string(mask);
+        std::string dir = top + "/config/moiray";
+        setenv("MOIRAY_WINDIR", dir.c_str(), 1);
+        mode_t before = umask(mask);
+        BOOL first = WritePrivateProfileString("S", "k", "1", "control.ini");
+        BOOL second = WritePrivateProfileString("S", "k", "2", "control.ini");
+        umask(before);
+        EXPECT_TRUE(first);
+        EXPECT_TRUE(second);
+        for (const std::string& d : {top, top + "/config", dir}) {
+            struct stat st;
+            ASSERT_EQ(stat(d.c_str(), &st), 0) << d;
+            EXPECT_EQ(st.st_mode & 0777, 0700u) << d;
+        }
+        struct stat st;
+        ASSERT_EQ(stat((dir + "/control.ini").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(ReadFile(dir + "/control.ini"), "[S]\nk=2\n");
+    }
+    setenv("MOIRAY_WINDIR", profileDir.c_str(), 1);
+}
+
+// A folder that does not let its owner make a file in it (one that an
+// earlier version made under such a umask, or the user's own choice, kept
+// as it is) fails the write and says why on stderr. Root may write
+// anywhere, so as root the write runs as another user, in a child process.
+TEST_F(Profile, AFolderItsOwnerCannotWriteInFailsTheWriteAndSaysWhy) {
+    std::string dir = profileDir + "/locked";
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    WriteFile(dir + "/control.ini", "[S]\nk=1\n");
+    chmod((dir + "/control.ini").c_str(), 0600);
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(report[0]);
+        dup2(report[1], 2);
+        if (geteuid() == 0) {
+            const uid_t nobody = 65534;
+            if (chown(profileDir.c_str(), nobody, nobody) != 0 || chown(dir.c_str(), nobody, nobody) != 0 ||
+                chown((dir + "/control.ini").c_str(), nobody, nobody) != 0 || setgid(nobody) != 0 ||
+                setuid(nobody) != 0)
+                _exit(3);
+        }
+        if (chmod(dir.c_str(), 0500) != 0) _exit(3);
+        setenv("MOIRAY_WINDIR", dir.c_str(), 1);
+        BOOL ok = WritePrivateProfileString("S", "k", "2", "control.ini");
+        _exit(ok ? 1 : 0);
+    }
+    close(report[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) said.append(buffer, (size_t)n);
+    close(report[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 3) << "the child could not become another user";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write succeeded in a folder its owner cannot write in";
+    EXPECT_EQ(said, "moiray: " + dir + "/control.ini was not written: its folder does not let its owner make a " +
+                        "file there (Permission denied)\n");
+    chmod(dir.c_str(), 0700);
+    EXPECT_EQ(ReadFile(dir + "/control.ini"), "[S]\nk=1\n") << "left as it was";
+}
+
 TEST_F(Profile, RewritingKeepsTheModeOfAnExistingFile) {
     WriteFile(ProfilePath(), "[S]\nk=1\n");
     chmod(ProfilePath().c_str(), 0644);

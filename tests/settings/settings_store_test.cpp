@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "common/setting_values.h"
 #include "platform/platform.h"
 #include "resources/resources.h"
 #include "settings/settings.h"
@@ -127,6 +128,28 @@ const KeyCase KeyCases[] = {
     {"PWProtected", "65536", 1},
     {"PWProtected", "0", 0},
     {"PWProtected", "abc", 0},
+    // the flag's words, in any case, and hex numbers
+    {"PWProtected", "true", 1},
+    {"PWProtected", "TRUE", 1},
+    {"PWProtected", "yes", 1},
+    {"PWProtected", "Yes", 1},
+    {"PWProtected", "on", 1},
+    {"PWProtected", "oN", 1},
+    {"PWProtected", " on ", 1},
+    {"PWProtected", "0x1", 1},
+    {"PWProtected", "0X1", 1},
+    {"PWProtected", "0xff", 1},
+    {"PWProtected", "0x10000", 1},
+    {"PWProtected", "-0x1", 1},
+    {"PWProtected", "0x0", 0},
+    {"PWProtected", "0x000", 0},
+    {"PWProtected", "1abc", 1},
+    {"PWProtected", "0abc", 0},
+    {"PWProtected", "0xg", 0},        // "0" and text after it
+    {"PWProtected", "yes please", 0}, // other text: the default
+    // the words are the flag's alone: a setting with a range reads them as text
+    {"Shifted", "no", 1},
+    {"Waves", "0x10", 2},
     {"Shifted", "65535", 1},
     // text that is not a plain number, read as the profile read documents:
     // leading digits count and text without digits gives the default; the
@@ -143,6 +166,29 @@ const KeyCase KeyCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, SettingsKey, ::testing::ValuesIn(KeyCases));
+
+// The flag's rule on its own, over either default: the words for on and
+// off, any number but 0 (hex too) and 0 itself decide; any other text, and a
+// missing key, give the default.
+TEST_F(SettingsStore, FlagWordsAndNumbersOverEitherDefault) {
+    const struct {
+        const char* text; // 0: no key
+        int value;        // -1: the default
+    } cases[] = {
+        {"1", 1},       {"-1", 1},   {"40000", 1}, {"0x1", 1}, {"0XFF", 1},   {"0", 0},     {"0x0", 0},   {"true", 1},
+        {"True", 1},    {"yes", 1},  {"YES", 1},   {"on", 1},  {"On", 1},     {"\ton ", 1}, {"false", 0}, {"False", 0},
+        {"no", 0},      {"NO", 0},   {"off", 0},   {"Off", 0}, {" off", 0},   {"abc", -1},  {"", -1},     {"+1", -1},
+        {"yes no", -1}, {"onn", -1}, {"ja", -1},   {"0x", 0},  {nullptr, -1},
+    };
+    for (const auto& c : cases) {
+        WriteFile(ProfilePath(), c.text ? std::string("[S]\nFlag=") + c.text + "\n" : std::string("[S]\n"));
+        for (INT defaultValue : {0, 1}) {
+            INT expected = c.value < 0 ? defaultValue : c.value;
+            EXPECT_EQ(ReadFlagValue("S", "Flag", defaultValue, "control.ini"), expected)
+                << "Flag=" << (c.text ? c.text : "(none)") << " over a default of " << defaultValue;
+        }
+    }
+}
 
 // Each bound of each range stays, and one past a bound goes to the bound.
 std::vector<KeyCase> BoundCases() {

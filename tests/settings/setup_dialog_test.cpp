@@ -77,7 +77,7 @@ TEST_F(Setup, TemplateHoldsEveryControlInItsOrder) {
     EXPECT_STREQ(t->caption, "Moiray Setup");
     EXPECT_STREQ(t->faceName, "Helv");
     EXPECT_EQ(t->pointSize, 8);
-    EXPECT_EQ(t->style, (DWORD)(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME));
+    EXPECT_EQ(t->style, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
     EXPECT_EQ(t->x, 34);
     EXPECT_EQ(t->y, 32);
     EXPECT_EQ(t->cx, 289);
@@ -116,20 +116,20 @@ TEST_F(Setup, TemplateAgreesWithTheSettingsTable) {
             EXPECT_STREQ(bar->className, "SCROLLBAR");
             EXPECT_EQ(bar->style & SBS_VERT, 0u) << "horizontal";
             EXPECT_STREQ(mirror->className, "EDIT");
-            EXPECT_EQ(mirror->style & (WS_DISABLED | WS_BORDER), (DWORD)(WS_DISABLED | WS_BORDER));
+            EXPECT_EQ(mirror->style & (WS_DISABLED | WS_BORDER), WS_DISABLED | WS_BORDER);
             EXPECT_EQ(bar->y, mirror->y) << "the mirror stands beside its bar";
         }
         if (s.checkBox) {
             const DialogItemTemplate* box = FindItem(t, (INT)s.checkBox);
             ASSERT_NE(box, nullptr);
-            EXPECT_EQ(box->style & BS_TYPEMASK, (DWORD)BS_AUTOCHECKBOX);
+            EXPECT_EQ(box->style & BS_TYPEMASK, BS_AUTOCHECKBOX);
             EXPECT_STREQ(box->text, s.label);
         }
     }
     for (const EffectButton& b : EffectButtons) {
         const DialogItemTemplate* button = FindItem(t, (INT)b.id);
         ASSERT_NE(button, nullptr);
-        EXPECT_EQ(button->style & BS_TYPEMASK, (DWORD)BS_AUTORADIOBUTTON);
+        EXPECT_EQ(button->style & BS_TYPEMASK, BS_AUTORADIOBUTTON);
     }
     EXPECT_EQ(EffectButtons[0].id, (UINT)IDC_RAMP);
     EXPECT_EQ(EffectButtons[4].id, (UINT)IDC_RANDOM);
@@ -145,7 +145,7 @@ TEST_F(Setup, TemplateGivesTheKeyboardTheBarsAndTheEffectGroup) {
             EXPECT_TRUE(FindItem(t, (INT)s.scrollBar)->style & WS_TABSTOP) << s.label;
         }
     }
-    EXPECT_EQ(FindItem(t, IDC_RAMP)->style & (WS_GROUP | WS_TABSTOP), (DWORD)(WS_GROUP | WS_TABSTOP));
+    EXPECT_EQ(FindItem(t, IDC_RAMP)->style & (WS_GROUP | WS_TABSTOP), WS_GROUP | WS_TABSTOP);
     for (UINT id : {IDC_FADE, IDC_RANDOM, IDC_SMOOTH, IDC_COARSE})
         EXPECT_EQ(FindItem(t, (INT)id)->style & (WS_GROUP | WS_TABSTOP), 0u) << id;
     EXPECT_TRUE(FindItem(t, IDC_SHIFTED)->style & WS_GROUP) << "the group ends before Shifted";

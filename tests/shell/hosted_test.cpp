@@ -3,6 +3,8 @@
 // receives closes it or opens its prompt, it grabs nothing, the corner rule
 // does not apply, and a resized window restarts the image at its new size.
 // And the saver over several monitors centres its prompt on the primary one.
+#include <cstdlib>
+
 #include "password/unlock_fixture.h"
 #include "platform/headless/headless.h"
 #include "render/render.h"
@@ -164,6 +166,76 @@ TEST_F(UnlockRun, ThePromptIsCentredOnThePrimaryMonitor) {
     Run("/s", 400);
     EXPECT_EQ((r.left + r.right) / 2, 480) << "the middle of the right-hand monitor";
     EXPECT_EQ((r.top + r.bottom) / 2, 120);
+}
+
+// A prompt larger than the primary monitor (a DPI far too high for it,
+// which no cap has brought down) keeps its top-left corner on the monitor,
+// its caption and box there to see, instead of centring off its edges.
+TEST_F(UnlockRun, APromptLargerThanTheMonitorKeepsItsTopLeftCornerOnIt) {
+    setenv("MOIRAY_DPI", "960", 1);
+    StartPlatform(640, 240, DISPLAY_MODE_8);
+    unsetenv("MOIRAY_DPI");
+    Protect("Secret7");
+    HeadlessSetPrimaryArea(320, 0, 320, 240);
+    HeadlessSetCursor(50, 50);
+    Tap(100, VK_SPACE);
+    RECT r = {};
+    At(300, [&] {
+        ASSERT_NE(Prompt(), (HWND)0);
+        GetWindowRect(Prompt(), &r);
+    });
+    Run("/s", 400);
+    EXPECT_GT(r.right - r.left, 320) << "the prompt is wider than the monitor at 960 DPI";
+    EXPECT_EQ(r.left, 320) << "the monitor's left edge";
+    EXPECT_EQ(r.top, 0) << "the monitor's top";
+}
+
+// The screen changes under the open prompt, as the saver window follows
+// the monitors: two monitors side by side with the right one primary, then
+// one again, then only the primary monitor moving within the same screen.
+// Each time the saver window covers the screen, a new image starts at its
+// size, and the prompt is centred on the primary monitor again.
+TEST_F(UnlockRun, ThePromptFollowsThePrimaryMonitorWhenTheScreenChanges) {
+    HeadlessSetCursor(50, 50);
+    Tap(100, VK_SPACE);
+    struct Step {
+        DWORD at;
+        INT width, height;              // the screen's new size
+        INT areaX, areaY, areaW, areaH; // the primary monitor's (width 0: the whole screen)
+        INT centreX, centreY;           // where the prompt's middle is to be
+    };
+    static const Step Steps[] = {
+        {300, 1280, 480, 640, 0, 640, 480, 960, 240},
+        {600, 640, 480, 0, 0, 0, 0, 320, 240},
+        {900, 640, 480, 0, 0, 320, 240, 160, 120},
+    };
+    struct Seen {
+        RECT prompt, saver;
+        INT imageW, imageH;
+    } seen[3] = {};
+    for (int i = 0; i < 3; i++) {
+        const Step& s = Steps[i];
+        At(s.at - 50, [s] { HeadlessSetPrimaryArea(s.areaX, s.areaY, s.areaW, s.areaH); });
+        HeadlessResize(s.at, s.width, s.height);
+        At(s.at + 200, [&seen, i] {
+            ASSERT_NE(Prompt(), (HWND)0);
+            GetWindowRect(Prompt(), &seen[i].prompt);
+            GetWindowRect(SaverWindow, &seen[i].saver);
+            seen[i].imageW = SaverSettings.ScreenWidth;
+            seen[i].imageH = SaverSettings.ScreenHeight;
+        });
+    }
+    Run("/s", 1200);
+    for (int i = 0; i < 3; i++) {
+        const Step& s = Steps[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].saver.right - seen[i].saver.left, s.width);
+        EXPECT_EQ(seen[i].saver.bottom - seen[i].saver.top, s.height);
+        EXPECT_EQ(seen[i].imageW, s.width);
+        EXPECT_EQ(seen[i].imageH, s.height);
+        EXPECT_LE(std::abs((seen[i].prompt.left + seen[i].prompt.right) / 2 - s.centreX), 1);
+        EXPECT_LE(std::abs((seen[i].prompt.top + seen[i].prompt.bottom) / 2 - s.centreY), 1);
+    }
 }
 
 TEST(WorkArea, IsTheWholeScreenForOneMonitor) {

@@ -26,7 +26,7 @@ TEST_F(SaverRun, WindowCoversTheScreenTopMostWithoutFrame) {
     });
     HeadlessKey(20, VK_SPACE, 1);
     EXPECT_EQ(Run("/s"), 0);
-    EXPECT_EQ((DWORD)style, (DWORD)(WS_POPUP | WS_VISIBLE));
+    EXPECT_EQ((DWORD)style, WS_POPUP | WS_VISIBLE);
     EXPECT_NE((DWORD)exStyle & WS_EX_TOPMOST, 0u);
     EXPECT_EQ(rect.left, 0);
     EXPECT_EQ(rect.top, 0);
@@ -170,7 +170,11 @@ INSTANTIATE_TEST_SUITE_P(Protection, SaverGrab,
                                            GrabCase{"[Screen Saver.Moiray]\nPWProtected=1\n", 1},
                                            GrabCase{"[Screen Saver.Moiray]\nPWProtected=-1\n", 1},
                                            GrabCase{"[Screen Saver.Moiray]\nPWProtected=40000\n", 1},
-                                           GrabCase{"[Screen Saver.Moiray]\nPWProtected=65535\n", 1}));
+                                           GrabCase{"[Screen Saver.Moiray]\nPWProtected=65535\n", 1},
+                                           GrabCase{"[Screen Saver.Moiray]\nPWProtected=yes\n", 1},
+                                           GrabCase{"[Screen Saver.Moiray]\nPWProtected=True\n", 1},
+                                           GrabCase{"[Screen Saver.Moiray]\nPWProtected=0x1\n", 1},
+                                           GrabCase{"[Screen Saver.Moiray]\nPWProtected=off\n", 0}));
 
 // A grab that another program holds: the saver says so once on stderr, asks
 // again every 100 ms until it has it, and stays locked meanwhile.

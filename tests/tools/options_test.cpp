@@ -283,4 +283,30 @@ TEST_F(ToolOptionsParse, UsageListsTheSetSettingsOfTheTable) {
     EXPECT_EQ(listed, expected);
 }
 
+// The usage's first lines (up to the blank line) give every option that the
+// list below them describes, --help and --version aside.
+TEST_F(ToolOptionsParse, TheUsageLinesNameEveryOptionOfTheList) {
+    testing::internal::CaptureStdout();
+    ToolPrintUsage();
+    std::string usage = testing::internal::GetCapturedStdout();
+    size_t blank = usage.find("\n\n");
+    ASSERT_NE(blank, std::string::npos) << usage;
+    std::string synopsis = usage.substr(0, blank), list = usage.substr(blank);
+    int described = 0;
+    for (size_t at = list.find("\n  --"); at != std::string::npos; at = list.find("\n  --", at + 1)) {
+        size_t end = list.find_first_of(" \n", at + 3);
+        std::string option = list.substr(at + 3, end - at - 3);
+        described++;
+        if (option == "--help" || option == "--version") continue;
+        bool named = false;
+        for (size_t p = synopsis.find(option); p != std::string::npos && !named; p = synopsis.find(option, p + 1)) {
+            char next = p + option.size() < synopsis.size() ? synopsis[p + option.size()] : ' ';
+            named = next == ' ' || next == ']' || next == '\n';
+        }
+        EXPECT_TRUE(named) << option << " is not in\n" << synopsis;
+    }
+    EXPECT_GT(described, 0) << usage;
+    EXPECT_NE(list.find("\n  --force "), std::string::npos) << usage;
+}
+
 } // namespace

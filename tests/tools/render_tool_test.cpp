@@ -120,16 +120,26 @@ protected:
     }
 
     // Run split in two: the child started (childSetup, when set, runs in it
-    // before the tool is executed), and its wait status once it has ended.
+    // before the tool is executed, childStreams after its stdout and stderr
+    // are set, which it may change), and its wait status once it has ended.
     pid_t Start(const std::vector<std::string>& args) {
         std::string errPath = dir + "/stderr.txt";
         pid_t pid = fork();
         if (pid == 0) {
+            // every signal at its default, as from a terminal, whatever this
+            // test was started with (a background job ignores SIGINT and
+            // SIGQUIT, nohup SIGHUP), and none blocked
+            for (int signal = 1; signal < NSIG; signal++)
+                if (signal != SIGKILL && signal != SIGSTOP) ::signal(signal, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, 0);
             if (childSetup) childSetup();
             int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(fd, 2);
             int null = open("/dev/null", O_WRONLY);
             dup2(null, 1);
+            if (childStreams) childStreams();
             setenv("TMPDIR", tmp.c_str(), 1);
             unsetenv("MOIRAY_WINDIR");
             std::string tool = ToolPath();
@@ -152,8 +162,18 @@ protected:
     std::string Out(const char* name) const { return out + "/" + name; }
 
     std::string dir, tmp, out, err;
-    std::function<void()> childSetup;
+    std::function<void()> childSetup, childStreams;
 };
+
+// In the child, before the tool starts: fd becomes a pipe whose reader has
+// gone, so that the first write to it fails.
+void BrokenPipeAs(int fd) {
+    int ends[2];
+    if (pipe(ends) != 0) _exit(126);
+    close(ends[0]);
+    dup2(ends[1], fd);
+    close(ends[1]);
+}
 
 TEST_F(RenderTool, WritesTheThreeSnapshotFilesAtTheirSizes) {
     Spit(Out("old.png"), "an older file of that name");
@@ -406,8 +426,8 @@ TEST_F(RenderTool, AWriteErrorAfterTheProgressBarStartsOnANewLine) {
         struct rlimit limit = {64 * 1024, 64 * 1024};
         setrlimit(RLIMIT_FSIZE, &limit);
     };
-    EXPECT_EQ(Run({"--depth", "24", "--size", "200x150", "--gif", Out("full.gif"), "--seconds", "10", "--fps", "5"}),
-              1);
+    EXPECT_EQ(Run({"--depth", "24", "--size", "200x150", "--gif", Out("full.gif"), "--seconds", "10", "--fps", "5"}), 1)
+        << err;
     size_t bar = err.find("\rmoiray-render: GIF [");
     size_t message = err.find("moiray-render: cannot write");
     ASSERT_NE(bar, std::string::npos) << err;
@@ -614,6 +634,187 @@ TEST_F(RenderTool, AStopSignalEndsTheRunAndRemovesWhatItMade) {
         EXPECT_EQ(Slurp(Out("keep.png")), "old contents");
         EXPECT_TRUE(Listing(tmp).empty()) << c.name;
     }
+}
+
+// Every other signal whose default action would end the tool: a stop ends
+// the run as SIGTERM does (128 + the signal, one message), a fault (here
+// sent, as a crash would raise it) removes the files at once and ends the
+// tool by the signal. Either way nothing is left: no temporary output, no
+// temporary profile (which holds the --set values), an old file untouched.
+TEST_F(RenderTool, EverySignalThatWouldEndTheToolLeavesNothingBehind) {
+    Spit(Out("keep.gif"), "old contents");
+    struct Case {
+        int signal;
+        std::string name;
+        bool fault;
+    } cases[] = {
+        {SIGQUIT, "SIGQUIT", false},
+        {SIGUSR1, "SIGUSR1", false},
+        {SIGUSR2, "SIGUSR2", false},
+        {SIGALRM, "SIGALRM", false},
+        {SIGVTALRM, "SIGVTALRM", false},
+        {SIGPROF, "SIGPROF", false},
+        {SIGXCPU, "SIGXCPU", false},
+        {SIGIO, "SIGIO", false},
+        {SIGPWR, "SIGPWR", false},
+        {SIGSTKFLT, "SIGSTKFLT", false},
+        {SIGRTMIN, "SIGRTMIN", false},
+        {SIGRTMIN + 4, "SIGRTMIN+4", false},
+        {SIGRTMAX, "SIGRTMIN+" + std::to_string(SIGRTMAX - SIGRTMIN), false},
+        {SIGSEGV, "SIGSEGV", true},
+        {SIGBUS, "SIGBUS", true},
+        {SIGILL, "SIGILL", true},
+        {SIGFPE, "SIGFPE", true},
+        {SIGABRT, "SIGABRT", true},
+        {SIGSYS, "SIGSYS", true},
+        {SIGTRAP, "SIGTRAP", true},
+    };
+    std::string where = dir;
+    childSetup = [where] {
+        struct rlimit none = {0, 0}; // a fault's core, if any, in the test's folder
+        setrlimit(RLIMIT_CORE, &none);
+        if (chdir(where.c_str()) != 0) _exit(126);
+    };
+    for (const Case& c : cases) {
+        pid_t pid = Start(
+            {"--size", "64x48", "--set", "Waves=9", "--gif", Out("keep.gif"), "--seconds", "3600", "--fps", "50"});
+        // mid-run: the temporary GIF and the temporary profile are there
+        for (int i = 0; i < 1000 && (Listing(out).size() < 2 || Listing(tmp).empty()); i++) usleep(10000);
+        ASSERT_EQ(Listing(out).size(), 2u) << c.name;
+        ASSERT_EQ(Listing(tmp).size(), 1u) << c.name;
+        usleep(100000);
+        ASSERT_EQ(kill(pid, c.signal), 0);
+        int status = Finish(pid);
+        if (!c.fault) {
+            ASSERT_TRUE(WIFEXITED(status)) << c.name << " ended the tool by the signal: " << err;
+            EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal) << c.name << ": " << err;
+            EXPECT_NE(err.find("stopped by " + c.name + ": nothing is written"), std::string::npos) << err;
+        } else {
+#if defined(__SANITIZE_ADDRESS__)
+            // a sanitizer's own handler may report the fault and exit
+            EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
+#else
+            ASSERT_TRUE(WIFSIGNALED(status)) << c.name << ": " << err;
+            EXPECT_EQ(WTERMSIG(status), c.signal) << c.name;
+#endif
+            EXPECT_NE(err.find("ended by " + c.name + ": the temporary files"), std::string::npos) << err;
+        }
+        EXPECT_EQ(Listing(out), std::set<std::string>{"keep.gif"}) << c.name;
+        EXPECT_EQ(Slurp(Out("keep.gif")), "old contents") << c.name;
+        EXPECT_TRUE(Listing(tmp).empty()) << c.name;
+        unlink((dir + "/core").c_str());
+    }
+}
+
+// A signal the tool was started with ignored stays ignored (nohup's SIGHUP):
+// the run goes on, and the SIGTERM after it is the one that stops it.
+TEST_F(RenderTool, AnIgnoredStopSignalStaysIgnored) {
+    childSetup = [] { signal(SIGHUP, SIG_IGN); };
+    pid_t pid = Start({"--size", "64x48", "--gif", Out("a.gif"), "--seconds", "3600", "--fps", "50"});
+    for (int i = 0; i < 1000 && Listing(out).empty(); i++) usleep(10000);
+    ASSERT_EQ(kill(pid, SIGHUP), 0);
+    usleep(300000);
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the tool ended on an ignored SIGHUP";
+    kill(pid, SIGTERM);
+    status = Finish(pid);
+    ASSERT_TRUE(WIFEXITED(status)) << err;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM) << err;
+    EXPECT_NE(err.find("stopped by SIGTERM"), std::string::npos) << err;
+    EXPECT_TRUE(Listing(out).empty());
+}
+
+// A file-size limit (ulimit -f) is a write error: a message naming the file,
+// exit 1 and nothing left, for each kind of output; SIGXFSZ does not end the
+// tool.
+TEST_F(RenderTool, AFileSizeLimitIsAWriteErrorWithNothingLeft) {
+    childSetup = [] {
+        struct rlimit limit = {16 * 1024, 16 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    Spit(Out("keep.out"), "old contents");
+    const std::vector<std::string> runs[] = {
+        {"--depth", "24", "--size", "200x150", "--gif", Out("keep.out"), "--seconds", "10", "--fps", "5"},
+        {"--depth", "24", "--size", "400x300", "--png", Out("keep.out")},
+        {"--size", "400x300", "--indices", Out("keep.out")},
+        {"--size", "400x300", "--png", Out("small%d.png"), "--indices", Out("keep.out"), "--at", "0"},
+    };
+    for (const auto& args : runs) {
+        int status = Finish(Start(args));
+        ASSERT_TRUE(WIFEXITED(status)) << args[4] << " ended the tool by a signal";
+        EXPECT_EQ(WEXITSTATUS(status), 1) << args[4] << ": " << err;
+        EXPECT_NE(err.find("moiray-render: cannot write"), std::string::npos) << err;
+        EXPECT_NE(err.find("keep.out"), std::string::npos) << err;
+        EXPECT_EQ(Listing(out), std::set<std::string>{"keep.out"}) << args[4];
+        EXPECT_EQ(Slurp(Out("keep.out")), "old contents");
+        EXPECT_TRUE(Listing(tmp).empty());
+    }
+}
+
+// A pipe whose reader has gone (the tool's stderr into `head`) is a write
+// error: exit 1 and nothing left, where SIGPIPE would have ended the tool
+// with its temporary GIF in place; --help into such a pipe says so on stderr
+// and ends with 1.
+TEST_F(RenderTool, ABrokenPipeIsAWriteErrorWithNothingLeft) {
+    childStreams = [] { BrokenPipeAs(2); };
+    int status = Finish(Start({"--size", "64x48", "--gif", Out("a.gif"), "--seconds", "4", "--fps", "10"}));
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_TRUE(Listing(out).empty());
+    EXPECT_TRUE(Listing(tmp).empty());
+    childStreams = [] { BrokenPipeAs(1); };
+    for (const char* option : {"--help", "--version"}) {
+        status = Finish(Start({option}));
+        ASSERT_TRUE(WIFEXITED(status)) << option << " ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 1) << option;
+        EXPECT_NE(err.find("moiray-render: cannot write to standard output: Broken pipe"), std::string::npos)
+            << option << ": " << err;
+    }
+}
+
+// An output that is the profile --profile-dir reads is refused before the
+// run (the profile is read and left unchanged): by its own name, another
+// spelling of it, a name for the same file, and the file a link there leads
+// to; a control.ini still to come is the profile too.
+TEST_F(RenderTool, AnOutputThatIsTheProfileReadIsRefused) {
+    std::string profile = dir + "/profile", other = dir + "/other", linked = dir + "/linked";
+    ASSERT_EQ(mkdir(profile.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(other.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(linked.c_str(), 0700), 0);
+    const std::string text = "[Screen Saver.Moiray]\nWaves=9\n";
+    Spit(profile + "/control.ini", text);
+    ASSERT_EQ(link((profile + "/control.ini").c_str(), (other + "/same.ini").c_str()), 0);
+    Spit(other + "/real.ini", text);
+    ASSERT_EQ(symlink((other + "/real.ini").c_str(), (linked + "/control.ini").c_str()), 0);
+    std::string empty = dir + "/empty";
+    ASSERT_EQ(mkdir(empty.c_str(), 0700), 0);
+    struct Case {
+        std::string profileDir;
+        std::vector<std::string> outputs;
+    } cases[] = {
+        {profile, {"--png", profile + "/control.ini"}},
+        {profile, {"--indices", profile + "/../profile/./control.ini"}},
+        {profile, {"--palette", other + "/same.ini"}},
+        {profile, {"--gif", profile + "/control.ini", "--seconds", "1", "--fps", "1"}},
+        {profile, {"--png", Out("a.png"), "--palette", profile + "/control.ini"}},
+        {linked, {"--png", other + "/real.ini"}},
+        {empty, {"--png", empty + "/control.ini"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--size", "40x40", "--profile-dir", c.profileDir};
+        args.insert(args.end(), c.outputs.begin(), c.outputs.end());
+        EXPECT_EQ(Run(args), 2) << c.outputs[1] << ": " << err;
+        EXPECT_NE(err.find("is the profile the run reads"), std::string::npos) << err;
+        EXPECT_EQ(Slurp(profile + "/control.ini"), text);
+        EXPECT_EQ(Slurp(other + "/real.ini"), text);
+        EXPECT_EQ(Listing(profile), std::set<std::string>{"control.ini"});
+        EXPECT_TRUE(Listing(empty).empty());
+        EXPECT_TRUE(Listing(out).empty());
+    }
+    // other outputs in the profile's folder are written
+    ASSERT_EQ(Run({"--size", "40x40", "--profile-dir", profile, "--png", profile + "/shot.png"}), 0) << err;
+    EXPECT_EQ(Listing(profile), (std::set<std::string>{"control.ini", "shot.png"}));
+    EXPECT_EQ(Slurp(profile + "/control.ini"), text);
 }
 
 // Memory that cannot be had (an address space of 100 MB for an 8192x8192

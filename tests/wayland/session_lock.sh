@@ -4,8 +4,9 @@
 # a password stored, `moiray /s` locks the session and shows its image on
 # the lock's surface; a wrong password leaves it locked; the right one lets
 # it go and ends the saver with exit code 0. SIGTERM and SIGKILL end the
-# saver but leave the session locked; a compositor that will not lock makes
-# it refuse with exit code 1 and a message.
+# saver but leave the session locked; a saver with no font for its prompt
+# ends with exit code 1 and lets the lock it took go again; a compositor
+# that will not lock makes it refuse with exit code 1 and a message.
 set -u
 
 MOIRAY=${1:?usage: bash $0 path/to/moiray}
@@ -105,6 +106,21 @@ for signal in TERM KILL; do
     COUNT=$((run - 1)) said 'gone locked' || fail "SIG$signal: the session did not stay locked"
 done
 [ "$(grep -c '^unlocked' "$WORK/server.out")" -eq 1 ] || fail "a signal unlocked the session"
+
+# ---- no font for the prompt (an empty fontconfig): the saver could never
+# ask for the password, so it ends with exit code 1 and one line, and the
+# lock the back end took as the platform started is let go again
+run=$((run + 1))
+printf '<?xml version="1.0"?>\n<fontconfig></fontconfig>\n' >"$WORK/no-fonts.conf"
+export FONTCONFIG_FILE="$WORK/no-fonts.conf"
+start_moiray
+wait_exit 5
+unset FONTCONFIG_FILE
+[ "$EXIT_CODE" -eq 1 ] || fail "without a font the saver ended with exit code $EXIT_CODE, not 1"
+[ "$(wc -l <"$WORK/moiray.err")" -eq 1 ] && grep -q 'password prompt cannot be shown (no usable font' "$WORK/moiray.err" ||
+    fail "without a font stderr does not say why in one line"
+COUNT=2 said unlocked || fail "without a font the session was left locked"
+COUNT=2 said 'gone open' || fail "without a font the compositor was left locked"
 
 # ---- a compositor that will not lock: no saver, exit code 1, a message
 echo refuse >&7

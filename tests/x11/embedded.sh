@@ -2,15 +2,19 @@
 # start it: XSCREENSAVER_WINDOW and no arguments fills that window with
 # moving colours, opens no window of its own, ignores keys and the mouse even
 # with the lock on (the host locks), follows the window's size, and ends on
-# SIGTERM at once (by the signal, after the clean-up). Two copies run side by side (a host starts
-# one per monitor). -root draws on the root window. A Wayland-style token and
-# an id of no window are refused with exit code 1.
+# SIGTERM at once (by the signal, after the clean-up). Two copies run side
+# by side (a host starts one per monitor). A window the host destroys under
+# it (as xsecurelock's unlock and xscreensaver-settings' Cancel do), or whose
+# host ends, ends the run quietly: exit code 0, nothing on stderr. -root
+# draws on the root window. A Wayland-style token, an id of no window and an
+# InputOnly window are refused with exit code 1 and a message.
 . "$(dirname "$0")/common.bash"
 
 HOST="$(dirname "$MOIRAY")/x11_host_window"
 STORE="$(dirname "$MOIRAY")/x11_store_password"
 [ -x "$HOST" ] || fail "$HOST is not built"
 HOST_PIDS=()
+HOSTS_MADE=0
 OTHER_PID=
 stop_hosts() {
     [ -n "$OTHER_PID" ] && kill -KILL "$OTHER_PID" 2>/dev/null
@@ -21,7 +25,7 @@ trap stop_hosts EXIT
 
 # host_window X Y W H: a plain window as a daemon makes one; sets WINDOW_ID.
 host_window() {
-    local out="$WORK/host.$#.$1.$2" deadline=$(( $(now_ms) + 5000 ))
+    local out="$WORK/host.$((HOSTS_MADE += 1))" deadline=$(( $(now_ms) + 5000 ))
     "$HOST" "$@" >"$out" 2>"$WORK/host.err" &
     HOST_PIDS+=($!)
     until [ -s "$out" ]; do
@@ -111,6 +115,37 @@ OTHER_PID=
 sleep 0.2
 [ "$(region_colours 500x400+20+20)" -eq 1 ] || fail "the window still shows the image after moiray ended"
 
+# -- the host's window destroyed under it, by another client (the host stays)
+# and with its host's end: the run ends at once, quietly, with 0
+cat >"$WORK/destroy.py" <<'PY'
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+display = x.XOpenDisplay(None)
+if not display:
+    sys.exit(3)
+x.XDestroyWindow(display, int(sys.argv[1], 16))
+x.XSync(display, 0)
+PY
+for how in destroyed "host ended"; do
+    for mode in 8 24; do
+        host_window 60 60 320 240
+        MOIRAY_DEPTH=$mode XSCREENSAVER_WINDOW=$WINDOW_ID start_moiray
+        wait_region 5 320x240+60+60 4
+        if [ "$how" = destroyed ]; then
+            python3 "$WORK/destroy.py" "$WINDOW_ID" || fail "the host's window could not be destroyed"
+        else
+            kill -TERM "${HOST_PIDS[-1]}"
+        fi
+        wait_exit 2
+        [ "$EXIT_CODE" -eq 0 ] || fail "the host's window $how (MOIRAY_DEPTH=$mode): exit code $EXIT_CODE, not 0"
+        [ -s "$WORK/moiray.err" ] && fail "the host's window $how (MOIRAY_DEPTH=$mode): stderr says $(head -n 3 "$WORK/moiray.err")"
+    done
+done
+
 # -- the other display modes in a host's window
 host_window 40 40 200 150
 # A smooth, dark image may show as one or two colours in a small window (at
@@ -137,7 +172,20 @@ wait_exit 5
 ended_by TERM "moiray -root"
 expect_blank
 
-# -- refused: not a window id, and no such window
+# -- refused: not a window id, no such window, a window nothing can be drawn in
+"$HOST" 0 0 640 480 input-only >"$WORK/input-only" 2>"$WORK/host.err" &
+HOST_PIDS+=($!)
+deadline=$(( $(now_ms) + 5000 ))
+until [ -s "$WORK/input-only" ]; do
+    [ "$(now_ms)" -lt "$deadline" ] || fail "the InputOnly window did not appear: $(cat "$WORK/host.err")"
+    sleep 0.02
+done
+INPUT_ONLY=$(head -n 1 "$WORK/input-only")
+XSCREENSAVER_WINDOW=$INPUT_ONLY start_moiray
+wait_exit 5
+[ "$EXIT_CODE" -eq 1 ] || fail "an InputOnly window: exit code $EXIT_CODE, not 1"
+grep -q "^moiray: .*$INPUT_ONLY.*InputOnly" "$WORK/moiray.err" || fail "an InputOnly window: no clear message ($(cat "$WORK/moiray.err"))"
+grep -q "X Error" "$WORK/moiray.err" && fail "an InputOnly window: an X error ($(cat "$WORK/moiray.err"))"
 for value in wayland-1 0x7fffff1; do
     XSCREENSAVER_WINDOW=$value start_moiray
     wait_exit 5

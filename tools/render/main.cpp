@@ -8,9 +8,11 @@
 // taken, when the tool posts WM_CLOSE to the saver window. Outputs are
 // moved into place only when everything was written.
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <new>
 #include <unistd.h>
@@ -37,26 +39,6 @@ struct ToolRunRecord {
 };
 
 static ToolRunRecord ToolRun;
-
-// SIGINT, SIGTERM or SIGHUP seen (its number), set by the handler only;
-// the run looks at it in its callbacks, closes the saver and removes what
-// it made, and the tool ends with 128 + the signal's number.
-static volatile sig_atomic_t StopSignal;
-
-static void OnStopSignal(int signal) { StopSignal = signal; }
-
-static const char* StopSignalName() {
-    return StopSignal == SIGINT ? "SIGINT" : StopSignal == SIGTERM ? "SIGTERM" : "SIGHUP";
-}
-
-// From main, once the command line is accepted and before anything is made.
-static void CatchStopSignals() {
-    struct sigaction action = {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, 0);
-}
 
 // operator new found no memory: report it, remove the temporary files and
 // the temporary profile, and end the tool (exit 1) where it stands.
@@ -97,11 +79,26 @@ static void CloseWhenDone() {
     ToolRun.closePosted = 1;
 }
 
-// From every callback of the run: 1 when a stop signal has come, the run
-// then failed (with one message) and the saver asked to close.
+// The message for a SIGPIPE or SIGXFSZ that the write it broke has not
+// already given.
+static void SayWriteSignal() {
+    if (ToolWriteSignal() == SIGPIPE)
+        ToolError("a write failed: the reader of a pipe went away (SIGPIPE); nothing is written");
+    else
+        ToolError("a write failed: a file reached the size limit (SIGXFSZ); nothing is written");
+}
+
+// From every callback of the run: 1 when a stop signal, SIGPIPE or SIGXFSZ
+// has come, the run then failed (with one message) and the saver asked to
+// close.
 static int Stopped() {
-    if (!StopSignal) return 0;
-    if (!ToolRun.failed) ToolError("stopped by %s: nothing is written", StopSignalName());
+    if (!ToolStopSignal() && !ToolWriteSignal()) return 0;
+    if (!ToolRun.failed) {
+        if (ToolStopSignal())
+            ToolError("stopped by %s: nothing is written", ToolSignalName(ToolStopSignal()));
+        else
+            SayWriteSignal();
+    }
     ToolRun.failed = 1;
     CloseWhenDone();
     return 1;
@@ -254,31 +251,44 @@ static int Run() {
     return result;
 }
 
+// --help and --version: the text on stdout, 1 when all of it was written.
+static int StdoutWritten() {
+    errno = 0;
+    if (fflush(stdout) == 0 && !ferror(stdout) && !ToolWriteSignal()) return 1;
+    int error = errno ? errno : ToolWriteSignal() == SIGXFSZ ? EFBIG : EPIPE;
+    ToolError("cannot write to standard output: %s", strerror(error));
+    return 0;
+}
+
 int main(int argc, char** argv) {
     std::set_new_handler(OutOfMemory);
+    ToolCatchSignals();
     int result = ToolParseOptions(argc, argv);
     if (result != ToolOk) return result;
-    if (ToolOptions.help) {
-        ToolPrintUsage();
-        return ToolOk;
+    if (ToolOptions.endsTheRun) {
+        if (ToolOptions.help)
+            ToolPrintUsage();
+        else
+            printf("moiray-render %s\n", MOIRAY_VERSION);
+        return StdoutWritten() ? ToolOk : ToolRunFailed;
     }
-    if (ToolOptions.version) {
-        printf("moiray-render %s\n", MOIRAY_VERSION);
-        return ToolOk;
-    }
-    CatchStopSignals();
     result = ToolProfilePrepare();
     if (result != ToolOk) return result;
-    if (!StopSignal) result = Run();
+    if (!ToolStopSignal() && !ToolWriteSignal()) result = Run();
     ToolProfileRemove();
-    if (result == ToolOk && !StopSignal) {
+    // A failed write noted after the run's last look (the last bar's line).
+    if (result == ToolOk && !ToolStopSignal() && ToolWriteSignal()) {
+        SayWriteSignal();
+        result = ToolRunFailed;
+    }
+    if (result == ToolOk && !ToolStopSignal()) {
         result = ToolOutputsCommit(); // a signal now lets the move finish
         if (result != ToolOk) ToolOutputsDiscard();
         return result;
     }
     ToolOutputsDiscard();
-    if (!StopSignal) return result;
+    if (!ToolStopSignal()) return result;
     // Stopped before the run, or after its last callback.
-    if (result == ToolOk) ToolError("stopped by %s: nothing is written", StopSignalName());
-    return 128 + StopSignal;
+    if (result == ToolOk) ToolError("stopped by %s: nothing is written", ToolSignalName(ToolStopSignal()));
+    return 128 + ToolStopSignal();
 }

@@ -15,12 +15,12 @@
 
 #include "render_tool.h"
 
-// The options, each named once: getopt_long reads this array (and accepts
-// any unique beginning of a name for it), and the messages about whichever
-// option is at hand (a missing value, an empty file name, an ambiguous
-// beginning) take its name from here. The codes lie above every character,
-// so they differ from getopt_long's own results and from the optopt of a
-// short option.
+// The options, each named once: getopt_long reads the array made of this
+// table (and accepts any unique beginning of a name for it), and the
+// messages about whichever option is at hand (a missing value, an empty file
+// name, an ambiguous beginning) take its name from here. The codes lie above
+// every character, so they differ from getopt_long's own results and from
+// the optopt of a short option.
 enum ToolOptionCode {
     OptHelp = 256,
     OptNoFpu,
@@ -42,33 +42,62 @@ enum ToolOptionCode {
     OptVersion
 };
 
-static const struct option OptionTable[] = {
-    {"help", no_argument, 0, OptHelp},
-    {"no-fpu", no_argument, 0, OptNoFpu},
-    {"size", required_argument, 0, OptSize},
-    {"depth", required_argument, 0, OptDepth},
-    {"seed", required_argument, 0, OptSeed},
-    {"set", required_argument, 0, OptSet},
-    {"profile-dir", required_argument, 0, OptProfileDir},
-    {"at", required_argument, 0, OptAt},
-    {"until-image", required_argument, 0, OptUntilImage},
-    {"png", required_argument, 0, OptPng},
-    {"indices", required_argument, 0, OptIndices},
-    {"palette", required_argument, 0, OptPalette},
-    {"gif", required_argument, 0, OptGif},
-    {"seconds", required_argument, 0, OptSeconds},
-    {"fps", required_argument, 0, OptFps},
-    {"dialog", required_argument, 0, OptDialog},
-    {"force", no_argument, 0, OptForce},
-    {"version", no_argument, 0, OptVersion},
-    {0, 0, 0, 0},
+// What an option is to the run: a part of it, or the end of the tool before
+// anything is run or written (the option's text is printed instead).
+enum OptionRole { OptionOfTheRun, OptionEndsTheRun };
+
+struct OptionRow {
+    const char* name;
+    int hasArg; // getopt_long's no_argument or required_argument
+    int code;
+    OptionRole role;
 };
+
+static const OptionRow OptionRows[] = {
+    {"help", no_argument, OptHelp, OptionEndsTheRun},
+    {"no-fpu", no_argument, OptNoFpu, OptionOfTheRun},
+    {"size", required_argument, OptSize, OptionOfTheRun},
+    {"depth", required_argument, OptDepth, OptionOfTheRun},
+    {"seed", required_argument, OptSeed, OptionOfTheRun},
+    {"set", required_argument, OptSet, OptionOfTheRun},
+    {"profile-dir", required_argument, OptProfileDir, OptionOfTheRun},
+    {"at", required_argument, OptAt, OptionOfTheRun},
+    {"until-image", required_argument, OptUntilImage, OptionOfTheRun},
+    {"png", required_argument, OptPng, OptionOfTheRun},
+    {"indices", required_argument, OptIndices, OptionOfTheRun},
+    {"palette", required_argument, OptPalette, OptionOfTheRun},
+    {"gif", required_argument, OptGif, OptionOfTheRun},
+    {"seconds", required_argument, OptSeconds, OptionOfTheRun},
+    {"fps", required_argument, OptFps, OptionOfTheRun},
+    {"dialog", required_argument, OptDialog, OptionOfTheRun},
+    {"force", no_argument, OptForce, OptionOfTheRun},
+    {"version", no_argument, OptVersion, OptionEndsTheRun},
+};
+
+enum { OptionCount = sizeof OptionRows / sizeof OptionRows[0] };
+
+// getopt_long's array of the rows, ended by a row of zeros; made at the
+// first parse.
+static struct option OptionTable[OptionCount + 1];
+
+static const struct option* GetoptTable() {
+    if (!OptionTable[0].name)
+        for (int i = 0; i < OptionCount; i++)
+            OptionTable[i] = {OptionRows[i].name, OptionRows[i].hasArg, 0, OptionRows[i].code};
+    return OptionTable;
+}
+
+// The row of the option with code, 0 for none.
+static const OptionRow* FindRow(int code) {
+    for (const OptionRow& row : OptionRows)
+        if (row.code == code) return &row;
+    return 0;
+}
 
 // "--name" of the option with code, as messages show it.
 static std::string OptionName(int code) {
-    for (const struct option* o = OptionTable; o->name; o++)
-        if (o->val == code) return std::string("--") + o->name;
-    return "--?";
+    const OptionRow* row = FindRow(code);
+    return row ? std::string("--") + row->name : "--?";
 }
 
 // The settings --set takes: those a preset line keeps, every one but
@@ -124,7 +153,7 @@ void ToolPrintUsage() {
           "                     [--set Key=Value ...] [--profile-dir DIR]\n"
           "                     [--at MS[,MS...] | --until-image K]\n"
           "                     [--png FILE] [--indices FILE] [--palette FILE]\n"
-          "                     [--gif FILE --seconds S --fps F]\n"
+          "                     [--gif FILE --seconds S --fps F [--force]]\n"
           "                     [--dialog NAME [--at MS] --png FILE]\n"
           "\n"
           "Runs the saver on a virtual screen and writes what it shows.\n"
@@ -159,8 +188,9 @@ void ToolPrintUsage() {
            "                    the start; NAME is one of\n"
            "                    %s\n",
            ToolDialogNames().c_str());
-    fputs("Exit codes: 0 done, 1 the run failed (out of memory too), 2 the command line\n"
-          "was refused, 128+N stopped by signal N (SIGINT, SIGTERM or SIGHUP); whatever\n"
+    fputs("Exit codes: 0 done, 1 the run failed (out of memory, or a write that failed:\n"
+          "SIGPIPE and SIGXFSZ too), 2 the command line was refused, 128+N stopped by\n"
+          "signal N (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, ...); whatever\n"
           "the end, the temporary files and the temporary profile are removed.\n",
           stdout);
 }
@@ -394,6 +424,35 @@ static int ParseDialog(const char* name) {
     return 1;
 }
 
+// --profile-dir's control.ini is read and left unchanged: no output may be
+// it, by its name, by the name a link there leads to, or as the same file
+// under another name.
+static int CheckNotProfile(const std::vector<std::string>& names) {
+    if (ToolOptions.profileDir.empty()) return 1;
+    std::string ini = ToolOptions.profileDir + "/control.ini";
+    char* real = realpath(ini.c_str(), 0);
+    std::string profile = real ? std::string(real) : CanonicalName(ini);
+    free(real);
+    struct stat profileStat;
+    int exists = stat(ini.c_str(), &profileStat) == 0;
+    for (const std::string& name : names) {
+        struct stat st;
+        int same =
+            CanonicalName(name) == profile || (exists && stat(name.c_str(), &st) == 0 &&
+                                               st.st_dev == profileStat.st_dev && st.st_ino == profileStat.st_ino);
+        if (same && name == ini) {
+            ToolError("\"%s\" is the profile the run reads, which it leaves unchanged", name.c_str());
+            return 0;
+        }
+        if (same) {
+            ToolError("\"%s\" is the profile the run reads (\"%s\"), which it leaves unchanged", name.c_str(),
+                      ini.c_str());
+            return 0;
+        }
+    }
+    return 1;
+}
+
 static int CheckOutputs() {
     ToolOptionsRecord& o = ToolOptions;
     int snapshots = ToolSnapshotCount();
@@ -468,7 +527,7 @@ static int CheckOutputs() {
             ToolError("\"%s\" is given for two outputs", name.c_str());
             return 0;
         }
-    return 1;
+    return CheckNotProfile(names);
 }
 
 // The command-line word that getopt_long refused: the unknown option's name
@@ -483,9 +542,9 @@ static void ReportUnknown(const char* word) {
     if (eq != std::string::npos) name.resize(eq);
     std::vector<std::string> matches;
     if (name.size() > 2)
-        for (const struct option* o = OptionTable; o->name; o++)
-            if (strncmp(o->name, name.c_str() + 2, name.size() - 2) == 0)
-                matches.push_back(std::string("--") + o->name);
+        for (const OptionRow& row : OptionRows)
+            if (strncmp(row.name, name.c_str() + 2, name.size() - 2) == 0)
+                matches.push_back(std::string("--") + row.name);
     if (matches.size() < 2) {
         ToolError("unknown option \"%s\" (try --help)", name.c_str());
         return;
@@ -516,7 +575,7 @@ int ToolParseOptions(int argc, char** argv) {
     opterr = 0;
     for (;;) {
         int word = optind > 0 ? optind : 1;
-        int code = getopt_long(argc, argv, "-:", OptionTable, 0);
+        int code = getopt_long(argc, argv, "-:", GetoptTable(), 0);
         if (code == -1) break;
         if (code == 1) {
             ToolError("unexpected argument \"%s\" (try --help)", optarg);
@@ -529,7 +588,7 @@ int ToolParseOptions(int argc, char** argv) {
         // '?' with optopt one of ours: an option that takes no value was
         // given "=value". "--help=x" still helps, as it always has.
         if (code == '?' && optopt == OptHelp) code = OptHelp;
-        if (code == '?' && (optopt == OptNoFpu || optopt == OptForce || optopt == OptVersion)) {
+        if (code == '?' && FindRow(optopt) && FindRow(optopt)->hasArg == no_argument) {
             ToolError("%s takes no value", OptionName(optopt).c_str());
             return ToolUsage;
         }
@@ -537,6 +596,10 @@ int ToolParseOptions(int argc, char** argv) {
             ReportUnknown(argv[word]);
             return ToolUsage;
         }
+        // An option that ends the run ends the parse too: what follows it
+        // is not looked at.
+        const OptionRow* row = FindRow(code);
+        if (row && row->role == OptionEndsTheRun) o.endsTheRun = 1;
         const char* value = optarg;
         unsigned long long number = 0;
         switch (code) {

@@ -43,7 +43,9 @@ int ToolOutputOpen(const std::string& final, std::string* temporary) {
     umask(mask);
     fchmod(fd, 0666 & ~mask);
     *temporary = name.data();
+    ToolHoldSignals();
     Pending.push_back(PendingOutput{*temporary, final});
+    ToolReleaseSignals();
     return fd;
 }
 
@@ -79,13 +81,23 @@ int ToolOutputsCommit() {
         }
     }
     for (; i < Pending.size(); i++) unlink(Pending[i].temporary.c_str());
+    ToolHoldSignals();
     Pending.clear();
+    ToolReleaseSignals();
     return result;
 }
 
 void ToolOutputsDiscard() {
-    for (const PendingOutput& p : Pending) unlink(p.temporary.c_str());
+    ToolHoldSignals();
+    ToolOutputsDiscardNow();
     Pending.clear();
+    ToolReleaseSignals();
+}
+
+// Reads the list without changing it (it is changed only while signals are
+// held) and calls unlink alone.
+void ToolOutputsDiscardNow() {
+    for (const PendingOutput& p : Pending) unlink(p.temporary.c_str());
 }
 
 int ToolWritePng(const std::string& final) {

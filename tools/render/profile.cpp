@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
@@ -33,7 +34,9 @@ int ToolProfilePrepare() {
         ToolError("cannot create a temporary profile directory in %s: %s", base, strerror(errno));
         return ToolRunFailed;
     }
+    ToolHoldSignals();
     TemporaryProfile = name.data();
+    ToolReleaseSignals();
     if (ToolOptions.anySet) {
         std::string text = "[Screen Saver.Moiray]\n";
         // In the table's order, with its spelling of the keys.
@@ -75,5 +78,36 @@ void ToolProfileRemove() {
     if (TemporaryProfile.empty()) return;
     // Only the directory this run created, entries not followed through links.
     nftw(TemporaryProfile.c_str(), RemoveEntry, 8, FTW_DEPTH | FTW_PHYS);
+    ToolHoldSignals();
     TemporaryProfile.clear();
+    ToolReleaseSignals();
+}
+
+// The saver makes only files in the temporary directory (control.ini, the
+// profile writer's lock and temporary files): each entry is unlinked, an
+// empty folder removed, then the directory. The entries are read again
+// until none is left, as removing them while reading may skip some.
+void ToolProfileRemoveNow() {
+    if (TemporaryProfile.empty()) return;
+    const char* path = TemporaryProfile.c_str();
+    int fd = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        alignas(struct dirent64) char buffer[4096];
+        for (int pass = 0, removed = 1; removed && pass < 8; pass++) {
+            removed = 0;
+            lseek(fd, 0, SEEK_SET);
+            ssize_t n;
+            while ((n = getdents64(fd, buffer, sizeof buffer)) > 0) {
+                for (ssize_t at = 0; at < n;) {
+                    const struct dirent64* entry = (const struct dirent64*)(buffer + at);
+                    at += entry->d_reclen;
+                    const char* name = entry->d_name;
+                    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+                    if (unlinkat(fd, name, 0) == 0 || unlinkat(fd, name, AT_REMOVEDIR) == 0) removed = 1;
+                }
+            }
+        }
+        close(fd);
+    }
+    rmdir(path);
 }

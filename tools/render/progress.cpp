@@ -47,3 +47,5 @@ void ToolProgressBreak() {
     fflush(stderr);
     BarOpen = 0;
 }
+
+int ToolProgressShown() { return BarOpen; }

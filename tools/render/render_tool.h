@@ -9,9 +9,11 @@
 
 #include "settings/settings.h"
 
-// Exit codes: 0 all files written, 1 the run failed (nothing left behind),
-// 2 the command line was refused (nothing written); a run stopped by
-// SIGINT, SIGTERM or SIGHUP ends with 128 + the signal, nothing left behind.
+// Exit codes: 0 all files written, 1 the run failed (a write that failed,
+// SIGPIPE and SIGXFSZ included; nothing left behind), 2 the command line was
+// refused (nothing written); a run stopped by a signal (SIGINT, SIGTERM,
+// SIGHUP, SIGQUIT, SIGUSR1, ...) ends with 128 + the signal, nothing left
+// behind.
 enum { ToolOk = 0, ToolRunFailed = 1, ToolUsage = 2 };
 
 enum { ToolMaxEdge = 8192, ToolMaxFps = 50, ToolMaxSeconds = 3600 };
@@ -43,6 +45,7 @@ struct ToolOptionsRecord {
     int force;   // --force: a GIF above ToolGifLimit is written all the same
     int help;
     int version;                     // --version: print it and end
+    int endsTheRun;                  // an option that ends the tool before any run (--help, --version)
     const struct ToolDialog* dialog; // --dialog: the dialog to show, 0 for none
 };
 
@@ -81,6 +84,22 @@ int ToolSnapshotCount();
 // the number.
 std::string ToolSnapshotName(const std::string& pattern, int number);
 
+// ---- signals (signals.cpp) ---------------------------------------------------
+// From main, first: every signal whose default action ends the process is
+// caught (stops noted, SIGPIPE and SIGXFSZ noted as failed writes, faults
+// cleaned up after at once).
+void ToolCatchSignals();
+// The first stop signal that came (its number), 0 for none.
+int ToolStopSignal();
+// The first SIGPIPE or SIGXFSZ that came, 0 for none.
+int ToolWriteSignal();
+// "SIGTERM", "SIGRTMIN+3": the name of a signal for the messages.
+const char* ToolSignalName(int number);
+// Around every change of what the fault handler reads: no signal is
+// delivered in between. Not nested.
+void ToolHoldSignals();
+void ToolReleaseSignals();
+
 // ---- the profile directory of the run --------------------------------------
 // Point MOIRAY_WINDIR at the directory the saver is to read: --profile-dir
 // as given, otherwise a fresh temporary directory holding a control.ini with
@@ -88,6 +107,8 @@ std::string ToolSnapshotName(const std::string& pattern, int number);
 int ToolProfilePrepare();
 // Remove the temporary directory (a --profile-dir is left alone).
 void ToolProfileRemove();
+// The same from a signal handler: async-signal-safe calls only.
+void ToolProfileRemoveNow();
 
 // ---- output files ----------------------------------------------------------
 // Outputs are written to temporary files beside their final names and moved
@@ -102,6 +123,8 @@ int ToolOutputOpen(const std::string& final, std::string* temporary);
 int ToolOutputsCommit();
 // Delete every temporary file.
 void ToolOutputsDiscard();
+// The same from a signal handler: async-signal-safe calls only.
+void ToolOutputsDiscardNow();
 // Write all of data to fd and close it. 1 on success; on failure a message.
 int ToolWriteAll(int fd, const void* data, size_t size, const std::string& final);
 
@@ -146,3 +169,5 @@ void ToolError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void ToolProgress(const char* what, long long done, long long total, const char* unit);
 // End a bar still open (a failed or interrupted run); nothing otherwise.
 void ToolProgressBreak();
+// 1 while a bar is on the line (read by the fault handler as well).
+int ToolProgressShown();

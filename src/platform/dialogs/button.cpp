@@ -246,7 +246,7 @@ LRESULT ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case BM_SETSTYLE: {
         DWORD style = (DWORD)GetWindowLong(window, GWL_STYLE);
-        DWORD now = (style & ~(DWORD)BS_TYPEMASK) | (wParam & BS_TYPEMASK);
+        DWORD now = (style & ~BS_TYPEMASK) | (wParam & BS_TYPEMASK);
         if (now == style) return 0;
         SetWindowLong(window, GWL_STYLE, (LONG)now);
         if (LOWORD(lParam)) InvalidateRect(window, nullptr, FALSE);

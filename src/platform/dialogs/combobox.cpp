@@ -492,13 +492,6 @@ static LRESULT Lines(ComboRecord* c, UINT message, WPARAM wParam, LPARAM lParam)
     case CB_GETEDITSEL: return c->edit ? SendMessage(c->edit, EM_GETSEL, 0, 0) : CB_ERR;
     case CB_LIMITTEXT:
         if (!c->edit) return CB_ERR;
-        // EM_SETSEL has this number too: the dialog manager sends it, the
-        // selection in lParam, to a control answering DLGC_HASSETSEL as it
-        // takes the focus from the keyboard; CB_LIMITTEXT's lParam is 0
-        if (lParam) {
-            SendMessage(c->edit, EM_SETSEL, 0, lParam);
-            return TRUE;
-        }
         SendMessage(c->edit, EM_LIMITTEXT, wParam, 0);
         return TRUE;
     case CB_SETEDITSEL:

@@ -18,7 +18,8 @@ static const ControlClass ControlClasses[] = {
     {"EDIT", EditProc, CS_DBLCLKS, 0},
     {"SCROLLBAR", ScrollBarProc, 0, 0},
     {"COMBOBOX", ComboBoxProc, 0, 0},
-    {"LISTBOX", ListBoxProc, CS_DBLCLKS, 0},
+    // CS_SAVEBITS counts only for a pop-up: the drop-down list of a combo box
+    {"LISTBOX", ListBoxProc, CS_DBLCLKS | CS_SAVEBITS, 0},
 };
 
 int DialogClassesRegister(HINSTANCE instance) {

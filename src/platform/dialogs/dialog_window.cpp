@@ -44,6 +44,7 @@ int DialogWindowClassRegister(HINSTANCE instance) {
     g_records.clear();
     g_dialogBeingMade = nullptr;
     WNDCLASS wc = {};
+    wc.style = CS_SAVEBITS; // what a dialog covers comes back as it closes
     wc.lpfnWndProc = DialogWindowProc;
     wc.hInstance = instance;
     wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);

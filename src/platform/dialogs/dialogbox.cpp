@@ -2,6 +2,7 @@
 // template (its font and base units, its window, its controls), the modal
 // loop, DialogBox and EndDialog. A template is found by number or
 // (case-insensitively) by name.
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -81,6 +82,78 @@ static int FontBaseUnits(HFONT font, INT* baseX, INT* baseY) {
     return *baseX > 0 && *baseY > 0;
 }
 
+BOOL PlatformDialogCanShow(LPCSTR templateName, char* why, INT capacity) {
+    if (why && capacity > 0) why[0] = 0;
+    const DialogTemplate* t = PlatformFindDialog(templateName);
+    if (!t) {
+        if (why && capacity > 0) snprintf(why, (size_t)capacity, "no dialog template");
+        return FALSE;
+    }
+    int owned = 0;
+    HFONT font = TemplateFont(t, &owned);
+    INT baseX = 0, baseY = 0;
+    int measured = font && FontBaseUnits(font, &baseX, &baseY);
+    if (font && owned) DeleteObject(font);
+    if (measured) return TRUE;
+    const char* face = t->faceName && t->faceName[0] && t->pointSize > 0 ? t->faceName : "System";
+    if (why && capacity > 0) {
+        if (!font)
+            snprintf(why, (size_t)capacity,
+                     "no usable font for \"%s\": fontconfig offers no face that FreeType can load", face);
+        else
+            snprintf(why, (size_t)capacity, "the font for \"%s\" has no letters to measure", face);
+    }
+    return FALSE;
+}
+
+// The size of a template's dialog window at the DPI now: its client area in
+// its font's dialog units, with the frame and caption of its style (a
+// dialog with an owner's, as DialogCreate gives it). 0 when its font cannot
+// be made.
+static int DialogWindowSize(const DialogTemplate* t, INT* width, INT* height) {
+    int owned = 0;
+    HFONT font = TemplateFont(t, &owned);
+    INT baseX = 0, baseY = 0;
+    int measured = font && FontBaseUnits(font, &baseX, &baseY);
+    if (font && owned) DeleteObject(font);
+    if (!measured) return 0;
+    DWORD style = (t->style & ~(DWORD)(WS_VISIBLE | WS_CHILD)) | WS_POPUP;
+    DWORD exStyle = (t->style & DS_MODALFRAME) ? (DWORD)WS_EX_DLGMODALFRAME : 0;
+    INT border, caption;
+    WindowFrame(style, exStyle, &border, &caption);
+    *width = (INT)(MulDiv(t->cx, baseX, 4) + 2 * border);
+    *height = (INT)(MulDiv(t->cy, baseY, 8) + 2 * border + caption);
+    return 1;
+}
+
+INT PlatformFitDialogDpi(LPCSTR templateName) {
+    const DialogTemplate* t = PlatformFindDialog(templateName);
+    const Backend* backend = PlatformBackend();
+    if (!t || !backend) return PlatformDpi();
+    INT areaW = 0, areaH = 0;
+    if (!backend->monitorSize || !backend->monitorSize(&areaW, &areaH) || areaW <= 0 || areaH <= 0) {
+        RECT area;
+        SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
+        areaW = (INT)(area.right - area.left);
+        areaH = (INT)(area.bottom - area.top);
+    }
+    if (areaW <= 0 || areaH <= 0) return PlatformDpi();
+    // The size grows about as the DPI does, but not exactly (whole pixels of
+    // the font's cell and of the frame): each step takes the DPI at which
+    // the size measured now would scale to fit, and measures again there.
+    for (int step = 0; step < 16; step++) {
+        INT width, height, dpi = PlatformDpi();
+        if (!DialogWindowSize(t, &width, &height) || (width <= areaW && height <= areaH)) break;
+        long byWidth = (long)dpi * areaW / width, byHeight = (long)dpi * areaH / height;
+        long next = byWidth < byHeight ? byWidth : byHeight;
+        if (next >= dpi) next = dpi - 1;
+        if (next < 48) next = 48;
+        if (next >= dpi) break; // at the lowest already
+        PlatformLimitDpi((INT)next);
+    }
+    return PlatformDpi();
+}
+
 LONG GetDialogBaseUnits() {
     INT x = 0, y = 0;
     if (!FontBaseUnits((HFONT)GetStockObject(SYSTEM_FONT), &x, &y)) return 0;
@@ -120,8 +193,8 @@ HWND DialogCreate(HINSTANCE instance, const DialogTemplate* t, HWND owner, DLGPR
     }
     // the window: the template's client area in dialog units, with the frame
     // and caption its style gives, placed relative to the owner's client area
-    DWORD style = (t->style & ~(DWORD)(WS_VISIBLE | WS_CHILD)) | WS_POPUP;
-    DWORD exStyle = (t->style & DS_MODALFRAME) ? (DWORD)WS_EX_DLGMODALFRAME : 0;
+    DWORD style = (t->style & ~(WS_VISIBLE | WS_CHILD)) | WS_POPUP;
+    DWORD exStyle = (t->style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0;
     if (!owner) exStyle |= WS_EX_TOPMOST; // no owner to stay above: above everything
     INT clientWidth = MulDiv(t->cx, baseX, 4), clientHeight = MulDiv(t->cy, baseY, 8);
     // The back end's window may be this dialog's desktop window (setup mode
@@ -129,7 +202,7 @@ HWND DialogCreate(HINSTANCE instance, const DialogTemplate* t, HWND owner, DLGPR
     // screen is the dialog's client area.
     int hosted = !owner && UserHostDialog(clientWidth, clientHeight, t->caption);
     if (hosted) {
-        style &= ~(DWORD)(WS_CAPTION | WS_SYSMENU | WS_THICKFRAME);
+        style &= ~(WS_CAPTION | WS_SYSMENU | WS_THICKFRAME);
         exStyle = 0;
     }
     INT border, caption;
@@ -173,7 +246,7 @@ HWND DialogCreate(HINSTANCE instance, const DialogTemplate* t, HWND owner, DLGPR
     for (INT i = 0; i < t->itemCount; i++) {
         const DialogItemTemplate& item = t->items[i];
         HWND control = CreateWindowEx(0, item.className, item.text ? item.text : "",
-                                      (item.style & ~(DWORD)WS_POPUP) | WS_CHILD | WS_VISIBLE, MulDiv(item.x, baseX, 4),
+                                      (item.style & ~WS_POPUP) | WS_CHILD | WS_VISIBLE, MulDiv(item.x, baseX, 4),
                                       MulDiv(item.y, baseY, 8), MulDiv(item.cx, baseX, 4), MulDiv(item.cy, baseY, 8),
                                       dialog, (HMENU)(WORD)item.id, instance, 0);
         if (!control) {

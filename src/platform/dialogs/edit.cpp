@@ -776,7 +776,7 @@ static LRESULT Create(HWND window, LPARAM lParam) {
     if (style & WS_BORDER) {
         // the frame is the box's own, drawn in its client area at the DPI's width
         e->border = 1;
-        SetWindowLong(window, GWL_STYLE, (LONG)(style & ~(DWORD)WS_BORDER));
+        SetWindowLong(window, GWL_STYLE, (LONG)(style & ~WS_BORDER));
     }
     if ((style & ES_PASSWORD) && !(style & ES_MULTILINE)) {
         e->mask = '*';
@@ -909,14 +909,14 @@ LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case EM_SETPASSWORDCHAR: {
         DWORD style = StyleOf(window);
         e->mask = IsMulti(window) ? 0 : (char)wParam;
-        SetWindowLong(window, GWL_STYLE, (LONG)(e->mask ? style | ES_PASSWORD : style & ~(DWORD)ES_PASSWORD));
+        SetWindowLong(window, GWL_STYLE, (LONG)(e->mask ? style | ES_PASSWORD : style & ~ES_PASSWORD));
         Forget(e);
         Repaint(window);
         return 0;
     }
     case EM_SETREADONLY: {
         DWORD style = StyleOf(window);
-        SetWindowLong(window, GWL_STYLE, (LONG)(wParam ? style | ES_READONLY : style & ~(DWORD)ES_READONLY));
+        SetWindowLong(window, GWL_STYLE, (LONG)(wParam ? style | ES_READONLY : style & ~ES_READONLY));
         return TRUE;
     }
     case WM_ERASEBKGND: return 1; // painting fills the whole box

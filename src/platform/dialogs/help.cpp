@@ -11,7 +11,11 @@
 //   3. ../share/moiray/help/ from the program's folder (an installed program:
 //      PREFIX/bin/moiray finds PREFIX/share/moiray/help).
 // The back end shows the page (Backend::showHelp): the SDL back end starts
-// xdg-open without a shell, the headless one records the request.
+// xdg-open without a shell, the headless one records the request. Help that
+// cannot be shown makes WinHelp answer FALSE (its caller shows the system's
+// message) and puts one line on stderr with the cause: here a page that is
+// in none of the folders or a back end without a viewer, in the back end
+// a viewer that could not start.
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -57,10 +61,10 @@ static int IsRegularFile(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string PlatformHelpPage(LPCSTR file, DWORD context) {
-    std::string page = PageName(file, context);
-    if (page.empty()) return "";
-    std::string folders[3];
+enum : int { HelpFolderCount = 3 };
+
+// The folders looked in, in their order; "" where there is none.
+static void HelpFolders(std::string (&folders)[HelpFolderCount]) {
     const char* own = getenv("MOIRAY_HELPDIR");
     if (own && *own) folders[0] = own;
     std::string program = ProgramFolder();
@@ -68,6 +72,13 @@ std::string PlatformHelpPage(LPCSTR file, DWORD context) {
         folders[1] = program + "/help";
         folders[2] = program + "/../share/moiray/help";
     }
+}
+
+std::string PlatformHelpPage(LPCSTR file, DWORD context) {
+    std::string page = PageName(file, context);
+    if (page.empty()) return "";
+    std::string folders[HelpFolderCount];
+    HelpFolders(folders);
     for (const std::string& folder : folders) {
         if (folder.empty()) continue;
         std::string path = folder + "/" + page;
@@ -80,12 +91,35 @@ std::string PlatformHelpPage(LPCSTR file, DWORD context) {
     return "";
 }
 
+// WinHelp's line for a page it did not find: which page, and where it looked.
+static void SayNoPage(LPCSTR file, DWORD context) {
+    std::string page = PageName(file, context);
+    if (page.empty()) {
+        fprintf(stderr, "moiray: help was not shown: \"%s\" names no help file\n", file ? file : "");
+        return;
+    }
+    std::string folders[HelpFolderCount], where;
+    HelpFolders(folders);
+    for (const std::string& folder : folders) {
+        if (folder.empty()) continue;
+        where += (where.empty() ? "" : ", ") + folder;
+    }
+    fprintf(stderr, "moiray: help was not shown: %s is in none of %s\n", page.c_str(),
+            where.empty() ? "the help folders" : where.c_str());
+}
+
 BOOL WinHelp(HWND window, LPCSTR file, UINT command, DWORD data) {
     if (command == HELP_QUIT) return TRUE;
     if (command != HELP_CONTEXT) return FALSE;
     std::string page = PlatformHelpPage(file, data);
-    if (page.empty()) return FALSE;
+    if (page.empty()) {
+        SayNoPage(file, data);
+        return FALSE;
+    }
     const Backend* backend = PlatformBackend();
-    if (!backend || !backend->showHelp) return FALSE;
+    if (!backend || !backend->showHelp) {
+        fprintf(stderr, "moiray: help was not shown: this display has no help viewer\n");
+        return FALSE;
+    }
     return backend->showHelp(page.c_str()) ? TRUE : FALSE;
 }

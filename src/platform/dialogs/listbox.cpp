@@ -492,12 +492,12 @@ LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         r = Make(window);
         DWORD style = StyleOf(window);
         r->framed = (style & WS_BORDER) != 0;
-        SetWindowLong(window, GWL_STYLE, (LONG)((style & ~(DWORD)WS_BORDER) | WS_CLIPCHILDREN));
+        SetWindowLong(window, GWL_STYLE, (LONG)((style & ~WS_BORDER) | WS_CLIPCHILDREN));
         return DefWindowProc(window, message, wParam, lParam);
     }
     case WM_CREATE:
         if (r && (StyleOf(window) & WS_VSCROLL)) {
-            r->bar = CreateWindow("SCROLLBAR", "", WS_CHILD | (DWORD)SBS_VERT, 0, 0, ListBoxBarWidth(), 0, window,
+            r->bar = CreateWindow("SCROLLBAR", "", WS_CHILD | SBS_VERT, 0, 0, ListBoxBarWidth(), 0, window,
                                   (HMENU)ListBarId, (HINSTANCE)GetWindowWord(window, GWW_HINSTANCE), 0);
             r = Find(window);
             if (r) PlaceBar(r);

@@ -92,12 +92,11 @@ INT MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     items[count++] = {
         MessageTextId, "STATIC", text ? text : "", SS_LEFT | SS_NOPREFIX, textX, (INT)(margin + (rowH - textH) / 2),
         textW,         textH};
-    items[count++] = {IDOK,    "BUTTON", "OK",    (DWORD)BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP,
+    items[count++] = {IDOK,    "BUTTON", "OK",    BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP,
                       buttonX, buttonY,  buttonW, buttonH};
     if (state.hasCancel)
-        items[count++] = {
-            IDCANCEL, "BUTTON", "Cancel", (DWORD)BS_PUSHBUTTON | WS_TABSTOP, (INT)(buttonX + buttonW + gap),
-            buttonY,  buttonW,  buttonH};
+        items[count++] = {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, (INT)(buttonX + buttonW + gap),
+                          buttonY,  buttonW,  buttonH};
     DialogTemplate t = {};
     t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
     t.cx = width;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dialogs/dialogs_internal.h"
+#include "platform/user/user_internal.h"
 
 // The dialog's controls in template order (the first on top of the z-order).
 static std::vector<HWND> Controls(HWND dialog) {
@@ -95,10 +96,19 @@ HWND DialogTabTarget(HWND dialog, HWND control) {
     return control;
 }
 
+static int IsEditControl(HWND control) {
+    Window* w = WindowGet(control);
+    return w && w->cls && lstrcmpi(w->cls->name.c_str(), "EDIT") == 0;
+}
+
 void DialogSetFocus(HWND dialog, HWND control) {
     if (!control) return;
-    // an edit control reached from the keyboard has its whole text selected
-    if (CodeOf(control) & DLGC_HASSETSEL) SendMessage(control, EM_SETSEL, 0, MAKELPARAM(0, 0x7FFF));
+    // An edit control reached from the keyboard has its whole text selected.
+    // Only an edit control hears EM_SETSEL: other controls that answer
+    // DLGC_HASSETSEL give the number a meaning of their own (CB_LIMITTEXT
+    // for a combo box, which selects its field as it takes the focus).
+    if (IsEditControl(control) && (CodeOf(control) & DLGC_HASSETSEL))
+        SendMessage(control, EM_SETSEL, 0, MAKELPARAM(0, 0x7FFF));
     SetFocus(control);
 }
 

@@ -268,6 +268,7 @@ static LRESULT SystemMenuProc(HWND popup, UINT message, WPARAM wParam, LPARAM lP
 int SystemMenuClassRegister(HINSTANCE instance) {
     g_menu = OpenMenu{};
     WNDCLASS wc = {};
+    wc.style = CS_SAVEBITS; // what the menu covers comes back as it closes
     wc.lpfnWndProc = SystemMenuProc;
     wc.hInstance = instance;
     wc.lpszClassName = SystemMenuClassName;

@@ -132,6 +132,41 @@ void DisplayTakeChanges(INT* top, INT* bottom, int* paletteChanged) {
     g_display.paletteChanged = 0;
 }
 
+int DisplaySaveBits(const RECT* rect, DisplayBits* bits) {
+    *bits = DisplayBits{};
+    if (!g_displayOpen || !rect) return 0;
+    RECT r = *rect;
+    RECT screen = {0, 0, g_display.width, g_display.height};
+    if (!GdiIntersect(&r, &screen)) return 0;
+    size_t size = g_display.mode == 24 ? sizeof(uint32_t) : 1;
+    size_t row = (size_t)(r.right - r.left) * size;
+    bits->pixels.resize(row * (size_t)(r.bottom - r.top));
+    const BYTE* base = g_display.mode == 24 ? (const BYTE*)g_display.rgb : g_display.indices;
+    for (INT y = r.top; y < r.bottom; y++)
+        memcpy(&bits->pixels[row * (size_t)(y - r.top)], base + ((size_t)y * g_display.width + r.left) * size, row);
+    bits->rect = r;
+    bits->displayWidth = g_display.width;
+    bits->displayHeight = g_display.height;
+    bits->mode = g_display.mode;
+    return 1;
+}
+
+int DisplayRestoreBits(DisplayBits* bits) {
+    int same = g_displayOpen && !bits->pixels.empty() && bits->displayWidth == g_display.width &&
+               bits->displayHeight == g_display.height && bits->mode == g_display.mode;
+    if (same) {
+        const RECT& r = bits->rect;
+        size_t size = g_display.mode == 24 ? sizeof(uint32_t) : 1;
+        size_t row = (size_t)(r.right - r.left) * size;
+        BYTE* base = g_display.mode == 24 ? (BYTE*)g_display.rgb : g_display.indices;
+        for (INT y = r.top; y < r.bottom; y++)
+            memcpy(base + ((size_t)y * g_display.width + r.left) * size, &bits->pixels[row * (size_t)(y - r.top)], row);
+        DisplayMarkRows(r.top, r.bottom);
+    }
+    *bits = DisplayBits{};
+    return same;
+}
+
 uint32_t DisplayPixel(INT x, INT y) {
     if (!g_displayOpen || x < 0 || y < 0 || x >= g_display.width || y >= g_display.height) return 0;
     size_t at = (size_t)y * g_display.width + x;

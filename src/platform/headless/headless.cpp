@@ -223,10 +223,12 @@ static int PrimaryArea(INT* x, INT* y, INT* width, INT* height) {
     return 1;
 }
 
-// hostWindow 0: no window of its own to host a dialog; dialogs keep their frames.
+// hostWindow 0: no window of its own to host a dialog; dialogs keep their
+// frames. unlockSession 0: no session lock to let go. monitorSize 0: the
+// screen (or its primary area) is the monitor.
 static const Backend g_headless = {
     "headless", Open, Close,        TickCount,    PollInput, Wait,        Present, WarpCursor,  QueryCursor, SetGrab,
-    Dpi,        0,    SetClipboard, GetClipboard, ShowHelp,  ShowPointer, 0,       PrimaryArea, 0,
+    Dpi,        0,    SetClipboard, GetClipboard, ShowHelp,  ShowPointer, 0,       PrimaryArea, 0,           0,
 };
 
 const Backend* HeadlessBackend() { return &g_headless; }

@@ -13,8 +13,9 @@
 //   temporary file in the same directory is written, flushed to disk and
 //   renamed over the old one, and the directory is flushed after the
 //   rename (a directory that the write has to make, into its parent). A
-//   new file is readable by its owner only (0600); an existing file keeps
-//   its mode. A write that cannot be done
+//   new file is its owner's alone to read and write (0600), and a new
+//   directory its owner's alone (0700), whatever the umask; an existing
+//   file or directory keeps its mode. A write that cannot be done
 //   leaves the old file as it was and returns 0. The temporary files that
 //   writers killed in the middle of a write left behind are removed by the
 //   next write.
@@ -50,6 +51,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/kernel/kernel_internal.h"
 #include "platform/platform.h"
 
 static std::string g_windowsDirectory;
@@ -422,16 +424,27 @@ static void FlushDirectory(const std::string& dir) {
     }
 }
 
-// Called by ReplaceFile before it makes its temporary file: the directory
-// and those above it that are missing are made, each flushed into its
-// parent, so that a power cut cannot take away the directory of a file
-// whose write has returned.
-static int MakeDirectory(const std::string& dir) {
+// Called by ReplaceFile before it makes its temporary file, by the writes
+// before they lock the directory, and by the single-copy lock (startup.cpp):
+// the directory and those above it that are missing are made, each flushed
+// into its parent, so that a power cut cannot take away the directory of a
+// file whose write has returned. Each one made is its owner's alone, with
+// the owner's read, write and search bits whatever the umask took from
+// mkdir's 0700 (under a umask of 0277 it would be dr-x------, under 0700
+// d---------, and no file could be made in it); when that cannot be done,
+// stderr says why and the result is 0. A directory that was there already
+// keeps its mode.
+int MakeProfileDirectory(const std::string& dir) {
     struct stat st;
     if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
     size_t slash = dir.rfind('/');
-    if (slash != std::string::npos && slash > 0 && !MakeDirectory(dir.substr(0, slash))) return 0;
+    if (slash != std::string::npos && slash > 0 && !MakeProfileDirectory(dir.substr(0, slash))) return 0;
     if (mkdir(dir.c_str(), 0700) == 0) {
+        if (chmod(dir.c_str(), 0700) != 0) {
+            fprintf(stderr, "moiray: the folder %s cannot be given its owner's rights (%s)\n", dir.c_str(),
+                    strerror(errno));
+            return 0;
+        }
         FlushDirectory(slash == std::string::npos ? std::string(".")
                        : slash == 0               ? std::string("/")
                                                   : dir.substr(0, slash));
@@ -468,12 +481,19 @@ static int WriteAll(int fd, std::string_view text) {
 static int ReplaceFile(const std::string& path, const Pieces& text, int exists, const FileKind& kind) {
     size_t slash = path.rfind('/');
     std::string dir = path.substr(0, slash);
-    if (!MakeDirectory(dir)) return 0;
+    if (!MakeProfileDirectory(dir)) return 0;
     std::string temp = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".XXXXXX";
     std::vector<char> name(temp.begin(), temp.end());
     name.push_back(0);
-    int fd = mkstemp(name.data()); // mode 0600
-    if (fd < 0) return 0;
+    int fd = mkstemp(name.data()); // mode 0600, less what the umask takes
+    if (fd < 0) {
+        // a folder that does not let its owner make files in it (one made
+        // under a umask that took the owner's bits, say) is said, not hidden
+        if (errno == EACCES)
+            fprintf(stderr, "moiray: %s was not written: its folder does not let its owner make a file there (%s)\n",
+                    path.c_str(), strerror(errno));
+        return 0;
+    }
     int ok = 1;
     for (int i = 0; ok && i < text.count; i++) ok = WriteAll(fd, text.piece[i]);
     if (ok && exists) {
@@ -482,6 +502,12 @@ static int ReplaceFile(const std::string& path, const Pieces& text, int exists, 
             // only a privileged writer can give a file away; the mode still follows
         }
         ok = fchmod(fd, kind.mode) == 0;
+    } else if (ok && fchmod(fd, 0600) != 0) {
+        // a new file is its owner's to read and write, whatever the umask
+        // took (under 0477 it would be --w-------, never to be read back)
+        fprintf(stderr, "moiray: %s was not written: the new file cannot be given its owner's rights (%s)\n",
+                path.c_str(), strerror(errno));
+        ok = 0;
     }
     if (ok) ok = fsync(fd) == 0;
     if (close(fd) != 0) ok = 0;
@@ -700,7 +726,8 @@ static BOOL WriteChanges(const std::string& path, LPCSTR section, const Change* 
     // no lock: the file is replaced whole.
     std::string dir = target.substr(0, target.rfind('/'));
     int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0 && errno == ENOENT && MakeDirectory(dir)) dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0 && errno == ENOENT && MakeProfileDirectory(dir))
+        dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     int locked = dfd >= 0 ? LockDirectory(dfd) : -1;
     if (locked == 0) {
         SayLockHeld(target);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/display.h"
+#include "platform/kernel/kernel_internal.h"
 #include "platform/platform.h"
 #include "platform/user/user_internal.h"
 
@@ -89,6 +90,10 @@ const Backend* PlatformBackend() { return g_backend; }
 
 INT PlatformDpi() { return g_dpi; }
 
+void PlatformLimitDpi(INT most) {
+    if (g_backend && PlausibleDpi(most) && most < g_dpi) g_dpi = most;
+}
+
 int PlatformGrabInput(int on) {
     if (g_hosted || g_inWindow) return 1; // the host holds the input; a desktop window takes none
     if (g_backend && g_backend->setGrab) return g_backend->setGrab(on ? 1 : 0);
@@ -110,12 +115,16 @@ HINSTANCE PlatformPreviousInstance() {
     if (path == checkedPath) return previous;
     checkedPath = path;
     previous = 0;
-    // the profile directory may not exist yet
-    for (size_t slash = dir.find('/', 1); slash != std::string::npos; slash = dir.find('/', slash + 1))
-        mkdir(dir.substr(0, slash).c_str(), 0700);
-    mkdir(dir.c_str(), 0700);
+    // the profile directory may not exist yet: made as the profile writer
+    // makes it, its owner's whatever the umask
+    if (!MakeProfileDirectory(dir)) return 0; // cannot tell: behave as the only copy
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return 0; // cannot tell: behave as the only copy
+    // its owner's to open again, whatever the umask took from 0600 (a lock
+    // file that the next copy cannot open would let two savers run)
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 0600) != 0600)
+        fchmod(fd, (st.st_mode & 0777) | 0600);
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         close(fd);
         previous = OtherInstance;

@@ -41,6 +41,7 @@ struct SdlState {
     int windowed;
     int host;             // a PlatformHost: drawing in a window a host handed over
     unsigned long hostId; // PLATFORM_HOST_WINDOW: its id
+    SDL_Rect box;         // the saver window: the box that holds the monitors, on the desktop
     SDL_Rect primary;     // the primary monitor's area on the screen (the saver window over several)
     int monitors;         // how many the saver window covers
     int shown;            // the windowed window was shown (hidden from its making until then)
@@ -68,6 +69,8 @@ static DWORD LastPump;
 static int CursorKnown;
 static int CursorX, CursorY;
 static DWORD CursorAsked;
+static int HostGoneSaid;  // INPUT_CLOSE was given for a host's window that is gone
+static int ScreenChanged; // the server said the screen changed its size or its monitors
 
 // the input grab (see "cursor and grab" below)
 static int GrabWanted;  // setGrab(1) was asked and not yet undone
@@ -137,6 +140,8 @@ static void MonitorBox(SDL_Rect* box, SDL_Rect* primary, int* count) {
 
 static int SdlOpen(INT* width, INT* height) {
     Sdl.error[0] = 0;
+    HostGoneSaid = 0;
+    ScreenChanged = 0;
     // Let the desktop's own screen saver and power management run: SDL would
     // otherwise hold them off for as long as the window exists.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -149,6 +154,11 @@ static int SdlOpen(INT* width, INT* height) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // SDL's mouse capture grabs the pointer at a button press and, at the
+    // release, sets the window's grabs to what SDL itself was asked for:
+    // none, so it let go of the protected saver's grabs at every click. The
+    // X server's own implicit grab does the capture's work during a press.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, Sdl.windowed || Sdl.host ? "1" : "0");
     // Only a real display will do: without this SDL falls back to its
     // off-screen driver when the X server cannot be reached, and the saver
     // would run unseen. SDL_VIDEODRIVER, when set, is the user's choice.
@@ -208,7 +218,7 @@ static int SdlOpen(INT* width, INT* height) {
         // The saver covers every monitor: one window over the box that
         // holds them all (the screen's size is the box's), the primary
         // monitor's place in it kept for what is centred (primaryArea).
-        SDL_Rect box;
+        SDL_Rect& box = Sdl.box;
         MonitorBox(&box, &Sdl.primary, &Sdl.monitors);
         w = box.w;
         h = box.h;
@@ -227,6 +237,7 @@ static int SdlOpen(INT* width, INT* height) {
     if (!Sdl.windowed && !Sdl.host) {
         SDL_ShowCursor(SDL_DISABLE);
         SDL_RaiseWindow(Sdl.window);
+        SdlLockOpen(Sdl.window); // kept on top from now on
     }
     SdlPointerQueryOpen(Sdl.window);
     // Characters come from the virtual keys (TranslateMessage), not from
@@ -259,6 +270,7 @@ static void SdlClose() {
     if (Sdl.window) {
         SdlShmClose(); // the shared memory goes while the connection is there to detach it
         if (Sdl.host) SdlHostWindowRelease(Sdl.window);
+        SdlLockClose();
         SdlX11Ungrab();
         SDL_SetWindowKeyboardGrab(Sdl.window, SDL_FALSE);
         SDL_SetWindowMouseGrab(Sdl.window, SDL_FALSE);
@@ -413,7 +425,7 @@ static void PresentShm(const Display* d, INT top, INT bottom, int whole) {
 }
 
 static void PresentNow() {
-    if (!Sdl.window) return;
+    if (!Sdl.window || (Sdl.host && SdlHostWindowGone())) return;
     if (!Sdl.shown) {
         SDL_ShowWindow(Sdl.window);
         Sdl.shown = 1;
@@ -500,25 +512,24 @@ static int Translate(const SDL_Event* e, InputEvent* out) {
     case SDL_SYSWMEVENT:
         // another colormap was installed in the window's place, or ours again
         if (SdlShmWindowEvent(e->syswm.msg)) Sdl.fullPending = 1;
+        if (SdlLockWindowEvent(e->syswm.msg)) ScreenChanged = 1;
+        if (Sdl.host) SdlHostWindowEvent(e->syswm.msg);
         return 0;
     case SDL_WINDOWEVENT:
         switch (e->window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             out->kind = INPUT_ACTIVATE;
-            GrabAgain(SdlTickCount());
             if (SdlShmPaletteReclaim()) Sdl.fullPending = 1;
             break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            out->kind = INPUT_DEACTIVATE;
-            GrabAgain(SdlTickCount());
-            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: out->kind = INPUT_DEACTIVATE; break;
         case SDL_WINDOWEVENT_CLOSE: out->kind = INPUT_CLOSEREQUEST; break;
         case SDL_WINDOWEVENT_EXPOSED: Sdl.flushPending = 1; return 0;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             Sdl.fullPending = 1;
-            // a host resized its window, or a person the desktop window:
-            // the screen follows
-            if (!(Sdl.host || DesktopWindow) || e->window.data1 <= 0 || e->window.data2 <= 0) return 0;
+            // a host resized its window, a person the desktop window, or
+            // the saver window follows the monitors (FollowScreen): the
+            // screen follows
+            if ((Sdl.windowed && !DesktopWindow) || e->window.data1 <= 0 || e->window.data2 <= 0) return 0;
             out->kind = INPUT_RESIZE;
             out->x = (INT)e->window.data1;
             out->y = (INT)e->window.data2;
@@ -543,17 +554,47 @@ static int Translate(const SDL_Event* e, InputEvent* out) {
 //   and in any case every CursorInterval ms.
 enum { PumpInterval = 20, CursorInterval = 100 };
 // A grab that was refused is asked for again every GrabRetryInterval ms; one
-// that is held is asked for again every GrabKeepInterval ms, and after every
-// change of the focus: SDL lets the X grabs go whenever it sees the focus
-// change, since it does not know of grabs it did not make.
+// that is held is asked for again every GrabKeepInterval ms, and at once
+// after a pump in which SDL saw the focus change: SDL then lets the X grabs
+// go, since it does not know of grabs it did not make.
 enum { GrabRetryInterval = 100, GrabKeepInterval = 1000 };
 
 static void Pump(DWORD now) {
+    SDL_Window* focus = SDL_GetKeyboardFocus();
     SDL_PumpEvents();
+    // SDL set the window's grabs to its own idea of them (none) if it saw
+    // the focus come or go: they are asked for again before anything else.
+    if (SDL_GetKeyboardFocus() != focus) GrabAgain(now);
     PumpDue = 0;
     FlushDue = 1;
     LastPump = now;
     if (SDL_PeepEvents(0, 1, SDL_PEEKEVENT, SDL_MOUSEMOTION, SDL_MOUSEWHEEL) > 0) CursorKnown = 0;
+}
+
+// The screen changed its size or its monitors: the saver window is made
+// to cover the box of the monitors as they are now, as SdlOpen made it (a
+// new size comes back as SDL's size-changed event, INPUT_RESIZE). When the
+// primary monitor moved and the box kept its size, INPUT_RESIZE of the same
+// size is given here, for what is centred on it. 1 when event was filled.
+static int FollowScreen(InputEvent* event, DWORD now) {
+    SDL_Rect box, primary;
+    int count;
+    if (!SdlLockMonitors(&box, &primary, &count) || box.w <= 0 || box.h <= 0) return 0;
+    int placed = !SDL_RectEquals(&box, &Sdl.box);
+    int sized = box.w != Sdl.box.w || box.h != Sdl.box.h;
+    int primaryMoved = !SDL_RectEquals(&primary, &Sdl.primary) || count != Sdl.monitors;
+    Sdl.box = box;
+    Sdl.primary = primary;
+    Sdl.monitors = count;
+    if (placed) SdlLockCover(&box);
+    PumpDue = 1;
+    if (sized || !primaryMoved) return 0;
+    memset(event, 0, sizeof *event);
+    event->kind = INPUT_RESIZE;
+    event->x = (INT)box.w;
+    event->y = (INT)box.h;
+    event->time = now;
+    return 1;
 }
 
 static int SdlPollInput(InputEvent* event) {
@@ -561,6 +602,19 @@ static int SdlPollInput(InputEvent* event) {
     DWORD now = SdlTickCount();
     if (PumpDue || (DWORD)(now - LastPump) >= PumpInterval) Pump(now);
     if (GrabWanted && (DWORD)(now - GrabAsked) >= (GrabHeld ? GrabKeepInterval : GrabRetryInterval)) GrabAgain(now);
+    if (SdlLockKeepOnTop(now)) PumpDue = 1;
+    if (ScreenChanged) {
+        ScreenChanged = 0;
+        if (FollowScreen(event, now)) return 1;
+    }
+    if (Sdl.host && !HostGoneSaid && SdlHostWindowGone()) {
+        // the host destroyed its window: the run ends as on SIGTERM
+        HostGoneSaid = 1;
+        memset(event, 0, sizeof *event);
+        event->kind = INPUT_CLOSE;
+        event->time = now;
+        return 1;
+    }
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
         if (Translate(&e, event)) return 1;
@@ -672,6 +726,7 @@ static int SdlSetGrab(int on) {
     if (!Sdl.window) return on ? 0 : 1;
     PumpDue = 1;
     GrabWanted = on ? 1 : 0;
+    SdlLockFocusNotices(!on);
     if (!on) {
         SdlX11Ungrab();
         SDL_SetWindowMouseGrab(Sdl.window, SDL_FALSE);
@@ -770,11 +825,27 @@ static int SdlGetClipboard(char* buffer, int capacity) {
 // The windowed window takes the dialog's size and caption and shows it
 // centred on the primary monitor; the window manager's frame and title bar
 // are the dialog's from now on. The full-screen window hosts nothing.
+// The primary monitor's box on the desktop; in windowed mode the part of it
+// that the desktop's panels leave free.
+static int PrimaryMonitor(SDL_Rect* box) {
+    if (Sdl.windowed && SDL_GetDisplayUsableBounds(0, box) == 0 && box->w > 0 && box->h > 0) return 1;
+    return SDL_GetDisplayBounds(0, box) == 0 && box->w > 0 && box->h > 0;
+}
+
 static int SdlHostWindow(INT width, INT height, const char* title) {
     if (!Sdl.window || !Sdl.windowed || width <= 0 || height <= 0) return 0;
     SDL_SetWindowTitle(Sdl.window, title);
     SDL_SetWindowSize(Sdl.window, width, height);
-    SDL_SetWindowPosition(Sdl.window, SDL_WINDOWPOS_CENTERED_DISPLAY(0), SDL_WINDOWPOS_CENTERED_DISPLAY(0));
+    // centred on the primary monitor; a window larger than the monitor on
+    // an axis starts at the monitor's edge there, so that its top-left
+    // corner (the dialog's caption, its first controls) is on the screen
+    SDL_Rect monitor;
+    int x = SDL_WINDOWPOS_CENTERED_DISPLAY(0), y = SDL_WINDOWPOS_CENTERED_DISPLAY(0);
+    if (PrimaryMonitor(&monitor)) {
+        if (width > monitor.w) x = monitor.x;
+        if (height > monitor.h) y = monitor.y;
+    }
+    SDL_SetWindowPosition(Sdl.window, x, y);
     SDL_ShowWindow(Sdl.window);
     SDL_RaiseWindow(Sdl.window);
     Sdl.shown = 1;
@@ -794,12 +865,22 @@ static int SdlPrimaryArea(INT* x, INT* y, INT* width, INT* height) {
     return 1;
 }
 
+// The primary monitor's size, for the dialogs' DPI cap: in setup mode its
+// part that the panels leave free, else all of it (the saver covers them).
+static int SdlMonitorSize(INT* width, INT* height) {
+    SDL_Rect monitor;
+    if (!Sdl.started || !PrimaryMonitor(&monitor)) return 0;
+    *width = (INT)monitor.w;
+    *height = (INT)monitor.h;
+    return 1;
+}
+
 static const Backend SdlBackendRecord = {
     "sdl",           SdlOpen,         SdlClose,    SdlTickCount,
     SdlPollInput,    SdlWait,         SdlPresent,  SdlWarpCursor,
     SdlQueryCursor,  SdlSetGrab,      SdlDpi,      IdleTimerPeriod,
     SdlSetClipboard, SdlGetClipboard, SdlShowHelp, SdlShowPointer,
-    SdlHostWindow,   SdlPrimaryArea,  0,
+    SdlHostWindow,   SdlPrimaryArea,  0,           SdlMonitorSize,
 };
 
 const Backend* SdlBackend() { return &SdlBackendRecord; }

@@ -1,27 +1,78 @@
-// The help viewer of the SDL back end: the desktop's own, through xdg-open.
-// The page's path is one WinHelp found among the installed help pages; it is
-// handed over as one argument, never through a shell. The viewer outlives
-// the program if it likes (a session of its own); the program reaps what has
-// ended at its next request, so no finished child stays behind for long.
+// The help viewer of the SDL back end: the desktop's own, through xdg-open
+// (Debian's xdg-utils). The page's path is one WinHelp found among the
+// installed help pages; it is handed over as one argument, never through a
+// shell. The viewer outlives the program if it likes (a session of its own).
+//
+// xdg-open either hands the page to a viewer and ends, or runs the viewer
+// and ends with it; when it finds no viewer it ends at once with a status
+// of its own (3: a tool it needs is missing, 4: the action failed). So
+// SdlShowHelp waits up to HelpViewerGrace for it: an end with status 0, or
+// one still running then, is help shown; an end with another status, or no
+// xdg-open to start, is help not shown (WinHelp's caller then shows its
+// message) and one line on stderr says why. A viewer that fails later is
+// reaped, and said on stderr, at the next request.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <vector>
 
 #include "platform/sdl/sdl_internal.h"
 
 extern char** environ;
 
+enum : int { HelpViewerGrace = 500 }; // ms xdg-open has to say it found no viewer
+enum : int { HelpViewerPoll = 10 };   // ms between looks at it meanwhile
+
 static std::vector<pid_t> Started; // viewers not yet reaped
+
+// One line on stderr for an xdg-open that ended with wait status status
+// other than a plain 0.
+static void SayViewerEnd(int status) {
+    if (WIFEXITED(status)) {
+        fprintf(stderr, "moiray: help was not shown: xdg-open ended with exit status %d\n", WEXITSTATUS(status));
+    } else if (WIFSIGNALED(status)) {
+        fprintf(stderr, "moiray: help was not shown: xdg-open was ended by signal %d (%s)\n", WTERMSIG(status),
+                strsignal(WTERMSIG(status)));
+    }
+}
+
+static int EndedWell(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 
 static void ReapFinished() {
     for (size_t i = 0; i < Started.size();) {
-        if (waitpid(Started[i], 0, WNOHANG) != 0) {
+        int status = 0;
+        pid_t ended = waitpid(Started[i], &status, WNOHANG);
+        if (ended != 0) {
+            if (ended > 0 && !EndedWell(status)) SayViewerEnd(status);
             Started.erase(Started.begin() + (long)i);
         } else {
             i++;
         }
     }
+}
+
+// Waits up to HelpViewerGrace for pid: 1 when it ended well or still runs
+// (it is then kept for a later reap), 0 when it ended otherwise.
+static int ViewerStarted(pid_t pid) {
+    for (int waited = 0;; waited += HelpViewerPoll) {
+        int status = 0;
+        pid_t ended = waitpid(pid, &status, WNOHANG);
+        if (ended == pid) {
+            if (EndedWell(status)) return 1;
+            SayViewerEnd(status);
+            return 0;
+        }
+        if (ended < 0 && errno != EINTR) return 1; // reaped elsewhere: nothing more to know
+        if (waited >= HelpViewerGrace) break;
+        struct timespec pause = {0, HelpViewerPoll * 1000000L};
+        nanosleep(&pause, 0);
+    }
+    Started.push_back(pid);
+    return 1;
 }
 
 int SdlShowHelp(const char* page) {
@@ -42,7 +93,13 @@ int SdlShowHelp(const char* page) {
     int failed = posix_spawnp(&pid, program, &files, &attributes, argv, environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&files);
-    if (failed) return 0;
-    Started.push_back(pid);
-    return 1;
+    if (failed == ENOENT) {
+        fprintf(stderr, "moiray: help was not shown: there is no xdg-open on PATH (Debian's xdg-utils)\n");
+        return 0;
+    }
+    if (failed) {
+        fprintf(stderr, "moiray: help was not shown: xdg-open could not be started (%s)\n", strerror(failed));
+        return 0;
+    }
+    return ViewerStarted(pid);
 }

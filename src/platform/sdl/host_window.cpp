@@ -5,7 +5,15 @@
 // SDL takes a foreign window on trust: an id of a window that does not
 // exist ends the program inside the X library with a protocol error. So the
 // window is looked up first, on a connection of our own, with an error
-// handler that turns the error into an answer.
+// handler that turns the error into an answer; an InputOnly window, which
+// nothing can be drawn in, is refused there too.
+//
+// A host destroys its window when it is done with the saver (xsecurelock's
+// unlock, xscreensaver-settings' Cancel), often before or instead of a
+// signal. The server says so (DestroyNotify), and until that notice is read
+// the requests sent to the window fail: an error handler of our own, kept
+// from SdlHostWindowWatch to the end of the process, takes the errors about
+// the window as the same notice, and the run ends as on SIGTERM.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +53,10 @@ int SdlHostWindowCheck(int root, unsigned long id, unsigned long* window, char* 
         snprintf(error, size, "there is no window 0x%lx on the X display \"%s\"", id, name ? name : "");
         return 0;
     }
+    if (attributes.c_class == InputOnly) {
+        snprintf(error, size, "the window 0x%lx is an InputOnly window: nothing can be drawn in it", id);
+        return 0;
+    }
     *window = id;
     return 1;
 }
@@ -59,10 +71,30 @@ static int X11WindowOf(SDL_Window* window, ::Display** display, Window* xwindow)
     return 1;
 }
 
+static Window Watched; // the host's window, from SdlHostWindowWatch on
+static int Gone;       // the host destroyed it
+static XErrorHandler Before;
+
+// Errors about the host's window mean it is gone; so do all errors after
+// that (what was made for the window goes with it). Any other is the X
+// library's as before: its message, and the end of the program.
+static int HostWindowError(::Display* display, XErrorEvent* e) {
+    if (Watched && e->resourceid == Watched && (e->error_code == BadWindow || e->error_code == BadDrawable)) Gone = 1;
+    if (Gone) return 0;
+    return Before ? Before(display, e) : 0;
+}
+
 void SdlHostWindowWatch(SDL_Window* window) {
     ::Display* display;
     Window xwindow;
     if (!X11WindowOf(window, &display, &xwindow)) return;
+    Gone = 0;
+    if (!Watched) {
+        XErrorHandler previous = XSetErrorHandler(HostWindowError);
+        if (previous != HostWindowError) Before = previous;
+    }
+    Watched = xwindow;
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE); // for its DestroyNotify
     // Our connection's own interest in the window: its size (SDL turns the
     // ConfigureNotify into a size-changed event) and its exposures. Keys and
     // buttons stay the host's.
@@ -74,10 +106,19 @@ void SdlHostWindowWatch(SDL_Window* window) {
     XFlush(display);
 }
 
+int SdlHostWindowEvent(const SDL_SysWMmsg* msg) {
+    if (!Watched || !msg || msg->subsystem != SDL_SYSWM_X11) return Gone;
+    const XEvent* e = &msg->msg.x11.event;
+    if (e->type == DestroyNotify && e->xdestroywindow.window == Watched) Gone = 1;
+    return Gone;
+}
+
+int SdlHostWindowGone() { return Watched && Gone; }
+
 void SdlHostWindowRelease(SDL_Window* window) {
     ::Display* display;
     Window xwindow;
-    if (!X11WindowOf(window, &display, &xwindow)) return;
+    if (Gone || !X11WindowOf(window, &display, &xwindow)) return;
     // What the saver drew goes: black, then the window's own background
     // where it has one. A root window without a background (nobody else
     // repaints it) would otherwise keep the last image.

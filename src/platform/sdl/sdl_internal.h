@@ -74,11 +74,39 @@ int SdlShowHelp(const char* page);
 // A host's window (host_window.cpp). SdlHostWindowCheck: before SDL
 // starts, look the window up on the X server: the root window of the
 // default screen when root is 1, else the window id. 1 with *window its id;
-// 0 with error saying why (no X display, no such window).
+// 0 with error saying why (no X display, no such window, an InputOnly one).
 // SdlHostWindowWatch: once SDL has taken the window, ask the server for its
 // size changes and exposures (never its keys or buttons: those are the
-// host's). SdlHostWindowRelease: as the back end closes, clear the window
-// to its own background.
+// host's), and take the X errors about it from then on as word that the
+// host destroyed it. SdlHostWindowEvent: SDL's copy of each X event
+// (SDL_SYSWMEVENT); SdlHostWindowEvent and SdlHostWindowGone: 1 once the
+// window is gone (its DestroyNotify, or an error about it).
+// SdlHostWindowRelease: as the back end closes, clear the window to its own
+// background (nothing when it is gone).
 int SdlHostWindowCheck(int root, unsigned long id, unsigned long* window, char* error, size_t size);
 void SdlHostWindowWatch(SDL_Window* window);
+int SdlHostWindowEvent(const SDL_SysWMmsg* msg);
+int SdlHostWindowGone();
 void SdlHostWindowRelease(SDL_Window* window);
+
+// The full-screen saver window on an X server (x11_lock.cpp). SdlLockOpen,
+// once SDL made it: ask the server for word of windows that may cover it
+// and of changes of the screen (SDL_SYSWMEVENT on); nothing when it is not
+// on X11. SdlLockWindowEvent: SDL's copy of each X event (SDL_SYSWMEVENT);
+// 1 when the screen changed its size or its monitors. SdlLockKeepOnTop, at
+// every poll for input: the window is raised when something covers it; 1
+// when the server was asked (events may have come with its replies).
+// SdlLockFocusNotices: 0 while the grabs are wanted, so that SDL, which
+// sees no focus change then, keeps from letting them go; 1 again after.
+// SdlLockMonitors: the box that holds the monitors as they are now, the
+// primary one's area within it and how many there are (see MonitorBox in
+// backend.cpp), measured on the server; 0 when it cannot tell. SdlLockCover:
+// move and size the window to a box (the window's new size comes back as
+// SDL's size-changed event). SdlLockClose: the window is going.
+void SdlLockOpen(SDL_Window* window);
+int SdlLockWindowEvent(const SDL_SysWMmsg* msg);
+int SdlLockKeepOnTop(DWORD now);
+void SdlLockFocusNotices(int on);
+int SdlLockMonitors(SDL_Rect* box, SDL_Rect* primary, int* count);
+void SdlLockCover(const SDL_Rect* box);
+void SdlLockClose();

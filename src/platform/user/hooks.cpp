@@ -160,6 +160,7 @@ BOOL SystemParametersInfo(UINT action, UINT param, void* value, UINT flags) {
         if (inside.bottom > u.screenHeight) inside.bottom = u.screenHeight;
         if (inside.left < inside.right && inside.top < inside.bottom) *area = inside;
     }
+    u.workArea = *area;
     return TRUE;
 }
 

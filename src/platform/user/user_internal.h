@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/display.h"
 #include "platform/win16.h"
 
 struct WindowClass {
@@ -48,6 +49,7 @@ struct Window {
     int captionActive = 0;           // the last WM_NCACTIVATE said active: the caption is drawn so
     int systemMenuCopy = 0;          // GetSystemMenu(window, FALSE) made the menu the window's own
     UINT closeState = 0;             // its Close item: 0 or MF_GRAYED | MF_DISABLED
+    DisplayBits under;               // a pop-up of a CS_SAVEBITS class: what it covers (window.cpp)
 };
 
 struct TimerRecord {
@@ -65,6 +67,7 @@ struct UserState {
     const Backend* backend = nullptr;
     INT screenWidth = 640;
     INT screenHeight = 480;
+    RECT workArea = {0, 0, 640, 480}; // SPI_GETWORKAREA's last answer: what windows were centred on
     HINSTANCE instance = 0;
 
     std::vector<std::unique_ptr<WindowClass>> classes;
@@ -113,11 +116,15 @@ void UserStop();
 // SM_CYSCREEN, the desktop window) is then the dialog's client area. 0 when
 // not: a back end without the hook, or one that refused.
 int UserHostDialog(INT width, INT height, LPCSTR title);
-// The screen became width by height (INPUT_RESIZE: a host resized the
-// window the program draws in): the display, the screen's metrics and the
-// desktop take the new size, and each top-level window that covered the
-// whole old screen is moved to cover the new one (WM_SIZE tells it). 0 when
-// the display could not take the size (then nothing changes).
+// The screen became width by height, or its primary monitor moved
+// (INPUT_RESIZE: a host resized the window the program draws in, or the
+// saver window followed the monitors): the display, the screen's metrics
+// and the desktop take the new size, each top-level window that covered the
+// whole old screen is moved to cover the new one (WM_SIZE tells it), and
+// the other top-level windows keep their place to the primary monitor's
+// middle (the unlock prompt stays centred on it), their top-left corner on
+// the screen. 0 when the display could not take the size (then nothing
+// changes).
 int UserScreenResize(INT width, INT height);
 
 Window* WindowGet(HWND handle); // 0 when no such window

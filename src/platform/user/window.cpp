@@ -190,6 +190,63 @@ static void BringToTop(Window* w) {
     }
 }
 
+// ---- what a pop-up covers ---------------------------------------------------------
+//
+// A top-level window of a class with CS_SAVEBITS (the dialogs, the system
+// menu, a combo box's drop-down list) keeps a copy of the display under it
+// from the moment it shows and puts it back when it is hidden or destroyed:
+// what was under it comes back at once, as it was when the window appeared
+// (the windows below are clipped out of it meanwhile, gdi/dc.cpp), instead
+// of staying until they happen to draw there again. The windows below are
+// invalidated all the same, so the ones that paint (a dialog under a
+// message box) paint over the copy what changed meanwhile. A window that
+// moves or changes size while it shows puts its old place back and keeps
+// what it covers at the new one. The copy is dropped, leaving only the
+// invalidation, when a window above it overlaps it as it goes or moves (the
+// copy would draw over that one) and when the display changed size. A
+// window that covers the whole screen keeps none: under it is only the
+// desktop, or windows it hides whole, which paint again (the saver's own
+// window is one).
+
+static int KeepsWhatItCovers(const Window* w) {
+    return w->cls && (w->cls->style & CS_SAVEBITS) && !(w->style & WS_CHILD);
+}
+
+// ShowWindow, as the window becomes visible and before anything draws it.
+static void SaveUnder(Window* w) {
+    w->under = DisplayBits{};
+    Display* display = DisplayGet();
+    if (!display || !KeepsWhatItCovers(w)) return;
+    RECT r;
+    GetWindowRect(w->handle, &r);
+    if (r.left <= 0 && r.top <= 0 && r.right >= display->width && r.bottom >= display->height) return;
+    DisplaySaveBits(&r, &w->under);
+}
+
+// A visible top-level window above w overlaps the rectangle.
+static int OverlappedFromAbove(const Window* w, const RECT* rect) {
+    Window* desk = WindowGet(g_user.desktop);
+    if (!desk) return 0;
+    for (HWND h : desk->children) {
+        if (h == w->handle) return 0; // the rest are below it
+        Window* o = WindowGet(h);
+        if (!o || !(o->style & WS_VISIBLE)) continue;
+        RECT r;
+        GetWindowRect(h, &r);
+        if (r.left < rect->right && rect->left < r.right && r.top < rect->bottom && rect->top < r.bottom) return 1;
+    }
+    return 0;
+}
+
+// Take the copy of a window that is going from the screen; empty when it
+// is not to be put back.
+static DisplayBits TakeUnder(Window* w) {
+    DisplayBits bits = std::move(w->under);
+    w->under = DisplayBits{};
+    if (!bits.pixels.empty() && OverlappedFromAbove(w, &bits.rect)) bits = DisplayBits{};
+    return bits;
+}
+
 // ---- creation -------------------------------------------------------------------
 
 static void SendSizeMove(Window* w) {
@@ -243,7 +300,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
     w->handle = h;
     w->cls = cls;
     w->proc = cls->proc;
-    w->style = style & ~(DWORD)WS_VISIBLE; // becomes visible below, once created
+    w->style = style & ~WS_VISIBLE; // becomes visible below, once created
     w->exStyle = exStyle;
     w->parent = parent;
     w->owner = owner;
@@ -344,9 +401,13 @@ BOOL DestroyWindow(HWND h) {
     w = WindowGet(h);
     if (!w) return TRUE;
     int wasVisible = WindowOnScreen(w);
-    w->style &= ~(DWORD)WS_VISIBLE;
+    w->style &= ~WS_VISIBLE;
     InputWindowGone(h);
+    // put back after the tear-down, so that nothing drawn on the way out
+    // (a hidden window still draws into its place) stays over it
+    DisplayBits under = TakeUnder(w);
     DestroyTree(h);
+    DisplayRestoreBits(&under);
     if (wasVisible) {
         // what was under it shows again
         for (HWND other : WindowAll()) {
@@ -472,7 +533,7 @@ LONG SetWindowLong(HWND h, INT offset, LONG value) {
     case GWL_STYLE: {
         // visibility changes only through ShowWindow
         DWORD visible = w->style & WS_VISIBLE;
-        w->style = ((DWORD)value & ~(DWORD)WS_VISIBLE) | visible;
+        w->style = ((DWORD)value & ~WS_VISIBLE) | visible;
         return old;
     }
     case GWL_EXSTYLE: w->exStyle = (DWORD)value; return old;
@@ -548,7 +609,12 @@ static void Place(Window* w, INT x, INT y, INT width, INT height, int move, int 
         r.bottom = (INT)(r.top + height);
     }
     int changed = memcmp(&r, &w->rect, sizeof r) != 0;
+    // a pop-up that keeps what it covers puts it back where it was and
+    // keeps what it covers where it goes
+    DisplayBits covered;
+    if (changed) covered = TakeUnder(w);
     w->rect = r;
+    if (DisplayRestoreBits(&covered)) SaveUnder(w);
     if (changed) w->frameInvalid = 1;
     if (changed) SendSizeMove(w);
 }
@@ -566,7 +632,7 @@ BOOL SetWindowPos(HWND h, HWND insertAfter, INT x, INT y, INT cx, INT cy, UINT f
     if (!(flags & SWP_NOZORDER)) {
         if (!(w->style & WS_CHILD)) {
             if (insertAfter == HWND_TOPMOST) w->exStyle |= WS_EX_TOPMOST;
-            if (insertAfter == HWND_NOTOPMOST) w->exStyle &= ~(DWORD)WS_EX_TOPMOST;
+            if (insertAfter == HWND_NOTOPMOST) w->exStyle &= ~WS_EX_TOPMOST;
         }
         if (insertAfter == HWND_BOTTOM) {
             Unlink(w);
@@ -632,8 +698,12 @@ BOOL ShowWindow(HWND h, INT command) {
         w = WindowGet(h);
         if (!w) return wasVisible;
         int onScreen = WindowOnScreen(w);
-        w->style &= ~(DWORD)WS_VISIBLE;
+        w->style &= ~WS_VISIBLE;
         InputWindowGone(h);
+        w = WindowGet(h);
+        if (!w) return wasVisible;
+        DisplayBits under = TakeUnder(w);
+        DisplayRestoreBits(&under);
         if (onScreen) {
             if (w->style & WS_CHILD) {
                 if (WindowGet(w->parent)) InvalidateRect(w->parent, nullptr, TRUE);
@@ -651,6 +721,7 @@ BOOL ShowWindow(HWND h, INT command) {
         w = WindowGet(h);
         if (!w) return wasVisible;
         w->style |= WS_VISIBLE;
+        if (WindowOnScreen(w)) SaveUnder(w);
     }
     // a top-level window is activated as it appears, then erased
     if (!(w->style & WS_CHILD) && command != SW_SHOWNOACTIVATE && command != SW_SHOWMINIMIZED) {
@@ -673,7 +744,7 @@ BOOL EnableWindow(HWND h, BOOL enable) {
     if (!w) return FALSE;
     BOOL wasDisabled = (w->style & WS_DISABLED) ? TRUE : FALSE;
     if (enable && wasDisabled) {
-        w->style &= ~(DWORD)WS_DISABLED;
+        w->style &= ~WS_DISABLED;
         SendMessage(h, WM_ENABLE, TRUE, 0);
     } else if (!enable && !wasDisabled) {
         w->style |= WS_DISABLED;
@@ -791,6 +862,7 @@ void UserStart(const Backend* backend, INT width, INT height, HINSTANCE instance
     u.backend = backend;
     u.screenWidth = width;
     u.screenHeight = height;
+    u.workArea = {0, 0, width, height};
     u.instance = instance;
     u.windowTable.resize(0x10000);
     u.nextHandle = FirstHandle;
@@ -840,19 +912,42 @@ int UserScreenResize(INT width, INT height) {
     UserState& u = g_user;
     Window* desk = WindowGet(u.desktop);
     if (!desk || width <= 0 || height <= 0) return 0;
-    if (width == u.screenWidth && height == u.screenHeight) return 1;
-    if (!DisplayResize(width, height)) return 0;
     RECT old = {0, 0, u.screenWidth, u.screenHeight};
-    u.screenWidth = width;
-    u.screenHeight = height;
-    desk->rect = {0, 0, width, height};
+    int sized = width != u.screenWidth || height != u.screenHeight;
+    if (sized) {
+        if (!DisplayResize(width, height)) return 0;
+        u.screenWidth = width;
+        u.screenHeight = height;
+        desk->rect = {0, 0, width, height};
+    }
+    // the primary monitor's middle, where the others were placed and now
+    RECT before = u.workArea, after;
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &after, 0);
+    INT dx = (INT)((after.left + after.right) / 2 - (before.left + before.right) / 2);
+    INT dy = (INT)((after.top + after.bottom) / 2 - (before.top + before.bottom) / 2);
+    if (!sized && !dx && !dy) return 1;
     std::vector<HWND> tops = desk->children;
     for (HWND h : tops) {
         Window* w = WindowGet(h);
-        if (w && w->rect.left == old.left && w->rect.top == old.top && w->rect.right == old.right &&
-            w->rect.bottom == old.bottom)
-            MoveWindow(h, 0, 0, width, height, TRUE);
+        if (!w) continue;
+        RECT r = w->rect;
+        if (r.left == old.left && r.top == old.top && r.right == old.right && r.bottom == old.bottom) {
+            if (sized) MoveWindow(h, 0, 0, width, height, TRUE);
+            continue;
+        }
+        // the others keep their place to the primary monitor's middle,
+        // their top-left corner on the screen
+        INT cx = (INT)(r.right - r.left), cy = (INT)(r.bottom - r.top);
+        INT left = (INT)(r.left + dx), top = (INT)(r.top + dy);
+        if (left + cx > width) left = (INT)(width - cx);
+        if (top + cy > height) top = (INT)(height - cy);
+        if (left < 0) left = 0;
+        if (top < 0) top = 0;
+        if (left != r.left || top != r.top) MoveWindow(h, left, top, cx, cy, TRUE);
     }
+    // every window paints again: the full-screen ones drew over the others
+    // as they took the new size
+    InvalidateRect(0, 0, TRUE);
     InvalidateRect(u.desktop, 0, TRUE);
     return 1;
 }

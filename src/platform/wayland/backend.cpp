@@ -17,9 +17,10 @@
 // The lock (WaylandSetSessionLock): a protected saver where the compositor
 // offers ext-session-lock-v1 locks the session itself, and its surfaces are
 // the lock's own surfaces on every output instead of overlay ones. Only the
-// right password lets the session go (the unlockSession hook); a saver
-// that ends in any other way, a crash included, leaves it locked, as the
-// protocol keeps a session locked whose locker is gone.
+// right password lets the session go (the unlockSession hook; also asked
+// by a saver that finds at its start that it could never show its prompt);
+// a saver that ends in any other way, a crash included, leaves it locked,
+// as the protocol keeps a session locked whose locker is gone.
 //
 // Setup (WaylandSetWindowed): one ordinary window instead, an xdg toplevel
 // that takes the dialog's size and caption (the hostWindow hook); the
@@ -1073,6 +1074,20 @@ static void WaylandUnlockSession() {
     Roundtrip();
 }
 
+// The primary monitor's size in screen pixels, for the dialogs' DPI cap
+// (in setup mode the screen is the window, not the output): the first
+// output the compositor announced, as WaylandPrimaryArea takes it.
+static int WaylandMonitorSize(INT* width, INT* height) {
+    for (int i = 0; i < Wl.outputCount; i++) {
+        const Output* o = &Wl.outputs[i];
+        if (!o->placed || o->closed || o->width <= 0 || o->height <= 0) continue;
+        *width = (INT)(o->width * Wl.scale);
+        *height = (INT)(o->height * Wl.scale);
+        return 1;
+    }
+    return 0;
+}
+
 // The setup window: made at the dialog's size with its caption as title,
 // fixed at that size (the compositor places it; a client cannot).
 static int WaylandHostWindow(INT width, INT height, const char* title) {
@@ -1131,6 +1146,7 @@ static const Backend WaylandBackendRecord = {
     WaylandHostWindow,
     WaylandPrimaryArea,
     WaylandUnlockSession,
+    WaylandMonitorSize,
 };
 
 const Backend* WaylandBackend() { return &WaylandBackendRecord; }
