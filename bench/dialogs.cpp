@@ -2,7 +2,9 @@
 // dialog of 25 controls (labels, check boxes, radio buttons in group
 // boxes, push buttons) over a full-screen saver window is built, shown,
 // painted whole, ended and destroyed; the same at 192 DPI, where there are
-// four times the pixels; and a message box.
+// four times the pixels; a message box; and the setup dialog over a
+// control.ini of many saved presets (10,000 and 32,767 short ones, 300
+// long ones), and a save and a deletion among 10,000.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,6 +17,8 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/win16.h"
+#include "resources/resources.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -72,6 +76,7 @@ void BuildTemplate() {
 }
 
 HWND g_saver = 0;
+HINSTANCE g_instance = 0;
 
 void StartPlatform(int dpi) {
     static int made = 0;
@@ -86,7 +91,8 @@ void StartPlatform(int dpi) {
     PlatformConfig config = {};
     config.screenWidth = (INT)(640 * dpi / 96);
     config.screenHeight = (INT)(480 * dpi / 96);
-    if (!PlatformInit(&config)) abort();
+    g_instance = PlatformInit(&config);
+    if (!g_instance) abort();
     WNDCLASS wc = {};
     wc.lpfnWndProc = SaverProc;
     wc.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
@@ -140,6 +146,88 @@ void BM_MessageBox(benchmark::State& state) {
     PlatformShutdown();
 }
 BENCHMARK(BM_MessageBox)->Unit(benchmark::kMillisecond);
+
+// The setup dialog as FirstFrameProc ends it. The box's notice that it is
+// full (a message box once the dialog shows) is left out: the figure is
+// the opening.
+BOOL SetupFirstFrameProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PRESETSFULL) return TRUE;
+    if (message == WM_INITDIALOG) {
+        SCREENSAVERCONFIGUREDIALOG(dialog, message, wParam, lParam);
+        PostMessage(dialog, WM_FIRSTFRAME, 0, 0);
+        return TRUE;
+    }
+    if (message == WM_FIRSTFRAME) return FirstFrameProc(dialog, message, wParam, lParam);
+    return SCREENSAVERCONFIGUREDIALOG(dialog, message, wParam, lParam);
+}
+
+// control.ini of `count` saved presets whose names are `length` characters
+// long (and five digits), sorted.
+void WritePresets(long count, long length) {
+    std::string file = "[Screen Saver.Moiray]\n";
+    for (long i = 0; i < count; i++) {
+        char name[24];
+        snprintf(name, sizeof name, "%05d", (int)(i % 100000));
+        file += "SAVED_" + std::to_string(i) + "=" + name + std::string((size_t)length, 'n') +
+                " ..... [2,38,21,30,20,1,4]\n";
+    }
+    FILE* f = fopen((std::string(g_dir) + "/control.ini").c_str(), "wb");
+    if (!f || fwrite(file.data(), 1, file.size(), f) != file.size() || fclose(f) != 0) abort();
+}
+
+// The setup dialog over state.range(0) saved presets whose names are
+// state.range(1) characters long.
+void BM_OpenSetupDialogWithPresets(benchmark::State& state) {
+    StartPlatform(96);
+    SaverInstance = g_instance;
+    ResourcesInstall();
+    WritePresets((long)state.range(0), (long)state.range(1));
+    for (auto _ : state) {
+        INT r = DialogBox(SaverInstance, MAKEINTRESOURCE(DLG_SETUP), g_saver, SetupFirstFrameProc);
+        if (r != IDOK) state.SkipWithError("the setup dialog did not open");
+    }
+    state.counters["presets"] = (double)state.range(0);
+    PlatformShutdown();
+}
+BENCHMARK(BM_OpenSetupDialogWithPresets)
+    ->Args({10000, 0})
+    ->Args({32767, 0})
+    ->Args({300, 195})
+    ->Unit(benchmark::kMillisecond);
+
+// "Save Selection" and "Delete Selection" of a preset that sorts first
+// among 10,000, so that every key moves one on and back: each a
+// read-modify-write of the whole list under the folder's lock, and the box
+// filled again from the file.
+HWND g_setup = 0;
+BOOL RecordSetupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PRESETSFULL) return TRUE;
+    if (message == WM_INITDIALOG) g_setup = dialog;
+    return SCREENSAVERCONFIGUREDIALOG(dialog, message, wParam, lParam);
+}
+
+void SaveAndDelete(void* data) {
+    benchmark::State& state = *(benchmark::State*)data;
+    HWND box = GetDlgItem(g_setup, IDC_PRESETS);
+    for (auto _ : state) {
+        SetWindowText(box, "+first");
+        SendMessage(g_setup, WM_COMMAND, IDC_SAVEPRESET, MAKELPARAM(GetDlgItem(g_setup, IDC_SAVEPRESET), 0));
+        SetWindowText(box, "+first");
+        SendMessage(g_setup, WM_COMMAND, IDC_DELETEPRESET, MAKELPARAM(GetDlgItem(g_setup, IDC_DELETEPRESET), 0));
+    }
+    EndDialog(g_setup, IDCANCEL);
+}
+
+void BM_SaveAndDeleteAmongPresets(benchmark::State& state) {
+    StartPlatform(96);
+    SaverInstance = g_instance;
+    ResourcesInstall();
+    WritePresets((long)state.range(0), 0);
+    HeadlessAt(HeadlessClock() + 10, SaveAndDelete, &state);
+    DialogBox(SaverInstance, MAKEINTRESOURCE(DLG_SETUP), g_saver, RecordSetupProc);
+    PlatformShutdown();
+}
+BENCHMARK(BM_SaveAndDeleteAmongPresets)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

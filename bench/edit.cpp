@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/win16.h"
@@ -35,11 +36,12 @@ struct Scene {
 // A fresh platform with the box: range 0 an ordinary box, 1 a password
 // box, 2 an ordinary box whose text is longer than it (it scrolls at
 // every key).
-Scene Start(int kind) {
+Scene Start(int kind, const Backend* backend = 0) {
     PlatformShutdown();
     HeadlessReset();
     HeadlessSetClock(0);
     PlatformConfig config = {};
+    config.backend = backend;
     if (!PlatformInit(&config)) abort();
     WNDCLASS wc = {};
     wc.lpfnWndProc = HostProc;
@@ -77,6 +79,32 @@ void BM_EditKey(benchmark::State& state) {
     PlatformShutdown();
 }
 BENCHMARK(BM_EditKey)->Arg(0)->Arg(1)->Arg(2);
+
+// The same two keys as a layout types them: each key's key-down and
+// key-up through the back end's input, the letter's character (an e acute)
+// as the text input that follows its key-down, and Backspace's character
+// from TranslateMessage.
+Backend g_typing;
+void BM_EditLayoutKey(benchmark::State& state) {
+    g_typing = *HeadlessBackend();
+    g_typing.textInput = 1;
+    Scene s = Start(0, &g_typing);
+    for (auto _ : state) {
+        DWORD t = HeadlessClock();
+        HeadlessKey(t, 'E', 1);
+        HeadlessChar(t, 0xE9);
+        HeadlessKey(t, 'E', 0);
+        Drain();
+        HeadlessKey(t, VK_BACK, 1);
+        HeadlessKey(t, VK_BACK, 0);
+        Drain();
+    }
+    state.SetItemsProcessed(2 * state.iterations());
+    state.SetLabel("items: keys");
+    DeleteObject(s.font);
+    PlatformShutdown();
+}
+BENCHMARK(BM_EditLayoutKey);
 
 // One blink: the clock reaches the caret timer, its WM_TIMER is fetched and
 // dispatched, and the caret's columns are drawn or taken away. A Shift key

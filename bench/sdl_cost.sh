@@ -5,13 +5,17 @@
 #   bench/sdl_cost.sh path/to/moiray [SECONDS] [SIZE...]
 #
 # For each SIZE (WIDTHxHEIGHT, default 1920x1080), under Xvfb at SIZEx24 with
-# the default settings (an empty profile directory), it measures:
+# the default settings (an empty profile directory), and for each of the
+# three ways the saver reaches the screen (true colour: MOIRAY_SDL_PRESENT=shm,
+# as auto chooses under Xvfb; the palette in the colormap: =palette; in a
+# host's window: -root, as XScreenSaver starts it), it measures:
 #   - the time from start to the first full-detail image on screen,
 #   - after that image: CPU seconds per wall second of moiray and of the X
 #     server over SECONDS (default 30), from /proc/PID/stat utime+stime,
 #   - resident memory of moiray (VmRSS at the end, VmHWM the peak);
 # then the same for interference (-root) on a fresh server, after 3 s of
-# warming up, and the ratio of the two totals (program + X server), each
+# warming up, and the ratio of the totals (program + X server) of each way
+# to interference's, each
 # against the targets of that size (see Targets), with the load average of
 # the machine before and after. Needs scripts/deps.sh bench. The first image
 # is watched for by bench_first_image beside moiray (built with the
@@ -104,56 +108,79 @@ measure() {
     sleep "$SECONDS_MEASURED"
     p1=$(cpu_ticks "$1"); x1=$(cpu_ticks "$XVFB_PID"); t1=$(date +%s%N)
     kill -0 "$1" 2>/dev/null || die "the program ended during the measurement"
-    PROGRAM_CPU=$(awk -v d=$((p1 - p0)) -v w=$((t1 - t0)) -v hz="$HZ" 'BEGIN {printf "%.1f", 100 * d / hz / (w / 1e9)}')
-    SERVER_CPU=$(awk -v d=$((x1 - x0)) -v w=$((t1 - t0)) -v hz="$HZ" 'BEGIN {printf "%.1f", 100 * d / hz / (w / 1e9)}')
+    PROGRAM_CPU=$(awk -v d=$((p1 - p0)) -v w=$((t1 - t0)) -v hz="$HZ" 'BEGIN {printf "%.2f", 100 * d / hz / (w / 1e9)}')
+    SERVER_CPU=$(awk -v d=$((x1 - x0)) -v w=$((t1 - t0)) -v hz="$HZ" 'BEGIN {printf "%.2f", 100 * d / hz / (w / 1e9)}')
 }
 
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 verdict() { if [ "$1" = 1 ]; then echo ok; else echo OVER; fi; }
 mb() { awk -v k="$1" 'BEGIN {printf "%.1f", k / 1024}'; }
 
-# cost SIZE: both programs at one size, and the report of that size.
-cost() {
-    WIDTH=${1%x*} HEIGHT=${1#*x}
-    local load_before first_image_ms taken started
-    local moiray_cpu moiray_server moiray_rss moiray_hwm moiray_exit hack_cpu hack_server hack_rss hack_hwm
-    local target_ms target_cpu target_ratio moiray_total hack_total ratio
-    read -r target_ms target_cpu target_ratio <<<"$(targets_of "$1")"
-    load_before=$(load)
+# The ways, as NAME|MOIRAY_SDL_PRESENT|ARGUMENTS.
+WAYS=("true colour|shm|/s" "colormap|palette|/s" "host's window|auto|-root")
 
-    # ---- moiray --------------------------------------------------------------
+# run_moiray PRESENT ARGS...: moiray on a fresh server until it has run
+# SECONDS_MEASURED after its first full-detail image; sets FIRST_IMAGE_MS
+# (empty when not recognised), CPU, SERVER, RSS, HWM and EXIT.
+run_moiray() {
+    local present=$1 started taken
+    shift
     start_xvfb
     rm -rf "$WORK/windir"
     mkdir -p "$WORK/windir"
     started=$(now_ms)
-    MOIRAY_WINDIR="$WORK/windir" "$MOIRAY" /s 2>"$WORK/moiray.err" &
+    MOIRAY_SDL_PRESENT=$present MOIRAY_DEBUG=present MOIRAY_WINDIR="$WORK/windir" "$MOIRAY" "$@" 2>"$WORK/moiray.err" &
     PROGRAM_PID=$!
-    first_image_ms=
+    FIRST_IMAGE_MS=
     if [ -x "$WATCH" ]; then
-        first_image_ms=$("$WATCH" "$started" 20000)
+        FIRST_IMAGE_MS=$("$WATCH" "$started" 20000)
         kill -0 "$PROGRAM_PID" 2>/dev/null || die "moiray ended: $(head -c 300 "$WORK/moiray.err")"
     else
         while [ $(( $(now_ms) - started )) -lt 20000 ]; do
             kill -0 "$PROGRAM_PID" 2>/dev/null || die "moiray ended: $(head -c 300 "$WORK/moiray.err")"
             taken=$(now_ms)
             if full_detail_import; then
-                first_image_ms=$(( taken - started ))
+                FIRST_IMAGE_MS=$(( taken - started ))
                 break
             fi
         done
     fi
     # An image whose rows are alike all the way down (a kind that varies only
     # across) never shows the change; by now it is drawn all the same.
-    [ -n "$first_image_ms" ] || echo "sdl_cost: the full-detail image was not recognised within 20 s; measuring from now" >&2
+    [ -n "$FIRST_IMAGE_MS" ] || echo "sdl_cost: the full-detail image was not recognised within 20 s; measuring from now" >&2
     measure "$PROGRAM_PID"
-    moiray_cpu=$PROGRAM_CPU moiray_server=$SERVER_CPU
-    moiray_rss=$(status_kb "$PROGRAM_PID" VmRSS) moiray_hwm=$(status_kb "$PROGRAM_PID" VmHWM)
+    CPU=$PROGRAM_CPU SERVER=$SERVER_CPU
+    RSS=$(status_kb "$PROGRAM_PID" VmRSS) HWM=$(status_kb "$PROGRAM_PID" VmHWM)
     kill -TERM "$PROGRAM_PID"
     wait "$PROGRAM_PID"
-    moiray_exit=$?
+    EXIT=$?
     PROGRAM_PID=
     stop "$XVFB_PID"
     XVFB_PID=
+    # the way it took, as it said
+    WAY_TAKEN=$(sed -n 's/^moiray: presentation: [^:]*: //p' "$WORK/moiray.err" | head -n 1)
+}
+
+row() { printf '%-22s %8s %8s %8s %10s %10s\n' "$@"; }
+
+# cost SIZE: moiray each way and interference at one size, and the report.
+cost() {
+    WIDTH=${1%x*} HEIGHT=${1#*x}
+    local load_before target_ms target_cpu target_ratio hack_cpu hack_server hack_rss hack_hwm hack_total way
+    local name present args total ratio
+    local -a names=() cpus=() servers=() rsss=() hwms=() firsts=() takens=()
+    read -r target_ms target_cpu target_ratio <<<"$(targets_of "$1")"
+    load_before=$(load)
+
+    for way in "${WAYS[@]}"; do
+        IFS='|' read -r name present args <<<"$way"
+        # shellcheck disable=SC2086 # the arguments are words
+        run_moiray "$present" $args
+        # SIGTERM ends it with 0, or by the signal itself
+        [ "$EXIT" -eq 0 ] || [ "$EXIT" -eq 143 ] || die "moiray ($name) ended with exit code $EXIT after SIGTERM"
+        names+=("$name") cpus+=("$CPU") servers+=("$SERVER") rsss+=("$RSS") hwms+=("$HWM")
+        firsts+=("$FIRST_IMAGE_MS") takens+=("$WAY_TAKEN")
+    done
 
     # ---- interference --------------------------------------------------------
     start_xvfb
@@ -170,30 +197,32 @@ cost() {
     XVFB_PID=
 
     # ---- report --------------------------------------------------------------
-    moiray_total=$(awk -v a="$moiray_cpu" -v b="$moiray_server" 'BEGIN {printf "%.1f", a + b}')
-    hack_total=$(awk -v a="$hack_cpu" -v b="$hack_server" 'BEGIN {printf "%.1f", a + b}')
-    ratio=$(awk -v a="$moiray_total" -v b="$hack_total" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}')
+    hack_total=$(awk -v a="$hack_cpu" -v b="$hack_server" 'BEGIN {printf "%.2f", a + b}')
     printf 'Xvfb %sx%sx24, default settings, %s s measured after the first full-detail image\n' "$WIDTH" "$HEIGHT" "$SECONDS_MEASURED"
     printf 'load average (1, 5, 15 min) before: %s, after: %s, on %s cores\n' "$load_before" "$(load)" "$(nproc)"
-    printf '%-14s %8s %8s %8s %10s %10s\n' "" "CPU %" "X CPU %" "total %" "VmRSS MB" "VmHWM MB"
-    printf '%-14s %8s %8s %8s %10s %10s\n' moiray "$moiray_cpu" "$moiray_server" "$moiray_total" \
-        "$(mb "$moiray_rss")" "$(mb "$moiray_hwm")"
-    printf '%-14s %8s %8s %8s %10s %10s\n' interference "$hack_cpu" "$hack_server" "$hack_total" \
-        "$(mb "$hack_rss")" "$(mb "$hack_hwm")"
-    if [ -n "$first_image_ms" ]; then
-        printf 'first full-detail image after %d ms (target %d): %s\n' "$first_image_ms" "$target_ms" \
-            "$(verdict "$([ "$first_image_ms" -le "$target_ms" ] && echo 1)")"
-    else
-        printf 'first full-detail image: not recognised\n'
-    fi
-    printf 'moiray CPU %s%% of one core (target %s): %s\n' "$moiray_cpu" "$target_cpu" \
-        "$(verdict "$(awk -v a="$moiray_cpu" -v t="$target_cpu" 'BEGIN {print a <= t}')")"
-    printf 'moiray peak resident memory %s MB (target 64): %s\n' "$(mb "$moiray_hwm")" \
-        "$(verdict "$(awk -v k="$moiray_hwm" 'BEGIN {print k <= 65536}')")"
-    printf 'moiray + X / interference + X = %s / %s = %s (target %s): %s\n' "$moiray_total" "$hack_total" "$ratio" \
-        "$target_ratio" "$(verdict "$(awk -v r="$ratio" -v t="$target_ratio" 'BEGIN {print r <= t}')")"
-    # the program ends by the signal after its clean-up: 128 + 15
-    [ "$moiray_exit" -eq 143 ] || die "moiray ended with exit code $moiray_exit after SIGTERM, not by the signal"
+    row "" "CPU %" "X CPU %" "total %" "VmRSS MB" "VmHWM MB"
+    for i in "${!names[@]}"; do
+        total=$(awk -v a="${cpus[$i]}" -v b="${servers[$i]}" 'BEGIN {printf "%.2f", a + b}')
+        row "moiray, ${names[$i]}" "${cpus[$i]}" "${servers[$i]}" "$total" "$(mb "${rsss[$i]}")" "$(mb "${hwms[$i]}")"
+    done
+    row interference "$hack_cpu" "$hack_server" "$hack_total" "$(mb "$hack_rss")" "$(mb "$hack_hwm")"
+    for i in "${!names[@]}"; do
+        echo "moiray, ${names[$i]} (${takens[$i]:-its way not said}):"
+        if [ -n "${firsts[$i]}" ]; then
+            printf '  first full-detail image after %d ms (target %d): %s\n' "${firsts[$i]}" "$target_ms" \
+                "$(verdict "$([ "${firsts[$i]}" -le "$target_ms" ] && echo 1)")"
+        else
+            printf '  first full-detail image: not recognised\n'
+        fi
+        printf '  CPU %s%% of one core (target %s): %s\n' "${cpus[$i]}" "$target_cpu" \
+            "$(verdict "$(awk -v a="${cpus[$i]}" -v t="$target_cpu" 'BEGIN {print a <= t}')")"
+        printf '  peak resident memory %s MB (target 64): %s\n' "$(mb "${hwms[$i]}")" \
+            "$(verdict "$(awk -v k="${hwms[$i]}" 'BEGIN {print k <= 65536}')")"
+        total=$(awk -v a="${cpus[$i]}" -v b="${servers[$i]}" 'BEGIN {printf "%.2f", a + b}')
+        ratio=$(awk -v a="$total" -v b="$hack_total" 'BEGIN {printf "%.3f", (b > 0) ? a / b : 0}')
+        printf '  moiray + X / interference + X = %s / %s = %s (target %s): %s\n' "$total" "$hack_total" "$ratio" \
+            "$target_ratio" "$(verdict "$(awk -v r="$ratio" -v t="$target_ratio" 'BEGIN {print r <= t}')")"
+    done
 }
 
 for size in "${SIZES[@]}"; do

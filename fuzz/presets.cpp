@@ -4,19 +4,25 @@
 // the headless back end.
 //
 // Feeds: each line of the input as the value of SAVED_0, SAVED_1, ... in
-// the saver's section of control.ini; the last line also as the name typed
-// for "Save Selection" and the text typed for "Delete Selection".
-// Checks: the box holds exactly the values up to the first empty one (the
-// nine built-in lines when SAVED_0 is empty); picking any line puts on the
-// controls what its numbers say (the name up to the first '[', six numbers
-// ended by ',' and one by ']', each read as the C library reads a number
-// and held at 65535): every bar at its number kept in its range, every
-// mirror the number as written, "Shifted" checked for a number not 0, the
-// one effect button of an effect in range; a saved line fits 255
-// characters and ends in the controls' numbers; after saving and after
-// deleting, SAVED_0 ... SAVED_(n-1) are the box's n lines in order and
-// SAVED_n is gone. The dialog is ended by Cancel; the run guard ends a
+// the saver's section of control.ini (carriage returns taken out: a line
+// with one inside is one the profile refuses to write); the last line also
+// as the name typed for "Save Selection" and the text typed for "Delete
+// Selection".
+// Checks: the box holds exactly the values up to the first empty one, each
+// cut to 255 characters (the nine built-in lines when SAVED_0 is empty);
+// picking any line puts on the controls what its numbers say (the name up
+// to the first '[', six numbers ended by ',' and one by ']', each read as
+// the C library reads a number and held at 65535): every bar at its number
+// kept in its range, every mirror the number as written, "Shifted" checked
+// for a number not 0, the one effect button of an effect in range; a saved
+// line fits 255 characters and ends in the controls' numbers; after saving
+// and after deleting, SAVED_0 ... SAVED_(n-1) hold the box's n lines in
+// order (each key's value whole, the box's line its first 255
+// characters), SAVED_n is gone, and the values are those of the file
+// before, whole, with the saved line added or one line deleted (none for
+// an empty text). The dialog is ended by Cancel; the run guard ends a
 // dialog that does not end, and that is a finding too.
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -72,15 +78,17 @@ std::string Text(INT id) {
 }
 
 // What the profile gives for a value written as "SAVED_i=" + line: blanks
-// around it taken off, at most 255 bytes, up to a zero byte.
+// around it taken off, up to a zero byte.
 std::string AsRead(std::string line) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
     size_t a = line.find_first_not_of(" \t");
     if (a == std::string::npos) return "";
     size_t b = line.find_last_not_of(" \t");
-    line = line.substr(a, b - a + 1).substr(0, PresetLineLength);
+    line = line.substr(a, b - a + 1);
     return line.c_str();
 }
+
+// A line as the box shows it.
+std::string Shown(const std::string& line) { return line.substr(0, PresetLineLength); }
 
 // The seven numbers of a preset line as the C library's strtok and strtol
 // read them, each held at 65535 either way.
@@ -125,25 +133,33 @@ std::string Trimmed(const std::string& s) {
     return a == std::string::npos ? std::string() : s.substr(a, s.find_last_not_of(" \t") - a + 1);
 }
 
-// SAVED_0 ... SAVED_(n-1) are the box's lines, and SAVED_n is not there.
-void CheckKeys() {
+// SAVED_0 ... SAVED_(n-1) hold the box's lines, each whole, SAVED_n is
+// not there, and the values are `values` in some order.
+void CheckKeys(std::vector<std::string> values) {
     std::vector<std::string> lines = Lines();
+    std::vector<std::string> kept;
     for (size_t i = 0; i <= lines.size(); i++) {
-        char key[16], value[PresetLineLength + 1];
+        char key[16];
         snprintf(key, sizeof key, "SAVED_%d", (int)i);
-        GetPrivateProfileString(SaverStrings.sectionName, key, "\x01", value, sizeof value, SaverStrings.fileName);
+        std::vector<char> value(4096);
+        GetPrivateProfileString(SaverStrings.sectionName, key, "\x01", value.data(), (INT)value.size(),
+                                SaverStrings.fileName);
         if (getenv("MOIRAY_FUZZ_SAY") && i < lines.size()) // to look into a finding
-            fprintf(stderr, "SAVED_%d=[%s] line [%s]\n", (int)i, value, lines[i].c_str());
-        // (a line with a CR in it, from a value of the file, is one the
-        // profile refuses to write; the profile keeps no blanks around a
-        // value, which a name typed or a line cut at a zero byte may have)
-        if (i < lines.size() && lines[i].find('\r') == std::string::npos)
-            FUZZ_CHECK(value == Trimmed(lines[i]), "a SAVED_ key holds its line of the box");
-        else if (i < lines.size())
-            continue;
-        else
-            FUZZ_CHECK(strcmp(value, "\x01") == 0, "the key after the last is gone");
+            fprintf(stderr, "SAVED_%d=[%s] line [%s]\n", (int)i, value.data(), lines[i].c_str());
+        if (i < lines.size()) {
+            // (the profile keeps no blanks around a value, which a typed name may have)
+            // a line kept whole keeps blanks that a zero byte hid from the trimming
+            FUZZ_CHECK(Trimmed(Shown(value.data())) == Trimmed(Shown(lines[i])),
+                       "a SAVED_ key holds its line of the box");
+            kept.push_back(Trimmed(value.data()));
+        } else {
+            FUZZ_CHECK(strcmp(value.data(), "\x01") == 0, "the key after the last is gone");
+        }
     }
+    for (std::string& v : values) v = Trimmed(v);
+    std::sort(values.begin(), values.end());
+    std::sort(kept.begin(), kept.end());
+    FUZZ_CHECK(kept == values, "every preset of the file is kept whole, with the change made");
 }
 
 struct Session {
@@ -155,13 +171,16 @@ struct Session {
 void Inside(void* data) {
     Session& s = *(Session*)data;
     s.ran = 1;
-    // the list as loaded
-    std::vector<std::string> expected;
+    // the list as loaded: whole in the file, cut in the box
+    std::vector<std::string> whole, expected;
     for (const std::string& v : s.values) {
         std::string read = AsRead(v);
         if (read.empty()) break;
-        expected.push_back(read);
+        whole.push_back(read);
+        expected.push_back(Shown(read));
     }
+    if (whole.empty())
+        for (INT i = 0; i < SendMessage(Box(), CB_GETCOUNT, 0, 0); i++) whole.push_back(Line(i)); // the built-ins
     LRESULT count = SendMessage(Box(), CB_GETCOUNT, 0, 0);
     std::vector<std::string> lines = Lines();
     if (expected.empty()) {
@@ -193,20 +212,67 @@ void Inside(void* data) {
         GetScrollPos(GetDlgItem(Dialog, IDC_TYPE_BAR), SB_CTL), GetScrollPos(GetDlgItem(Dialog, IDC_DELAY_BAR), SB_CTL),
         GetScrollPos(GetDlgItem(Dialog, IDC_TWEAK_BAR), SB_CTL), IsDlgButtonChecked(Dialog, IDC_SHIFTED) ? 1 : 0,
         (int)EffectOfButtons(Dialog));
-    bool saved = false;
-    for (const std::string& l : Lines()) {
+    std::string savedLine;
+    std::vector<std::string> before = Lines();
+    for (const std::string& l : before) {
         FUZZ_CHECK(l.size() <= PresetLineLength, "a line fits its length");
-        if (l.size() >= strlen(numbers) && l.compare(l.size() - strlen(numbers), std::string::npos, numbers) == 0)
-            saved = true;
+        // (an empty name's line comes back from the file without its first blank)
+        std::string ending = Trimmed(numbers);
+        if (l.size() >= ending.size() && l.compare(l.size() - ending.size(), std::string::npos, ending) == 0)
+            savedLine = l;
     }
-    FUZZ_CHECK(saved, "the saved line ends in the controls' numbers");
-    CheckKeys();
+    FUZZ_CHECK(!savedLine.empty(), "the saved line ends in the controls' numbers");
+    FUZZ_CHECK(GetWindowTextLength(Box()) == (INT)s.name.size(), "the field keeps its text");
+    // the saved line is the one among the lines that was not there before
+    std::vector<std::string> values = whole;
+    {
+        std::vector<std::string> shownBefore;
+        for (const std::string& w : whole) shownBefore.push_back(Trimmed(Shown(w)));
+        std::vector<std::string> now;
+        for (const std::string& l : before) now.push_back(Trimmed(l));
+        for (const std::string& w : shownBefore) {
+            auto at = std::find(now.begin(), now.end(), w);
+            FUZZ_CHECK(at != now.end(), "every line stays after a save");
+            now.erase(at);
+        }
+        FUZZ_CHECK(now.size() == 1, "a save adds exactly one line");
+        values.push_back(now.front());
+    }
+    CheckKeys(values);
     SetWindowText(Box(), s.name.c_str());
-    LRESULT before = SendMessage(Box(), CB_GETCOUNT, 0, 0);
     Command(IDC_DELETEPRESET);
-    LRESULT after = SendMessage(Box(), CB_GETCOUNT, 0, 0);
-    FUZZ_CHECK(after == before || after == before - 1, "a deletion takes one line at most");
-    CheckKeys();
+    std::vector<std::string> after = Lines();
+    if (s.name.empty()) {
+        FUZZ_CHECK(after == before, "an empty text deletes nothing");
+    } else {
+        FUZZ_CHECK(after.size() == before.size() || after.size() == before.size() - 1,
+                   "a deletion takes one line at most");
+        if (after.size() < before.size()) {
+            // the first line (in the box's order) that begins with the text went
+            // (a line moved to another key is read back without the blanks at its end
+            // that a zero byte hid from the profile's trimming)
+            auto same = [](const std::string& a, const std::string& b) { return Trimmed(a) == Trimmed(b); };
+            size_t gone = 0;
+            while (gone < after.size() && same(after[gone], before[gone])) gone++;
+            while (gone > 0 && same(before[gone - 1], before[gone])) gone--; // the first of equal lines
+            if (getenv("MOIRAY_FUZZ_SAY"))                                   // to look into a finding
+                for (size_t i = 0; i < before.size(); i++)
+                    fprintf(stderr, "before [%s] after [%s]%s\n", before[i].c_str(),
+                            i < after.size() ? after[i].c_str() : "", i == gone ? " <- gone" : "");
+            FUZZ_CHECK(lstrcmpi(before[gone].substr(0, s.name.size()).c_str(), s.name.c_str()) == 0,
+                       "the line deleted begins with the text");
+            for (size_t i = 0; i < gone; i++)
+                FUZZ_CHECK(lstrcmpi(before[i].substr(0, s.name.size()).c_str(), s.name.c_str()) != 0 ||
+                               before[i].size() < s.name.size(),
+                           "no line before it begins with the text");
+            // among equal lines the box keeps the file's order, the saved one last: the first of them went
+            auto value = std::find_if(values.begin(), values.end(),
+                                      [&](const std::string& v) { return Trimmed(Shown(v)) == Trimmed(before[gone]); });
+            FUZZ_CHECK(value != values.end(), "the line deleted was one of the file's");
+            values.erase(value);
+        }
+    }
+    CheckKeys(values);
     Command(IDCANCEL);
 }
 
@@ -216,6 +282,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Session s;
     s.values = FuzzLines(data, size);
     if (s.values.size() > MostLines) s.values.resize(MostLines);
+    for (std::string& v : s.values) v.erase(std::remove(v.begin(), v.end(), '\r'), v.end());
     s.name = s.values.empty() ? std::string() : s.values.back().c_str();
     if (s.name.size() > PresetLineLength) s.name.resize(PresetLineLength);
     s.ran = 0;

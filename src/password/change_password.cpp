@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/records.h"
+#include "common/save_failure.h"
 #include "password/password.h"
 #include "resources/resources.h"
 
@@ -109,6 +110,9 @@ static BOOL ChangeCheck(HWND dialog) {
         EndDialog(dialog, 1);
         HelpClose(dialog);
         result = 1;
+    } else {
+        // the old password stands; the boxes keep what was typed
+        SayNotSaved(dialog, IDS_PASSWORDNOTSAVED);
     }
     explicit_bzero(oldText, sizeof oldText);
     explicit_bzero(newText, sizeof newText);

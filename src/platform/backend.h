@@ -24,6 +24,11 @@ enum InputKind {
     // resized, or the saver window followed a change of the monitors; the
     // same size when only the primary monitor moved)
     INPUT_RESIZE,
+    // A character the person typed, as the keyboard layout and the input
+    // method made it (dead keys and compose sequences done): character, a
+    // Unicode code point. It comes right after the INPUT_KEYDOWN of the key
+    // that finished it, and only from a back end with textInput set.
+    INPUT_CHAR,
 };
 
 struct InputEvent {
@@ -33,7 +38,8 @@ struct InputEvent {
     int button;
     WORD vk;
     WORD scan;
-    DWORD time; // tick count at which the event happened
+    DWORD time;      // tick count at which the event happened
+    DWORD character; // INPUT_CHAR: the Unicode character typed
 };
 
 struct Backend {
@@ -126,6 +132,19 @@ struct Backend {
     // cannot tell (a null hook means the same), and the work area above is
     // used.
     int (*monitorSize)(INT* width, INT* height);
+    // 1 when the back end gives the characters typed as INPUT_CHAR events
+    // (the SDL back end: SDL's text input, from the desktop's layout and
+    // input method). TranslateMessage then makes only the characters that
+    // are no text (Return, Backspace, Tab, Escape, Ctrl+letter) and those of
+    // Alt+key (WM_SYSCHAR). 0: TranslateMessage makes every character from
+    // the virtual keys as a US keyboard types them (the headless back end).
+    int textInput;
+    // Ring the display's bell, for MessageBeep (a refused character, a
+    // message box with an icon, a mnemonic that names no control); type is
+    // MessageBeep's (0, or an MB_ICON* value). The SDL back end rings the X
+    // server's bell (XBell); the headless back end only counts the rings
+    // (HeadlessBells). A null hook: the beep is silent.
+    void (*bell)(UINT type);
 };
 
 const Backend* HeadlessBackend();

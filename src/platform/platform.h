@@ -115,7 +115,7 @@ HINSTANCE PlatformPreviousInstance();
 std::string PlatformHelpPage(LPCSTR file, DWORD context);
 
 // The environment variables with a fixed set of values (MOIRAY_BACKEND,
-// MOIRAY_DEPTH, MOIRAY_SDL_PRESENT, MOIRAY_DPI): 1 when each is unset or has
+// MOIRAY_DEPTH, MOIRAY_SDL_PRESENT, MOIRAY_DEBUG, MOIRAY_DPI): 1 when each is unset or has
 // a value the platform understands; otherwise each bad one is named on
 // stderr after "program: " and the result is 0. Called by the program's main
 // before PlatformInit, which it then does not start.
@@ -166,6 +166,43 @@ void PlatformBeginProfileKeys();
 void PlatformAddProfileKey(LPCSTR key, LPCSTR value);
 BOOL PlatformWriteProfileKeys(LPCSTR section, LPCSTR file);
 
+// The key lines of one profile section, in file order, as the reads give
+// them: key and value with the blanks around them taken off, each up to a
+// zero byte in it, values whole (no capacity cuts them). The first line of
+// a key is the one the reads see.
+struct ProfileKeyLine {
+    LPCSTR key;
+    LPCSTR value;
+};
+// Called with the section's key lines (count 0, lines 0 for a missing file
+// or section); they live until it returns.
+typedef void (*ProfileSectionProc)(const ProfileKeyLine* lines, INT count, void* data);
+// The section from one read of the file, given to proc. For a reader of
+// many keys at once (the setup dialog's saved presets).
+void PlatformReadProfileSection(LPCSTR section, LPCSTR file, ProfileSectionProc proc, void* data);
+// A read-modify-write of one section that no other writer comes between:
+// under the folder's lock the file is read, proc is given the section as
+// it is now and adds the changes it wants with PlatformAddProfileKey (the
+// list is started afresh for it), and they are made as
+// PlatformWriteProfileKeys makes them, the file replaced once, before the
+// lock is let go. proc is not called when the lock could not be had. TRUE
+// when every change was made (or proc asked for none); FALSE otherwise,
+// the file then as it was.
+BOOL PlatformChangeProfileSection(LPCSTR section, LPCSTR file, ProfileSectionProc proc, void* data);
+
+// Why the last profile write (WritePrivateProfileString,
+// PlatformWriteProfileKeys, PlatformChangeProfileSection) failed, for a
+// message to the person whose settings were not kept; PROFILE_WRITE_DONE
+// after one that did not fail.
+enum ProfileWriteFailure {
+    PROFILE_WRITE_DONE = 0,
+    PROFILE_WRITE_NO_ROOM, // the disk is full, or a quota or file-size limit was reached
+    PROFILE_WRITE_DENIED,  // the folder or the file may not be written (permissions, read-only)
+    PROFILE_WRITE_LOCKED,  // another program held the folder's lock too long (PlatformProfileLockWait)
+    PROFILE_WRITE_FAILED,  // anything else (not a regular file, a refused name, an I/O error)
+};
+int PlatformProfileWriteFailure();
+
 // ---- resources ------------------------------------------------------------
 struct StringResource {
     UINT id;
@@ -206,6 +243,12 @@ void PlatformSetCoprocessor(int present);
 void PlatformFailTimers(int fail);
 // MakeProcInstance fails (returns 0) while set.
 void PlatformFailProcInstances(int fail);
+// Windows-1252, the platform's character set (kernel/codepage.cpp): the
+// Unicode character of a code (0 for the five codes that stand for none),
+// and the code of a Unicode character (-1 when the code page lacks it).
+DWORD PlatformUnicodeOfAnsi(BYTE code);
+int PlatformAnsiOfUnicode(DWORD character);
+
 // How many glyphs FreeType has rendered since the display was created: the
 // glyph cache's tests read it (measuring or drawing text again renders nothing).
 DWORD PlatformGlyphsRendered();

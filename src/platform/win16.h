@@ -677,9 +677,11 @@ INT SetDIBitsToDevice(HDC dc, INT xDest, INT yDest, INT width, INT height, INT x
 INT StretchDIBits(HDC dc, INT xDest, INT yDest, INT destWidth, INT destHeight, INT xSrc, INT ySrc, INT srcWidth,
                   INT srcHeight, const void* bits, const BITMAPINFO* info, UINT colourUse, DWORD rop);
 
-// Fonts. The face is found through fontconfig: "MS Sans Serif" and "Helv"
-// ask for a face with Helvetica's metrics first, any other name is asked
-// for as given, and each falls back to the system's sans-serif face.
+// Fonts. The face is found through fontconfig: "MS Sans Serif", "Helv" and
+// an unnamed sans-serif take the first installed of Liberation Sans and
+// Arimo (Helvetica's metrics), by their own names and never through an
+// alias; any other name is asked for as given; each falls back to the
+// system's sans-serif face.
 // 0 when no face can be loaded at all. A device context starts with the
 // stock SYSTEM_FONT (the sans face, bold, 10 points).
 HFONT CreateFont(INT height, INT width, INT escapement, INT orientation, INT weight, BYTE italic, BYTE underline,

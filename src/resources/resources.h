@@ -15,6 +15,16 @@ enum : UINT {
     IDS_SECTION = 1007,
     IDS_NOHELPMEMORY = 1008,
     IDS_HELPFILE = 1009,
+    // a write of control.ini that failed (common/save_failure.cpp), and why
+    IDS_SETTINGSNOTSAVED = 1010,
+    IDS_PASSWORDNOTSAVED = 1011,
+    IDS_PRESETSNOTSAVED = 1012,
+    IDS_WRITE_NOROOM = 1013,
+    IDS_WRITE_DENIED = 1014,
+    IDS_WRITE_LOCKED = 1015,
+    IDS_WRITE_FAILED = 1016,
+    // more saved presets than the preset box holds
+    IDS_PRESETSFULL = 1017,
 };
 
 enum : UINT { DLG_CHANGEPASSWORD = 2000, DLG_GETPASSWORD = 2001, DLG_SETUP = 2003, DLG_INVALIDPASSWORD = 110 };

@@ -17,6 +17,17 @@ static const StringResource SaverStringTable[] = {
      "Not enough memory to start Help.\n\nQuit one or more applications to increase available memory, and then try "
      "again."},
     {IDS_HELPFILE, "control.hlp"},
+    {IDS_SETTINGSNOTSAVED, "The settings could not be saved: %s\n\nThe settings saved before are unchanged. Correct "
+                           "this and choose OK again, or choose Cancel."},
+    {IDS_PASSWORDNOTSAVED, "The password could not be saved: %s\n\nThe password saved before is unchanged. Correct "
+                           "this and choose OK again, or choose Cancel."},
+    {IDS_PRESETSNOTSAVED, "The saved presets could not be changed: %s\n\nThe presets saved before are unchanged."},
+    {IDS_WRITE_NOROOM, "there is no room left on the disk for control.ini."},
+    {IDS_WRITE_DENIED, "control.ini or its folder %s may not be written."},
+    {IDS_WRITE_LOCKED, "another program has kept control.ini locked for too long."},
+    {IDS_WRITE_FAILED, "control.ini could not be written."},
+    {IDS_PRESETSFULL, "Not every saved preset fits in the list: it shows %u of %u.\n\nThe others are kept in "
+                      "control.ini as they are."},
 };
 
 void ResourcesInstallStrings() {

@@ -1,11 +1,18 @@
 // The saved presets of the setup dialog: named lines of the seven image and
-// palette settings in its preset box (1019), kept in the keys SAVED_0,
-// SAVED_1, ... of the saver's section; the nine built-in lines when none is
-// kept. Picking a line moves the dialog's controls only; saving and deleting
-// rewrite the keys at once, whatever the dialog's end.
+// palette settings, kept in the keys SAVED_0, SAVED_1, ... of the saver's
+// section and shown in its preset box (1019); the nine built-in lines when
+// none is kept. Picking a line moves the dialog's controls only; saving and
+// deleting rewrite the keys at once, whatever the dialog's end, from what
+// control.ini holds at that moment (a read-modify-write under the profile
+// folder's lock), never from what the box shows.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
 
+#include "common/save_failure.h"
 #include "platform/platform.h"
 #include "resources/resources.h"
 #include "settings/settings.h"
@@ -59,17 +66,102 @@ void AddBuiltInPresets(HWND box) {
     for (const char* line : BuiltInPresets) SendText(box, CB_ADDSTRING, 0, line);
 }
 
-void LoadPresetList(HWND box) {
-    for (INT index = 0; index < MostPresetKeys; index++) {
-        char key[16], line[PresetLineLength + 1];
-        PresetKey(key, sizeof key, index);
-        GetPrivateProfileString(SaverStrings.sectionName, key, "", line, sizeof line, SaverStrings.fileName);
-        if (!line[0]) {
-            if (index == 0) AddBuiltInPresets(box);
-            return;
-        }
-        SendText(box, CB_ADDSTRING, 0, line);
+// What the dialog keeps between its preset writes, from LoadPresetList to
+// the dialog's end: control.ini holds the presets, and the box only shows
+// them.
+static struct {
+    int builtIns; // the box shows the built-in lines: control.ini holds none, and the first write starts from them
+    int fullSaid; // the box was full once and the dialog said so
+    // the change that "Save Selection" or "Delete Selection" asked for, made
+    // by RewritePresetKeys: none (an empty field's deletion), add `line`,
+    // or delete the first line that begins with `line`
+    enum { ChangeNone, ChangeAdd, ChangeDelete } change;
+    char line[PresetLineLength + 1];
+} PresetBox;
+
+// The index of a key SAVED_<n> (any case, as the profile compares names; n
+// in decimal without leading zeros), or -1 for any other key.
+static long PresetIndex(LPCSTR key) {
+    static const char prefix[] = "SAVED_";
+    size_t n = sizeof prefix - 1;
+    if (strlen(key) <= n) return -1;
+    char head[sizeof prefix];
+    memcpy(head, key, n);
+    head[n] = 0;
+    if (lstrcmpi(head, prefix) != 0) return -1;
+    const char* digits = key + n;
+    if (digits[0] == '0' && digits[1]) return -1;
+    long index = 0;
+    for (const char* d = digits; *d; d++) {
+        if (*d < '0' || *d > '9') return -1;
+        if ((index = index * 10 + (*d - '0')) >= MostPresetKeys) return -1;
     }
+    return index;
+}
+
+// The presets as the section's key lines hold them: SAVED_0, SAVED_1, ...
+// (the first line of each key), up to the first missing or empty one, each
+// value whole.
+static void PresetsOfSection(const ProfileKeyLine* keys, INT count, std::vector<std::string>* presets) {
+    std::vector<const char*> byIndex;
+    for (INT i = 0; i < count; i++) {
+        long index = PresetIndex(keys[i].key);
+        if (index < 0) continue;
+        if ((size_t)index >= byIndex.size()) byIndex.resize((size_t)index + 1, nullptr);
+        if (!byIndex[(size_t)index]) byIndex[(size_t)index] = keys[i].value;
+    }
+    presets->clear();
+    for (const char* value : byIndex) {
+        if (!value || !value[0]) break;
+        presets->push_back(value);
+    }
+}
+
+static void ReadPresets(const ProfileKeyLine* keys, INT count, void* data) {
+    PresetsOfSection(keys, count, (std::vector<std::string>*)data);
+}
+
+// A line as the box shows it: cut to PresetLineLength characters.
+static std::string Shown(const std::string& line) { return line.substr(0, PresetLineLength); }
+
+// a before b in the box's order (lstrcmpi of what it shows).
+static bool ListsBefore(const std::string& a, const std::string& b) {
+    if (a.size() <= PresetLineLength && b.size() <= PresetLineLength) return lstrcmpi(a.c_str(), b.c_str()) < 0;
+    return lstrcmpi(Shown(a).c_str(), Shown(b).c_str()) < 0;
+}
+
+// The box shows these lines, in its sorted order, as many as it holds; the
+// edit field keeps its text. When the box is full, the dialog says so, once.
+static void ShowPresets(HWND box, const std::vector<std::string>& presets) {
+    char field[PresetLineLength + 1];
+    GetWindowText(box, field, sizeof field);
+    SendMessage(box, CB_RESETCONTENT, 0, 0);
+    size_t shown = 0;
+    for (const std::string& line : presets) {
+        if (SendText(box, CB_ADDSTRING, 0, Shown(line).c_str()) == CB_ERRSPACE) break;
+        shown++;
+    }
+    SetWindowText(box, field);
+    if (shown < presets.size() && !PresetBox.fullSaid) {
+        PresetBox.fullSaid = 1;
+        PostMessage(GetParent(box), WM_PRESETSFULL, (WPARAM)shown, (LPARAM)presets.size());
+    }
+}
+
+void LoadPresetList(HWND box) {
+    PresetBox.builtIns = 0;
+    PresetBox.fullSaid = 0;
+    PresetBox.change = PresetBox.ChangeNone;
+    std::vector<std::string> presets;
+    PlatformReadProfileSection(SaverStrings.sectionName, SaverStrings.fileName, ReadPresets, &presets);
+    if (presets.empty()) {
+        AddBuiltInPresets(box);
+        PresetBox.builtIns = 1;
+        return;
+    }
+    // in the box's order, so that a box too small shows the first of them
+    std::stable_sort(presets.begin(), presets.end(), ListsBefore);
+    ShowPresets(box, presets);
 }
 
 void AddPresetFromControls(HWND dialog) {
@@ -85,12 +177,12 @@ void AddPresetFromControls(HWND dialog) {
                                  (unsigned)(WORD)SettingOfControls(dialog, s), slot + 1 < PresetNumbers ? ',' : ']');
         }
     }
-    char line[PresetLineLength + 1];
-    GetWindowText(box, line, sizeof line);
+    char* line = PresetBox.line;
+    GetWindowText(box, line, sizeof PresetBox.line);
     size_t room = PresetLineLength - strlen(numbers);
     if (strlen(line) > room) line[room] = 0;
     strcat(line, numbers);
-    SendText(box, CB_ADDSTRING, 0, line);
+    PresetBox.change = PresetBox.ChangeAdd;
 }
 
 // The next token of *cursor as the C library's tokenizer cuts it with one
@@ -156,28 +248,67 @@ void ApplyPresetLine(HWND dialog) {
 
 void DeleteSelectedPreset(HWND dialog) {
     HWND box = GetDlgItem(dialog, IDC_PRESETS);
-    char text[PresetLineLength + 1];
-    GetWindowText(box, text, sizeof text);
-    LRESULT found = SendText(box, CB_FINDSTRING, (WPARAM)-1, text);
-    if (found >= 0) SendMessage(box, CB_DELETESTRING, (WPARAM)found, 0);
+    GetWindowText(box, PresetBox.line, sizeof PresetBox.line);
+    if (!PresetBox.line[0]) {
+        // an empty text would begin every line: nothing is deleted
+        PresetBox.change = PresetBox.ChangeNone;
+        MessageBeep(0);
+        return;
+    }
+    PresetBox.change = PresetBox.ChangeDelete;
 }
 
-// The key after the list is deleted (the list is one shorter after a
-// deletion) and each line written to its key, all in one write of the
-// file, so that a crash leaves the old list or the new one, never a list
-// part old and part new.
-void RewritePresetKeys(HWND box) {
-    LRESULT count = SendMessage(box, CB_GETCOUNT, 0, 0);
-    if (count < 0) count = 0;
-    char key[16];
-    PlatformBeginProfileKeys();
-    PresetKey(key, sizeof key, (INT)count);
-    PlatformAddProfileKey(key, 0);
-    for (LRESULT index = 0; index < count; index++) {
-        char line[PresetLineLength + 1];
-        if (!ReadPresetLine(box, index, line)) continue;
-        PresetKey(key, sizeof key, (INT)index);
-        PlatformAddProfileKey(key, line);
+// text begins with prefix, case ignored as the box's prefix search ignores it.
+static int BeginsWith(const std::string& text, const char* prefix) {
+    size_t n = strlen(prefix);
+    return text.size() >= n && lstrcmpi(text.substr(0, n).c_str(), prefix) == 0;
+}
+
+// RewritePresetKeys' read-modify-write, under the profile folder's lock:
+// the presets the file holds now (the built-in lines while it holds none
+// and the box shows them), in the box's order, with the change made; each
+// SAVED_ key whose line moved or changed is written, and the key after the
+// last deleted. The list goes back to the caller, to be shown.
+static void ChangePresets(const ProfileKeyLine* keys, INT count, void* data) {
+    std::vector<std::string>& presets = *(std::vector<std::string>*)data;
+    PresetsOfSection(keys, count, &presets);
+    std::vector<std::string> before = presets;
+    if (presets.empty() && PresetBox.builtIns) presets.assign(std::begin(BuiltInPresets), std::end(BuiltInPresets));
+    std::stable_sort(presets.begin(), presets.end(), ListsBefore);
+    if (PresetBox.change == PresetBox.ChangeAdd) {
+        // in its place as the file will give it back, without the blanks a name may begin with
+        std::string line = PresetBox.line, read = line.substr(strspn(line.c_str(), " \t"));
+        presets.insert(std::upper_bound(presets.begin(), presets.end(), read, ListsBefore), line);
+    } else if (PresetBox.change == PresetBox.ChangeDelete) {
+        for (size_t i = 0; i < presets.size(); i++)
+            if (BeginsWith(Shown(presets[i]), PresetBox.line)) {
+                presets.erase(presets.begin() + (long)i);
+                break;
+            }
     }
-    PlatformWriteProfileKeys(SaverStrings.sectionName, SaverStrings.fileName);
+    char key[16];
+    for (size_t i = 0; i < presets.size(); i++) {
+        if (i < before.size() && before[i] == presets[i]) continue;
+        PresetKey(key, sizeof key, (INT)i);
+        PlatformAddProfileKey(key, presets[i].c_str());
+    }
+    PresetKey(key, sizeof key, (INT)presets.size());
+    PlatformAddProfileKey(key, 0);
+}
+
+void RewritePresetKeys(HWND box) {
+    if (PresetBox.change == PresetBox.ChangeNone) return;
+    std::vector<std::string> presets;
+    BOOL written =
+        PlatformChangeProfileSection(SaverStrings.sectionName, SaverStrings.fileName, ChangePresets, &presets);
+    PresetBox.change = PresetBox.ChangeNone;
+    if (written)
+        PresetBox.builtIns = 0;
+    else
+        SayNotSaved(GetParent(box), IDS_PRESETSNOTSAVED); // the file stays as it was
+    // the box shows what the file holds now, as the next opening will read it
+    PlatformReadProfileSection(SaverStrings.sectionName, SaverStrings.fileName, ReadPresets, &presets);
+    if (presets.empty() && PresetBox.builtIns) presets.assign(std::begin(BuiltInPresets), std::end(BuiltInPresets));
+    std::stable_sort(presets.begin(), presets.end(), ListsBefore);
+    ShowPresets(box, presets);
 }

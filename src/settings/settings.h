@@ -128,23 +128,41 @@ void VideoModeText(INT bitsPerPixel, INT planes, LPSTR text, INT capacity);
 // SAVED_1, ... of the saver's section.
 enum : INT { PresetLineLength = 255 };
 
+// control.ini holds the presets; the box shows them, as many as its list
+// holds (ListHeapBytes of text), each cut to PresetLineLength characters.
+// Every save and deletion is a read-modify-write of the file under the
+// profile folder's lock, so that presets the box could not hold, lines
+// longer than it shows and another dialog's presets are kept as the file
+// holds them.
+//
 // Fill the preset box from the keys SAVED_0 on, up to the first missing or
-// empty one; with no SAVED_0 at all, the nine built-in lines (written
-// nowhere until the next save or deletion). Called at WM_INITDIALOG.
+// empty one, read in one read of the file; with no SAVED_0 at all, the nine
+// built-in lines (written nowhere until the next save or deletion). Called
+// at WM_INITDIALOG. A box too small for them all shows the first lines and
+// posts the dialog WM_PRESETSFULL (wParam the lines shown, lParam the
+// presets), once per dialog.
 void LoadPresetList(HWND box);
+enum : UINT { WM_PRESETSFULL = WM_USER + 0x100 };
 // Add the nine built-in lines to the box (it sorts them).
 void AddBuiltInPresets(HWND box);
 // "Save Selection": a line named by the box's edit field with the values
-// the dialog's controls show now, added to the box. A name that would make
-// the line longer than PresetLineLength is cut so that the line fits.
+// the dialog's controls show now, to be added by RewritePresetKeys. A name
+// that would make the line longer than PresetLineLength is cut so that the
+// line fits.
 void AddPresetFromControls(HWND dialog);
 // The box's selection changed: its line's numbers go to the scroll bars
 // (each kept in its range), the mirrors (as written), "Shifted" and the
 // effect buttons. With nothing selected nothing happens.
 void ApplyPresetLine(HWND dialog);
-// "Delete Selection": the first line that begins with the edit field's text
-// (ignoring case) leaves the box; none found, nothing leaves.
+// "Delete Selection": RewritePresetKeys is to delete the first preset that
+// begins with the edit field's text (ignoring case); none found, none goes.
+// An empty field, which would begin every line, deletes nothing: a beep.
 void DeleteSelectedPreset(HWND dialog);
-// Make SAVED_0 ... SAVED_(n-1) the box's n lines in its order and delete
-// SAVED_n. Called after every save and every deletion.
+// Called after every save and every deletion: under the folder's lock, the
+// presets control.ini holds now (the built-in lines while it holds none
+// and the box shows them), sorted as the box sorts, take the change asked
+// for; SAVED_0 ... SAVED_(n-1) become the n lines (only keys whose line
+// changed are written, so lines are kept byte for byte) and SAVED_n is
+// deleted, in one replacement of the file. The box then shows what the
+// file holds. A write that fails leaves the file as it was and says why.
 void RewritePresetKeys(HWND box);

@@ -4,6 +4,7 @@
 // password options; OK writes all eight settings, Cancel none.
 #include <cstdio>
 
+#include "common/save_failure.h"
 #include "password/password.h"
 #include "platform/platform.h"
 #include "resources/resources.h"
@@ -104,7 +105,10 @@ static BOOL InitSetupDialog(HWND dialog) {
 
 // OK: the controls' values become the settings, and all eight are written,
 // in one write of the file: a crash leaves the old eight or the new ones.
-static void AcceptSettings(HWND dialog) {
+// 1 when they were written. A write that fails leaves the file and the
+// settings as they were and says why; the dialog then stays open.
+static int AcceptSettings(HWND dialog) {
+    SaverSettingsRecord before = SaverSettings;
     for (const SettingInfo& s : SettingTable) SaverSettings.*s.field = SettingOfControls(dialog, s);
     PlatformBeginProfileKeys();
     for (SettingIndex i : SaveOrder) {
@@ -112,7 +116,19 @@ static void AcceptSettings(HWND dialog) {
         SettingText(text, sizeof text, (WORD)(SaverSettings.*SettingTable[i].field));
         PlatformAddProfileKey(SettingTable[i].key, text);
     }
-    PlatformWriteProfileKeys(SaverStrings.sectionName, SaverStrings.fileName);
+    if (PlatformWriteProfileKeys(SaverStrings.sectionName, SaverStrings.fileName)) return 1;
+    SaverSettings = before;
+    SayNotSaved(dialog, IDS_SETTINGSNOTSAVED);
+    return 0;
+}
+
+// WM_PRESETSFULL, posted by the preset list once the dialog shows.
+static void SayPresetsFull(HWND dialog, WPARAM shown, LPARAM kept) {
+    char format[256], text[320], caption[128];
+    if (LoadString(SaverInstance, IDS_PRESETSFULL, format, sizeof format) <= 0) return;
+    snprintf(text, sizeof text, format, (unsigned)shown, (unsigned)kept);
+    if (GetWindowText(dialog, caption, sizeof caption) <= 0) caption[0] = 0;
+    MessageBox(dialog, text, caption, MB_ICONASTERISK | MB_OK);
 }
 
 // "&Password Protected" changed its check: the flag follows, and with it
@@ -166,8 +182,7 @@ static BOOL SetupCommand(HWND dialog, WPARAM id, WORD notification) {
     HWND box = GetDlgItem(dialog, IDC_PRESETS);
     switch (id) {
     case IDOK:
-        AcceptSettings(dialog);
-        EndDialog(dialog, 1);
+        if (AcceptSettings(dialog)) EndDialog(dialog, 1);
         return TRUE;
     case IDCANCEL: EndDialog(dialog, 0); return TRUE;
     case IDC_PWPROTECTED: ToggleProtection(dialog); return FALSE;
@@ -192,6 +207,7 @@ BOOL SCREENSAVERCONFIGUREDIALOG(HWND dialog, UINT message, WPARAM wParam, LPARAM
     case WM_INITDIALOG: return InitSetupDialog(dialog);
     case WM_COMMAND: return SetupCommand(dialog, wParam, HIWORD(lParam));
     case WM_HSCROLL: ScrollSetting(dialog, wParam, lParam); return FALSE;
+    case WM_PRESETSFULL: SayPresetsFull(dialog, wParam, lParam); return TRUE;
     default: return FALSE;
     }
 }

@@ -107,12 +107,15 @@ LRESULT SCREENSAVERPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (!PlatformHosted() && !PlatformInWindow() && CursorInCorner()) return -1;
         return DefaultSaverProc(window, message, wParam, lParam);
     case WM_SIZE:
-        // the host's window took a new size: the image being drawn is
-        // cleared and a new one starts at the new size
+        // the host's window or the screen took a new size: the image being
+        // drawn is cleared and a new one starts at the new size; movement
+        // is measured afresh from the pointer's next position, since the
+        // windowing system may have moved it with the monitors
         if (EngineStarted &&
             ((INT)LOWORD(lParam) != SaverSettings.ScreenWidth || (INT)HIWORD(lParam) != SaverSettings.ScreenHeight)) {
             StopEngine(window);
             StartEngine(window);
+            MouseReferenceSet = 0;
         }
         return DefaultSaverProc(window, message, wParam, lParam);
     case WM_ERASEBKGND:

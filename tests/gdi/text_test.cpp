@@ -10,6 +10,7 @@
 
 #include "gdi/gdi_fixture.h"
 #include "platform/gdi/text.h"
+#include "support/fonts.h"
 
 namespace {
 
@@ -19,17 +20,27 @@ const uint32_t kBlack = 0x000000;
 
 // What fontconfig itself makes of a family: the system's answer that the
 // fallback must agree with.
-std::string FontconfigFamily(const char* family) {
+// With a configuration file, what fontconfig makes of it under that one.
+std::string FontconfigFamily(const char* family, const std::string& file = "") {
+    FcConfig* config = 0;
+    if (!file.empty()) {
+        config = FcConfigCreate();
+        if (!FcConfigParseAndLoad(config, (const FcChar8*)file.c_str(), FcTrue) || !FcConfigBuildFonts(config)) {
+            FcConfigDestroy(config);
+            return "";
+        }
+    }
     FcPattern* pattern = FcNameParse((const FcChar8*)family);
-    FcConfigSubstitute(0, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result;
-    FcPattern* match = FcFontMatch(0, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     std::string name;
     FcChar8* value = 0;
     if (match && FcPatternGetString(match, FC_FAMILY, 0, &value) == FcResultMatch) name = (const char*)value;
     if (match) FcPatternDestroy(match);
     FcPatternDestroy(pattern);
+    if (config) FcConfigDestroy(config);
     return name;
 }
 
@@ -157,10 +168,141 @@ TEST_F(TextTest, WithoutAnyLoadableFaceThereIsNoFontAndNoText) {
     EXPECT_EQ(FontDialogBaseUnits(GetStockObject(SYSTEM_FONT)), 0u);
     EXPECT_EQ(Face(), "");
     // A display started afresh looks again.
-    unsetenv("FONTCONFIG_FILE");
+    setenv("FONTCONFIG_FILE", TestFontconfig().c_str(), 1);
     Restart(640, 480, DISPLAY_MODE_8);
     EXPECT_NE(Use("MS Sans Serif"), 0);
     EXPECT_GT(Width("Setup"), 0);
+}
+
+// The dialog font's glyphs of a text, as the screen shows them.
+struct DialogText {
+    std::string face;
+    std::vector<uint32_t> pixels;
+};
+
+// Other faces installed beside Liberation Sans, and aliases that send
+// "Helvetica", "MS Sans Serif", the sans face and even "Liberation Sans" to
+// them, change neither the dialogs' face nor a pixel of their text; a
+// desktop without Liberation Sans or Arimo gets fontconfig's sans face.
+TEST_F(TextTest, TheDialogFaceIsTheSameWhateverElseIsInstalled) {
+    auto shoot = [&](const char* face, INT weight) {
+        Paint(kGrey);
+        EXPECT_NE(Use(face, 8, weight), 0) << face;
+        SetBkMode(dc, TRANSPARENT);
+        const char* text = "Number of Waves  Shifted  turn off  Password Options";
+        TextOut(dc, 2, 2, text, (INT)strlen(text));
+        return DialogText{Face(), Pixels(0, 0, 400, 20)};
+    };
+    std::vector<DialogText> before = {shoot("MS Sans Serif", FW_BOLD), shoot("Helv", FW_NORMAL), shoot("", FW_BOLD)};
+    EXPECT_EQ(before[0].face, "Liberation Sans");
+
+    std::string competing = profileDir + "/competing";
+    ASSERT_TRUE(WriteCompetingFontconfig(competing, CompetingFaces(), CompetingFontRules()))
+        << "URW's faces are missing: bash scripts/deps.sh test";
+    // fontconfig itself now answers Nimbus Sans for all of these
+    for (const char* family : {"Helvetica", "MS Sans Serif", "sans\\-serif"})
+        EXPECT_EQ(FontconfigFamily(family, competing + "/fonts.conf"), "Nimbus Sans") << family;
+    EXPECT_EQ(FontconfigFamily("Liberation Sans", competing + "/fonts.conf"), "DejaVu Sans");
+    setenv("FONTCONFIG_FILE", (competing + "/fonts.conf").c_str(), 1);
+    Restart(640, 480, DISPLAY_MODE_8);
+    std::vector<DialogText> after = {shoot("MS Sans Serif", FW_BOLD), shoot("Helv", FW_NORMAL), shoot("", FW_BOLD)};
+    for (size_t i = 0; i < before.size(); i++) {
+        EXPECT_EQ(after[i].face, before[i].face) << i;
+        EXPECT_TRUE(after[i].pixels == before[i].pixels) << "the dialog text of case " << i << " changed";
+    }
+
+    // Without Liberation Sans and Arimo: the sans face, not Helvetica's alias.
+    std::string bare = profileDir + "/bare";
+    ASSERT_TRUE(WriteCompetingFontconfig(
+        bare,
+        {{UrwFace("NimbusSans-Bold.otf"), "NimbusSans-Bold.otf"},
+         {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "DejaVuSans-Bold.ttf"}},
+        "  <alias binding=\"same\"><family>Helvetica</family><prefer><family>Nimbus Sans</family></prefer></alias>\n"
+        "  <alias><family>sans-serif</family><prefer><family>DejaVu Sans</family></prefer></alias>\n",
+        false));
+    setenv("FONTCONFIG_FILE", (bare + "/fonts.conf").c_str(), 1);
+    Restart(640, 480, DISPLAY_MODE_8);
+    EXPECT_EQ(shoot("MS Sans Serif", FW_BOLD).face, "DejaVu Sans");
+    setenv("FONTCONFIG_FILE", TestFontconfig().c_str(), 1);
+}
+
+// The monochrome glyphs of the dialogs' size keep every stroke, in TrueType
+// faces (Liberation Sans, DejaVu Sans) and in a CFF one (Nimbus Sans):
+// each bar, stem and bowl below is there at 8 points and 96 DPI.
+TEST_F(TextTest, MonochromeGlyphsAtEightPointsKeepTheirThinStrokes) {
+    std::string competing = profileDir + "/competing";
+    ASSERT_TRUE(WriteCompetingFontconfig(competing, CompetingFaces(), ""))
+        << "URW's faces are missing: bash scripts/deps.sh test";
+    setenv("FONTCONFIG_FILE", (competing + "/fonts.conf").c_str(), 1);
+    Restart(640, 480, DISPLAY_MODE_8);
+    // bars: rows lit across most of the ink; stems: every row of the ink
+    // lit; bowls: every row of the ink lit in both its halves.
+    enum Stroke { BAR, TWO_BARS, STEM, BOWL };
+    const struct {
+        char glyph;
+        Stroke stroke;
+    } glyphs[] = {{'f', BAR},  {'t', BAR},  {'e', BAR},  {'H', BAR},  {'A', BAR},  {'F', TWO_BARS}, {'=', TWO_BARS},
+                  {'l', STEM}, {'I', STEM}, {'|', STEM}, {'o', BOWL}, {'O', BOWL}, {'0', BOWL}};
+    for (const char* face : {"Liberation Sans", "DejaVu Sans", "Nimbus Sans"})
+        for (INT weight : {FW_NORMAL, FW_BOLD}) {
+            ASSERT_NE(Use(face, 8, weight), 0);
+            ASSERT_EQ(Face(), face);
+            for (const auto& g : glyphs) {
+                Paint(kGrey);
+                SetBkMode(dc, TRANSPARENT);
+                TextOut(dc, 10, 10, &g.glyph, 1);
+                Box box;
+                ASSERT_GT(Differing(kGrey, &box), 0) << face << " " << g.glyph;
+                INT width = box.right - box.left;
+                int bars = 0, previousWide = 0, stemRows = 0, bowlRows = 0;
+                for (INT y = box.top; y < box.bottom; y++) {
+                    INT lit = 0, left = 0, right = 0;
+                    for (INT x = box.left; x < box.right; x++) {
+                        if (DisplayPixel(x, y) == kGrey) continue;
+                        lit++;
+                        (x - box.left < width / 2 ? left : right)++;
+                    }
+                    int wide = lit * 10 >= width * 6 && lit >= 3;
+                    bars += wide && !previousWide;
+                    previousWide = wide;
+                    stemRows += lit > 0;
+                    bowlRows += left > 0 && right > 0;
+                }
+                std::string what = std::string(face) + (weight == FW_BOLD ? " bold '" : " '") + g.glyph + "'";
+                INT rows = box.bottom - box.top;
+                switch (g.stroke) {
+                case BAR: EXPECT_GE(bars, 1) << what << " lost its bar"; break;
+                case TWO_BARS: EXPECT_GE(bars, 2) << what << " lost a bar"; break;
+                case STEM: EXPECT_EQ(stemRows, rows) << what << " has a gap in its stem"; break;
+                case BOWL: EXPECT_EQ(bowlRows, rows) << what << " has a gap in its bowl"; break;
+                }
+            }
+        }
+    setenv("FONTCONFIG_FILE", TestFontconfig().c_str(), 1);
+}
+
+// Text is Windows-1252: the codes 0x80 to 0x9F draw the characters the code
+// page gives them (the euro sign, the curly quotes, ...), each its own
+// glyph, and the five codes that stand for nothing draw the face's
+// missing-glyph box, all alike.
+TEST_F(TextTest, TheCodesOfWindows1252DrawTheirOwnCharacters) {
+    ASSERT_NE(Use("MS Sans Serif"), 0);
+    auto glyph = [&](BYTE code) {
+        Paint(kGrey);
+        SetBkMode(dc, TRANSPARENT);
+        char c = (char)code;
+        TextOut(dc, 4, 4, &c, 1);
+        return Pixels(0, 0, 24, 24);
+    };
+    std::vector<uint32_t> missing = glyph(0x81);
+    for (BYTE none : {0x8D, 0x8F, 0x90, 0x9D}) EXPECT_TRUE(glyph(none) == missing) << (int)none;
+    std::vector<std::vector<uint32_t>> seen;
+    for (BYTE code : {0x80, 0x84, 0x8A, 0x93, 0x94, 0x99, 0x9F, 0xE9, 0xFC, 0xDF}) {
+        std::vector<uint32_t> g = glyph(code);
+        EXPECT_FALSE(g == missing) << std::hex << (int)code << " draws the missing-glyph box";
+        EXPECT_EQ(std::find(seen.begin(), seen.end(), g), seen.end()) << std::hex << (int)code << " drawn like another";
+        seen.push_back(g);
+    }
 }
 
 TEST_F(TextTest, MetricsDescribeTheCell) {

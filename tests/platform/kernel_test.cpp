@@ -4,6 +4,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "platform/kernel/random.h"
 #include "support/harness.h"
 
@@ -81,6 +84,29 @@ struct CompareCase {
     int caseless; // sign of lstrcmpi
     int exact;    // sign of lstrcmp
 };
+
+// Windows-1252 both ways: every code but the five unassigned ones is one
+// Unicode character and back; those five and characters the code page
+// lacks have no code.
+TEST(CodePage, EveryAssignedCodeIsOneUnicodeCharacterAndBack) {
+    const int unassigned[] = {0x81, 0x8D, 0x8F, 0x90, 0x9D};
+    for (int code = 0; code < 256; code++) {
+        bool none = std::find(std::begin(unassigned), std::end(unassigned), code) != std::end(unassigned);
+        DWORD u = PlatformUnicodeOfAnsi((BYTE)code);
+        if (none) {
+            EXPECT_EQ(u, 0u) << code;
+            EXPECT_EQ(PlatformAnsiOfUnicode((DWORD)code), -1) << code; // the C1 control of that number
+            continue;
+        }
+        EXPECT_EQ(PlatformAnsiOfUnicode(u), code) << code;
+    }
+    const struct {
+        DWORD unicode;
+        int code;
+    } cases[] = {{0x20AC, 0x80}, {0x201E, 0x84}, {0x0152, 0x8C}, {0x0178, 0x9F}, {0xE9, 0xE9},
+                 {0xDF, 0xDF},   {0x0141, -1},   {0x4E2D, -1},   {0x1F600, -1},  {0x100, -1}};
+    for (const auto& c : cases) EXPECT_EQ(PlatformAnsiOfUnicode(c.unicode), c.code) << std::hex << c.unicode;
+}
 
 TEST(Strings, Comparisons) {
     const CompareCase cases[] = {

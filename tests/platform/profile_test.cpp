@@ -325,6 +325,14 @@ TEST_F(Profile, SeveralKeysAtOnceLeaveWhatTheWritesOneByOneWould) {
          "New",
          {{"k", "1"}, {"j", "2"}, {"k", "3"}, {"j", nullptr}},
          1},
+        {"keys added, then the section's last line deleted",
+         section,
+         {{"New", "1"}, {"Waves", "6"}, {"SAVED_0", nullptr}, {"Later", "2"}},
+         1},
+        {"the section's last line deleted, then keys added",
+         section,
+         {{"SAVED_0", nullptr}, {"New", "1"}, {"Later", "2"}},
+         1},
         {"only deletions of keys not there", section, {{"Nothing", nullptr}, {"Else", nullptr}}, 1},
         {"deletions in a file not there", section, {{"Nothing", nullptr}}, 0},
         {"a refused change among good ones",
@@ -368,6 +376,51 @@ TEST_F(Profile, SeveralKeysAtOnceLeaveWhatTheWritesOneByOneWould) {
     EXPECT_FALSE(PlatformWriteProfileKeys(section, "../control.ini"));
     EXPECT_TRUE(PlatformWriteProfileKeys(section, "control.ini")) << "nothing left to write";
     EXPECT_EQ(Read(section, "Waves"), "5");
+}
+
+// A long list (a few thousand saved presets) is made in one pass over the
+// file; it must leave what the writes one by one leave, on files of every
+// shape: CR LF, a key twice, blank and comment lines in the section, the
+// section last without a final line end, the section not there yet.
+TEST_F(Profile, ALongListOfKeysLeavesWhatTheWritesOneByOneWould) {
+    std::string many;
+    for (int i = 0; i < 300; i++) many += "SAVED_" + std::to_string(i) + "=line " + std::to_string(i) + "\n";
+    const struct {
+        const char* name;
+        std::string text;
+    } files[] = {
+        {"plain", "[Other]\nA=1\n[Screen Saver.Moiray]\nWaves=3\n" + many + "\n[After]\nB=2\n"},
+        {"CR LF", "[Screen Saver.Moiray]\r\nWaves=3\r\nSAVED_0=x\r\nSAVED_5=y\r\n\r\n[After]\r\nB=2\r\n"},
+        {"a key twice, blanks and comments",
+         "[Screen Saver.Moiray]\nSAVED_1=first\n\n; note\nsaved_1 = second\n  SAVED_2=z  \n\n\n[After]\n"},
+        {"the section last, no final line end", "[After]\nB=2\n[Screen Saver.Moiray]\nSAVED_0=x\nSAVED_299=last"},
+        {"the last line of the section deleted", "[Screen Saver.Moiray]\nSAVED_0=x\nSAVED_404=gone\n\n[After]\n"},
+        {"the last line, after a blank one and with its own line end, deleted after keys were added",
+         "[Screen Saver.Moiray]\r\nA=1\r\n\r\nSAVED_9=gone\n\n[After]\n"},
+        {"no section yet", "[After]\nB=2\n"},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        std::vector<std::pair<std::string, const char*>> changes;
+        std::vector<std::string> values;
+        values.reserve(700);
+        for (int i = 0; i < 600; i++) {
+            values.push_back("value " + std::to_string(i * 7));
+            // every fifth key deleted, the others written
+            changes.push_back({"SAVED_" + std::to_string(i), i % 5 == 4 ? nullptr : values.back().c_str()});
+        }
+        changes.push_back({"SAVED_1000", nullptr});
+        changes.push_back({"Extra", "e"});
+        WriteFile(ProfilePath(), f.text);
+        for (const auto& ch : changes)
+            WritePrivateProfileString("Screen Saver.Moiray", ch.first.c_str(), ch.second, "control.ini");
+        const std::string expected = Contents();
+        WriteFile(ProfilePath(), f.text);
+        PlatformBeginProfileKeys();
+        for (const auto& ch : changes) PlatformAddProfileKey(ch.first.c_str(), ch.second);
+        EXPECT_TRUE(PlatformWriteProfileKeys("Screen Saver.Moiray", "control.ini"));
+        EXPECT_EQ(Contents(), expected);
+    }
 }
 
 TEST_F(Profile, AByteOrderMarkIsSkippedOnReadingAndKeptOnWriting) {

@@ -53,14 +53,16 @@ TEST_F(Presets, TheFirstSaveWritesTenKeysAndDeletesTheEleventh) {
     Session([lines] { EXPECT_EQ(Lines(), lines) << "read back in the same order"; });
 }
 
-// Deleting every line, one at a time (an empty field begins every line),
-// leaves no SAVED_ key, and the next opening shows the built-ins again.
+// Deleting every line, one at a time, leaves no SAVED_ key, and the next
+// opening shows the built-ins again.
 TEST_F(Presets, DeletingEverythingBringsTheBuiltInsBack) {
     WriteSection("SAVED_0=A ..... [2,2,2,2,2,0,0]\nSAVED_1=B ..... [3,3,3,3,3,1,1]\nDelay=5\n");
     Session([] {
         EXPECT_EQ(Lines().size(), 2u);
+        SetName("a");
         Command(IDC_DELETEPRESET);
         EXPECT_EQ(Lines(), (std::vector<std::string>{"B ..... [3,3,3,3,3,1,1]"}));
+        SetName("B ..");
         Command(IDC_DELETEPRESET);
         EXPECT_TRUE(Lines().empty());
     });
@@ -72,7 +74,10 @@ TEST_F(Presets, DeletingEverythingBringsTheBuiltInsBack) {
 // A whole session on the built-ins: all nine deleted one by one.
 TEST_F(Presets, DeletingTheNineBuiltInsLeavesNoKey) {
     Session([] {
-        for (int i = 0; i < 9; i++) Command(IDC_DELETEPRESET);
+        for (const std::string& line : SortedBuiltIns()) {
+            SetName(line.substr(0, 3));
+            Command(IDC_DELETEPRESET);
+        }
         EXPECT_TRUE(Lines().empty());
     });
     EXPECT_TRUE(SavedKeyLines().empty()) << Profile();
@@ -122,7 +127,7 @@ TEST_F(Presets, DeleteTakesTheFirstLineThatBeginsWithTheField) {
         {"BETA ..... [2", {a, b}, {a}},
         {"al", {a, b}, {b}},
         {"Gamma", {a, b}, {a, b}},
-        {"", {a, b}, {b}},
+        {"", {a, b}, {a, b}}, // an empty field would begin every line: a beep, nothing goes
         {"Alpha ..... [2,38,21,30,20,1,4] and more", {a, b}, {a, b}},
     };
     for (DeleteCase c : cases) {

@@ -213,3 +213,19 @@ TEST_F(SaverRun, RefusedGrabIsAskedForAgainEvery100ms) {
 }
 
 } // namespace
+
+// The screen changes size (monitors come or go): the windowing system may
+// move the pointer with them, so movement is measured afresh from the
+// pointer's next position; more than 3 pixels from there still closes.
+TEST_F(SaverRun, MovementIsMeasuredAfreshAfterTheScreenChanges) {
+    HeadlessMouseMove(20, 100, 100);
+    HeadlessResize(200, 800, 600);
+    HeadlessMouseMove(250, 140, 100); // where the change left the pointer
+    HeadlessMouseMove(300, 142, 100);
+    int beforeMove = 0;
+    At(450, [&] { beforeMove = SaverRunning(); });
+    HeadlessMouseMove(500, 144, 100); // 4 pixels from where it is measured from
+    EXPECT_EQ(Run("/s", 1000), 0);
+    EXPECT_EQ(beforeMove, 1) << "the pointer moved with the screen: no close";
+    EXPECT_EQ(forcedEnd, 0) << "4 pixels from the pointer's place after the change close the saver";
+}

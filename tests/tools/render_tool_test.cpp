@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/fonts.h"
 #include "tools/render/render_tool.h"
 
 namespace {
@@ -989,6 +990,38 @@ TEST_F(RenderTool, ADialogWithAnAtTimeOpensOverTheRunningImage) {
     for (size_t i = 0; i < withDialog.pixels.size(); i += 3)
         lit += withDialog.pixels[i] | withDialog.pixels[i + 1] ? 1 : 0;
     EXPECT_GT(lit, withDialog.pixels.size() / 6) << "the image is not there";
+}
+
+// The dialogs look the same whatever other fonts are installed: the setup
+// dialog is the README's picture, and with URW's Nimbus Sans and a DejaVu
+// copy installed beside the tests' faces, and aliases that send Helvetica,
+// "MS Sans Serif" and the sans face to them, every dialog is the same
+// picture, pixel for pixel.
+TEST_F(RenderTool, EveryDialogIsTheSamePictureWhateverElseIsInstalled) {
+    ASSERT_EQ(Run({"--size", "514x307", "--dialog", "setup", "--png", Out("setup.png")}), 0) << err;
+    Rgb docs, drawn;
+    ASSERT_TRUE(DecodePng(std::string(MOIRAY_SOURCE_DIR) + "/docs/setup.png", &docs));
+    ASSERT_TRUE(DecodePng(Out("setup.png"), &drawn));
+    EXPECT_TRUE(drawn.pixels == docs.pixels) << "the setup dialog is not docs/setup.png";
+
+    std::string competing = dir + "/fonts";
+    ASSERT_TRUE(WriteCompetingFontconfig(competing, CompetingFaces(), CompetingFontRules()))
+        << "URW's faces are missing: bash scripts/deps.sh test";
+    for (const char* name : {"setup", "unlock", "notice", "change-password"}) {
+        std::string plain = Out((std::string(name) + ".png").c_str());
+        std::string beside = Out((std::string(name) + "-urw.png").c_str());
+        childSetup = nullptr;
+        ASSERT_EQ(Run({"--size", "640x480", "--dialog", name, "--png", plain}), 0) << name << ": " << err;
+        childSetup = [&] { setenv("FONTCONFIG_FILE", (competing + "/fonts.conf").c_str(), 1); };
+        ASSERT_EQ(Run({"--size", "640x480", "--dialog", name, "--png", beside}), 0) << name << ": " << err;
+        Rgb a, b;
+        ASSERT_TRUE(DecodePng(plain, &a));
+        ASSERT_TRUE(DecodePng(beside, &b));
+        size_t differing = 0;
+        for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); i++) differing += a.pixels[i] != b.pixels[i];
+        EXPECT_EQ(a.pixels.size(), b.pixels.size()) << name;
+        EXPECT_EQ(differing, 0u) << name;
+    }
 }
 
 } // namespace

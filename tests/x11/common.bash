@@ -50,12 +50,13 @@ fail() {
 # Milliseconds on a monotonic-enough clock, for deadlines.
 now_ms() { date +%s%3N; }
 
-# start_xvfb [WIDTH HEIGHT]: a server on a display number it picks itself,
-# black root window (-br) so that what the saver leaves behind is visible.
+# start_xvfb [WIDTH HEIGHT [DEPTH]]: a server on a display number it picks
+# itself, black root window (-br) so that what the saver leaves behind is
+# visible, of 24 bits a pixel unless DEPTH says otherwise.
 start_xvfb() {
     SCREEN_W=${1:-640}
     SCREEN_H=${2:-480}
-    Xvfb -displayfd 3 -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -br -nolisten tcp -noreset \
+    Xvfb -displayfd 3 -screen 0 "${SCREEN_W}x${SCREEN_H}x${3:-24}" -br -nolisten tcp -noreset \
         3>"$WORK/displayfd" >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
     await_server Xvfb "tail -n 3 $WORK/xvfb.log"

@@ -55,6 +55,6 @@ done
 corner_after +0+0 -fps /s
 [ "$CORNER" -eq 2 ] && [ "$WHITE" -ge 100 ] || fail "moiray -fps /s: no line ($CORNER colours)"
 # through SDL's 8-bit surface, which is the display itself
-MOIRAY_SDL_PRESENT=palette corner_after +0+0 --fps /s
-[ "$CORNER" -eq 2 ] && [ "$WHITE" -ge 100 ] || fail "MOIRAY_SDL_PRESENT=palette moiray --fps /s: no line ($CORNER colours)"
+MOIRAY_SDL_PRESENT=sdl-palette corner_after +0+0 --fps /s
+[ "$CORNER" -eq 2 ] && [ "$WHITE" -ge 100 ] || fail "MOIRAY_SDL_PRESENT=sdl-palette moiray --fps /s: no line ($CORNER colours)"
 echo "--fps shows its line full screen, in a host's window and in a desktop window"

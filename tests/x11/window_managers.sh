@@ -5,8 +5,10 @@
 # palette indices as grey): pixel for pixel both ways, after the first
 # picture, a palette animation, new rows and, under twm, another colormap
 # installed meanwhile and the focus coming back (x11_present_check, built
-# beside moiray).
+# beside moiray). Xvfb is no server where the colormap way is taken by
+# itself (MOIRAY_SDL_PRESENT=auto): it is asked for.
 . "$(dirname "$0")/common.bash"
+export MOIRAY_SDL_PRESENT=palette
 for tool in twm xcompmgr; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/deps.sh test)"
 done

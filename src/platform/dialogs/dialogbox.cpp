@@ -117,8 +117,8 @@ static int DialogWindowSize(const DialogTemplate* t, INT* width, INT* height) {
     int measured = font && FontBaseUnits(font, &baseX, &baseY);
     if (font && owned) DeleteObject(font);
     if (!measured) return 0;
-    DWORD style = (t->style & ~(DWORD)(WS_VISIBLE | WS_CHILD)) | WS_POPUP;
-    DWORD exStyle = (t->style & DS_MODALFRAME) ? (DWORD)WS_EX_DLGMODALFRAME : 0;
+    DWORD style = (t->style & ~(WS_VISIBLE | WS_CHILD)) | WS_POPUP;
+    DWORD exStyle = (t->style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0;
     INT border, caption;
     WindowFrame(style, exStyle, &border, &caption);
     *width = (INT)(MulDiv(t->cx, baseX, 4) + 2 * border);

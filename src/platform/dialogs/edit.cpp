@@ -885,7 +885,10 @@ LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CHAR:
         if (!IsWindowEnabled(window)) return 0;
         CaretWake(window, e);
-        Char(window, e, (BYTE)wParam);
+        if (wParam > 0xFF)
+            Refuse(window, 0); // typed, but the code page has no such character
+        else
+            Char(window, e, (BYTE)wParam);
         return 0;
     case WM_LBUTTONDOWN: ButtonDown(window, lParam, wParam); return 0;
     case WM_LBUTTONDBLCLK: DoubleClick(window, e, lParam); return 0;

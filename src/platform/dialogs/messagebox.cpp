@@ -125,6 +125,8 @@ INT MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     if (x < 0) x = 0;
     if (y < 0) y = 0;
     MoveWindow(box, x, y, w, h, FALSE);
+    // a box with an icon rings the bell as it opens, with its icon's sound
+    if (state.icon) MessageBeep(type & 0x00F0);
     INT result = DialogRunModal(box);
     FarPointerRelease(param);
     return result > 0 ? result : (INT)IDOK;

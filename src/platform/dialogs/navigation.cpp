@@ -216,7 +216,7 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg) {
     }
     if (m == WM_CHAR) {
         if (code & (DLGC_WANTCHARS | DLGC_HASSETSEL)) return FALSE;
-        if (msg->wParam <= ' ') return FALSE;
+        if (msg->wParam <= ' ' || msg->wParam > 0xFF) return FALSE;
         return Mnemonic(dialog, focus, Upper(msg->wParam));
     }
     int shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;

@@ -310,6 +310,10 @@ static void MenuKey(MSG* msg) {
     case WM_SYSCHAR: {
         WPARAM c = msg->wParam;
         if (c <= ' ') return;
+        if (c > 0xFF) {
+            MessageBeep(0);
+            return;
+        }
         char letter = (char)(c >= 'a' && c <= 'z' ? c - 32 : c);
         for (INT i = 0; i < MenuItemCount; i++) {
             if (LookMnemonic(MenuItems[i].text) == letter) {

@@ -11,7 +11,7 @@
 // glyphs rendered the first time. A strike that no font uses any more is
 // only given up when the cache has no other room.
 //
-// Characters are bytes of the ANSI code page (Windows-1252).
+// Characters are bytes of the ANSI code page (Windows-1252, kernel/codepage.cpp).
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -70,15 +70,6 @@ static int g_nextMatch; // the match replaced next when all are in use
 static StrikeEntry* g_strikes[MAX_STRIKES];
 static DWORD g_rendered;
 
-// Unicode of the ANSI codes 0x80 to 0x9F (0: none; the face's missing-glyph box).
-static const uint16_t kAnsiHigh[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
-static FT_ULong UnicodeOf(BYTE code) { return code >= 0x80 && code < 0xA0 ? kAnsiHigh[code - 0x80] : code; }
-
 DWORD PlatformGlyphsRendered() { return g_rendered; }
 
 INT MulDiv(INT number, INT numerator, INT denominator) {
@@ -119,10 +110,17 @@ static int IsDialogFace(const char* name) {
     return strcasecmp(name, "MS Sans Serif") == 0 || strcasecmp(name, "Helv") == 0;
 }
 
-// The families asked of fontconfig for a request, in order of preference.
-// "Helvetica" comes to Liberation Sans or another face with Helvetica's
-// metrics (Arimo, Nimbus Sans) through fontconfig's metric aliases when one
-// is installed; every request falls back to the system's sans-serif face.
+// The dialogs' face: the first of these families that is installed under
+// its own name, else fontconfig's sans-serif face. Liberation Sans has
+// Helvetica's widths, the ones the templates are laid out for, and is
+// installed with the program (fonts-liberation); Arimo is the same design
+// under another name. No alias is followed to them, so whatever else a
+// desktop has installed (URW's fonts make "Helvetica" Nimbus Sans, whose
+// taller cell spreads the rows) leaves the dialogs as they are.
+static const char* const kDialogFamilies[] = {"Liberation Sans", "Arimo"};
+
+// The families asked of fontconfig for a request other than a dialog face,
+// in order of preference; every request falls back to the sans-serif face.
 static int Candidates(const char* name, BYTE pitchAndFamily, const char** out) {
     int n = 0;
     if (!*name) {
@@ -131,13 +129,19 @@ static int Candidates(const char* name, BYTE pitchAndFamily, const char** out) {
             out[n++] = "serif";
         else if (family == FF_MODERN || (pitchAndFamily & 0x03) == FIXED_PITCH)
             out[n++] = "monospace";
-        else
-            out[n++] = "Helvetica";
     } else {
-        out[n++] = IsDialogFace(name) ? "Helvetica" : name;
+        out[n++] = name;
     }
     out[n++] = "sans-serif";
     return n;
+}
+
+// Whether a request is for the dialogs' face: a name the templates use, or
+// no name and nothing asked but a proportional sans-serif.
+static int WantsDialogFace(const char* name, BYTE pitchAndFamily) {
+    if (*name) return IsDialogFace(name);
+    BYTE family = pitchAndFamily & 0xF0;
+    return family != FF_ROMAN && family != FF_MODERN && (pitchAndFamily & 0x03) != FIXED_PITCH;
 }
 
 // The typeface of a file, opened now if it is not open yet; -1 when
@@ -164,20 +168,31 @@ static int OpenTypeface(const char* path, int index) {
     return g_typefaceCount++;
 }
 
+// Whether a fontconfig pattern names `family` among its families.
+static int HasFamily(FcPattern* pattern, const char* family) {
+    FcChar8* value = 0;
+    for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &value) == FcResultMatch; i++)
+        if (strcasecmp((const char*)value, family) == 0) return 1;
+    return 0;
+}
+
 // The best file fontconfig has for a family at a weight and slant, opened.
-static int MatchFamily(const char* family, INT weight, int italic) {
+// With `exact` the family is asked without the configuration's aliases and
+// only a face of that very family is taken (-1 when none is installed).
+static int MatchFamily(const char* family, INT weight, int italic, int exact) {
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return -1;
     FcPatternAddString(pattern, FC_FAMILY, (const FcChar8*)family);
     FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
     FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcConfigSubstitute(g_fontconfig, pattern, FcMatchPattern);
+    if (!exact) FcConfigSubstitute(g_fontconfig, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result;
     FcPattern* match = FcFontMatch(g_fontconfig, pattern, &result);
     int found = -1;
     FcChar8* file = 0;
-    if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+    if (match && (!exact || HasFamily(match, family)) &&
+        FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
         int index = 0;
         FcPatternGetInteger(match, FC_INDEX, 0, &index);
         found = OpenTypeface((const char*)file, index);
@@ -204,9 +219,15 @@ static int FindTypeface(const LOGFONT* font) {
     }
     int found = -1;
     if (StartLibraries()) {
-        const char* families[2];
-        int n = Candidates(name, pitchAndFamily, families);
-        for (int i = 0; i < n && found < 0; i++) found = MatchFamily(families[i], weight, italic);
+        if (WantsDialogFace(name, pitchAndFamily)) {
+            for (const char* family : kDialogFamilies)
+                if (found < 0) found = MatchFamily(family, weight, italic, 1);
+            if (found < 0) found = MatchFamily("sans-serif", weight, italic, 0);
+        } else {
+            const char* families[2];
+            int n = Candidates(name, pitchAndFamily, families);
+            for (int i = 0; i < n && found < 0; i++) found = MatchFamily(families[i], weight, italic, 0);
+        }
     }
     FaceMatch* m = &g_matches[g_nextMatch];
     g_nextMatch = (g_nextMatch + 1) % MAX_MATCHES;
@@ -381,10 +402,18 @@ static void Render(StrikeEntry* e, BYTE code) {
     if (code < 0x20) return; // control codes draw nothing and take no room
     FT_Face face = g_typefaces[e->typeface].face;
     if (FT_Activate_Size(e->size) != 0) return;
-    FT_UInt index = FT_Get_Char_Index(face, UnicodeOf(code));
+    FT_UInt index = FT_Get_Char_Index(face, PlatformUnicodeOfAnsi(code)); // 0 for none: the missing-glyph box
     // Hinted for monochrome: the outlines snap to whole pixels.
     if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) != 0) return;
     FT_GlyphSlot slot = face->glyph;
+    // A TrueType face's instructions turn the rasterizer's dropout control
+    // on; CFF and Type 1 outlines come with it off, and a stroke thinner
+    // than a pixel that falls between pixel centres would vanish ("f"
+    // without its bar). Those get the control TrueType faces ask for.
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE && (slot->outline.flags & FT_OUTLINE_IGNORE_DROPOUTS)) {
+        slot->outline.flags &= ~FT_OUTLINE_IGNORE_DROPOUTS;
+        slot->outline.flags |= FT_OUTLINE_SMART_DROPOUTS;
+    }
     if (e->oblique && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
         FT_Matrix shear = {0x10000, 0x0366A, 0, 0x10000}; // x += 0.21 y: about 12 degrees
         FT_Outline_Transform(&slot->outline, &shear);

@@ -33,6 +33,7 @@ static int g_pointerShown = 0;
 static std::string g_clipboard;
 static std::vector<std::string> g_helpRequests; // pages WinHelp asked to show
 static INT g_primary[4];                        // x, y, width, height; width 0: one monitor
+static std::vector<UINT> g_bells;               // the types of the beeps, in order
 
 // Times are compared as distances from the clock, so a script may run across
 // the wrap of the 32-bit tick count.
@@ -41,7 +42,7 @@ static LONG Until(DWORD at) { return (LONG)(at - g_clock); }
 void HeadlessSetClock(DWORD now) { g_clock = now; }
 DWORD HeadlessClock() { return g_clock; }
 
-static void Script(DWORD at, int kind, INT x, INT y, int button, WORD vk) {
+static void Script(DWORD at, int kind, INT x, INT y, int button, WORD vk, DWORD character = 0) {
     ScriptedInput s = {};
     s.event.kind = kind;
     s.event.x = x;
@@ -49,6 +50,7 @@ static void Script(DWORD at, int kind, INT x, INT y, int button, WORD vk) {
     s.event.button = button;
     s.event.vk = vk;
     s.event.scan = 0;
+    s.event.character = character;
     s.event.time = at;
     s.order = ++g_order;
     auto pos =
@@ -64,6 +66,7 @@ void HeadlessButton(DWORD at, int button, int down) {
     Script(at, down ? INPUT_BUTTONDOWN : INPUT_BUTTONUP, 0, 0, button, 0);
 }
 void HeadlessKey(DWORD at, WORD vk, int down) { Script(at, down ? INPUT_KEYDOWN : INPUT_KEYUP, 0, 0, 0, vk); }
+void HeadlessChar(DWORD at, DWORD character) { Script(at, INPUT_CHAR, 0, 0, 0, 0, character); }
 void HeadlessClose(DWORD at) { Script(at, INPUT_CLOSE, 0, 0, 0, 0); }
 void HeadlessResize(DWORD at, INT width, INT height) { Script(at, INPUT_RESIZE, width, height, 0, 0); }
 void HeadlessCloseRequest(DWORD at) { Script(at, INPUT_CLOSEREQUEST, 0, 0, 0, 0); }
@@ -107,6 +110,7 @@ void HeadlessReset() {
     g_grab = 0;
     g_pointerShown = 0;
     memset(g_primary, 0, sizeof g_primary);
+    g_bells.clear();
 }
 
 // ---- the back end -----------------------------------------------------------------
@@ -223,12 +227,20 @@ static int PrimaryArea(INT* x, INT* y, INT* width, INT* height) {
     return 1;
 }
 
+// No bell: each ring is recorded for the tests.
+static void Bell(UINT type) { g_bells.push_back(type); }
+
+int HeadlessBells() { return (int)g_bells.size(); }
+UINT HeadlessBell(int index) { return index >= 0 && index < (int)g_bells.size() ? g_bells[(size_t)index] : 0; }
+
 // hostWindow 0: no window of its own to host a dialog; dialogs keep their
 // frames. unlockSession 0: no session lock to let go. monitorSize 0: the
-// screen (or its primary area) is the monitor.
+// screen (or its primary area) is the monitor. textInput 0: TranslateMessage
+// makes the characters from the keys.
 static const Backend g_headless = {
-    "headless", Open, Close,        TickCount,    PollInput, Wait,        Present, WarpCursor,  QueryCursor, SetGrab,
-    Dpi,        0,    SetClipboard, GetClipboard, ShowHelp,  ShowPointer, 0,       PrimaryArea, 0,           0,
+    "headless", Open, Close, TickCount,    PollInput,    Wait,     Present,     WarpCursor, QueryCursor,
+    SetGrab,    Dpi,  0,     SetClipboard, GetClipboard, ShowHelp, ShowPointer, 0,          PrimaryArea,
+    0,          0,    0,     Bell,
 };
 
 const Backend* HeadlessBackend() { return &g_headless; }

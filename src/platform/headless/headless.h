@@ -14,6 +14,11 @@ DWORD HeadlessClock();
 void HeadlessMouseMove(DWORD at, INT x, INT y);
 void HeadlessButton(DWORD at, int button, int down); // 0 left, 1 middle, 2 right
 void HeadlessKey(DWORD at, WORD vk, int down);
+// A character typed through the layout and input method (INPUT_CHAR, a
+// Unicode character), as a back end with textInput gives it after the key
+// that finished it; the core takes it only from a back end whose textInput
+// is set (a test's copy of this one: this one makes characters from keys).
+void HeadlessChar(DWORD at, DWORD character);
 void HeadlessClose(DWORD at); // as a SIGTERM would: an INPUT_CLOSE event
 // As a window manager's close button or another client's request would:
 // an INPUT_CLOSEREQUEST event.
@@ -54,6 +59,12 @@ const char* HeadlessHelpRequest(int index); // "" outside 0 ... count - 1
 // arrow), 0 hidden (no cursor, as over the saver). Hidden at the start.
 int HeadlessPointerShown();
 
-// Drop all scripted input and callbacks, empty the clipboard and make the
-// screen one monitor again (a fresh platform starts empty).
+// The display's bell: how many times MessageBeep rang it (the bell hook)
+// since the start, and the type of each ring (MessageBeep's argument; 0
+// outside 0 ... count - 1). Emptied by HeadlessReset.
+int HeadlessBells();
+UINT HeadlessBell(int index);
+
+// Drop all scripted input and callbacks, empty the clipboard, forget the
+// bells and make the screen one monitor again (a fresh platform starts empty).
 void HeadlessReset();

@@ -27,12 +27,15 @@ static int ValidBackend(const char* text) {
     return !strcmp(text, "x11") || !strcmp(text, "wayland") || !strcmp(text, "sdl");
 }
 static int ValidPresent(const char* text) {
-    return !strcmp(text, "shm") || !strcmp(text, "surface") || !strcmp(text, "palette");
+    return !strcmp(text, "auto") || !strcmp(text, "palette") || !strcmp(text, "shm") || !strcmp(text, "surface") ||
+           !strcmp(text, "sdl-palette");
 }
+static int ValidDebug(const char* text) { return !strcmp(text, "present"); }
 static int ValidDpi(const char* text) { return WholeNumberIn(text, 48, 960); }
 
 // The variables with a fixed set of values; the folders (MOIRAY_WINDIR,
-// MOIRAY_HELPDIR) take any path.
+// MOIRAY_HELPDIR, and MOIRAY_SYSFS, which the tests set to a sysfs of their
+// own) take any path.
 static const struct {
     const char* name;
     int (*valid)(const char* text);
@@ -40,7 +43,8 @@ static const struct {
 } CheckedVariables[] = {
     {"MOIRAY_BACKEND", ValidBackend, "x11 (also sdl) or wayland (moiray-render runs the saver without a display)"},
     {"MOIRAY_DEPTH", ValidDepth, "4, 8 or 24"},
-    {"MOIRAY_SDL_PRESENT", ValidPresent, "shm, surface or palette"},
+    {"MOIRAY_SDL_PRESENT", ValidPresent, "auto, palette, shm, surface or sdl-palette"},
+    {"MOIRAY_DEBUG", ValidDebug, "present (which way the window's pictures reach the screen, and why)"},
     {"MOIRAY_DPI", ValidDpi, "a whole number from 48 to 960"},
 };
 

@@ -36,6 +36,7 @@
 // - PlatformWriteProfileKeys makes several writes of keys of one section
 //   at once: the file is replaced once, with what the writes one after
 //   another would have left, so that a crash leaves all of them or none.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -478,42 +479,71 @@ static int WriteAll(int fd, std::string_view text) {
     return 1;
 }
 
+// Why the last profile write failed (PlatformProfileWriteFailure).
+static int g_writeFailure = PROFILE_WRITE_DONE;
+
+// The failure that errno names, for the write that just failed.
+static void FailedWith(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: g_writeFailure = PROFILE_WRITE_NO_ROOM; break;
+    case EACCES:
+    case EPERM:
+    case EROFS: g_writeFailure = PROFILE_WRITE_DENIED; break;
+    default: g_writeFailure = PROFILE_WRITE_FAILED; break;
+    }
+}
+
+int PlatformProfileWriteFailure() { return g_writeFailure; }
+
 static int ReplaceFile(const std::string& path, const Pieces& text, int exists, const FileKind& kind) {
     size_t slash = path.rfind('/');
     std::string dir = path.substr(0, slash);
-    if (!MakeProfileDirectory(dir)) return 0;
+    if (!MakeProfileDirectory(dir)) {
+        FailedWith(errno);
+        return 0;
+    }
     std::string temp = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".XXXXXX";
     std::vector<char> name(temp.begin(), temp.end());
     name.push_back(0);
     int fd = mkstemp(name.data()); // mode 0600, less what the umask takes
     if (fd < 0) {
+        int error = errno;
         // a folder that does not let its owner make files in it (one made
         // under a umask that took the owner's bits, say) is said, not hidden
-        if (errno == EACCES)
+        if (error == EACCES)
             fprintf(stderr, "moiray: %s was not written: its folder does not let its owner make a file there (%s)\n",
-                    path.c_str(), strerror(errno));
+                    path.c_str(), strerror(error));
+        FailedWith(error);
         return 0;
     }
-    int ok = 1;
+    int ok = 1, error = 0;
     for (int i = 0; ok && i < text.count; i++) ok = WriteAll(fd, text.piece[i]);
+    if (!ok) error = errno;
     if (ok && exists) {
         // the new file is the old one's: same mode and, where allowed, same owner
         if (fchown(fd, kind.owner, kind.group) != 0) {
             // only a privileged writer can give a file away; the mode still follows
         }
-        ok = fchmod(fd, kind.mode) == 0;
+        if (!(ok = fchmod(fd, kind.mode) == 0)) error = errno;
     } else if (ok && fchmod(fd, 0600) != 0) {
         // a new file is its owner's to read and write, whatever the umask
         // took (under 0477 it would be --w-------, never to be read back)
+        error = errno;
         fprintf(stderr, "moiray: %s was not written: the new file cannot be given its owner's rights (%s)\n",
-                path.c_str(), strerror(errno));
+                path.c_str(), strerror(error));
         ok = 0;
     }
-    if (ok) ok = fsync(fd) == 0;
-    if (close(fd) != 0) ok = 0;
-    if (ok) ok = rename(name.data(), path.c_str()) == 0;
+    if (ok && !(ok = fsync(fd) == 0)) error = errno;
+    if (close(fd) != 0 && ok) {
+        ok = 0;
+        error = errno;
+    }
+    if (ok && !(ok = rename(name.data(), path.c_str()) == 0)) error = errno;
     if (!ok) {
         unlink(name.data());
+        FailedWith(error);
         return 0;
     }
     FlushDirectory(dir);
@@ -621,25 +651,191 @@ struct Change {
     LPCSTR value;
 };
 
+// The list of PlatformAddProfileKey, until PlatformWriteProfileKeys.
+static struct {
+    std::vector<std::string> keys, values;
+    std::vector<char> deletes; // 1 where the value is 0
+    int refused;               // a change was left out (or memory ran out)
+} Batch;
+
+// The list as changes (pointing into it), and the list ended: 0 when a
+// change was left out or memory ran out.
+static int TakeBatch(std::vector<Change>* changes) {
+    changes->resize(Batch.keys.size());
+    for (size_t i = 0; i < changes->size(); i++)
+        (*changes)[i] = {Batch.keys[i].c_str(), Batch.deletes[i] ? nullptr : Batch.values[i].c_str()};
+    return !Batch.refused;
+}
+
+// From this many changes on, a write makes them in one pass when it can.
+enum { OnePassChanges = 2 };
+
+// A name read from the file as a C string: up to a zero byte in it, as the
+// reads give it and as SameName compares it.
+static std::string CString(std::string_view s) {
+    size_t stop = s.find('\0');
+    return std::string(stop == std::string_view::npos ? s : s.substr(0, stop));
+}
+
+// The key lines of the section, in file order, given to proc (none for a
+// missing section): for PlatformReadProfileSection and
+// PlatformChangeProfileSection, from one read of the file.
+static void GiveSection(std::string_view text, LPCSTR section, ProfileSectionProc proc, void* data) {
+    std::vector<std::string> names, values;
+    Section s = FindSection(text, section);
+    Line l;
+    for (size_t pos = s.found ? SkipEmptyLines(text, s.first) : text.size(); pos < s.end && LineAt(text, pos, &l);
+         pos = SkipEmptyLines(text, l.end)) {
+        std::string_view k, v;
+        if (!KeyLine(LineText(text, l), &k, &v)) continue;
+        names.push_back(CString(k));
+        values.push_back(CString(v));
+    }
+    std::vector<ProfileKeyLine> lines(names.size());
+    for (size_t i = 0; i < names.size(); i++) lines[i] = {names[i].c_str(), values[i].c_str()};
+    proc(lines.empty() ? nullptr : lines.data(), (INT)lines.size(), data);
+}
+
+// Many changes of distinct keys in one pass over the text, for the long
+// lists (a few thousand saved presets): the writes one after another would
+// each copy and scan the whole file. What it leaves is what they would
+// leave: each key's first line in the section changed or removed, the keys
+// that are not there added in order after the section's last non-blank
+// line that stays. 0 when it cannot be sure of that (no section yet, two
+// changes of one key, a last line without its ending, a line deleted after
+// a key was added), and the caller then makes the changes one after
+// another; 1 with *out and *changed set.
+static int ChangeInOnePass(std::string_view text, LPCSTR section, const Change* changes, int count, std::string* out,
+                           int* changed) {
+    Section s = FindSection(text, section);
+    if (!s.found) return 0;
+    // the changes by name, in lstrcmpi's order, for a binary search
+    std::vector<std::string> names(count);
+    std::vector<int> order(count);
+    for (int i = 0; i < count; i++) {
+        names[i] = std::string(Trim(changes[i].key));
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return lstrcmpi(names[a].c_str(), names[b].c_str()) < 0; });
+    for (int i = 1; i < count; i++)
+        if (lstrcmpi(names[order[i - 1]].c_str(), names[order[i]].c_str()) == 0) return 0;
+    std::vector<char> done(count, 0);
+    auto changeOf = [&](const std::string& name) {
+        size_t lo = 0, hi = order.size();
+        while (lo < hi) {
+            size_t mid = (lo + hi) / 2;
+            int c = lstrcmpi(names[order[mid]].c_str(), name.c_str());
+            if (c == 0) return SameName(names[order[mid]], name.c_str(), name.size()) ? order[mid] : -1;
+            if (c < 0)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return -1;
+    };
+
+    out->clear();
+    out->reserve(text.size() + text.size() / 4 + 64);
+    *changed = 0;
+    size_t copied = 0; // text before this offset is in *out already
+    // the last non-blank line that stays: its ending, and where it ends in *out
+    Line after = s.header;
+    out->append(text.substr(0, s.header.end));
+    copied = s.header.end;
+    size_t afterOut = out->size();
+    Line l;
+    for (size_t pos = SkipEmptyLines(text, s.first); pos < s.end && LineAt(text, pos, &l);
+         pos = SkipEmptyLines(text, l.end)) {
+        std::string_view k;
+        int at = KeyLine(LineText(text, l), &k, nullptr) ? changeOf(CString(k)) : -1;
+        if (at >= 0 && done[at]) at = -1; // a later line of the same key stays
+        out->append(text.substr(copied, l.start - copied));
+        copied = l.start;
+        if (at >= 0) {
+            done[at] = 1;
+            *changed = 1;
+            copied = l.end;
+            if (!changes[at].value) continue; // the line goes
+            size_t eq = LineText(text, l).find('=');
+            out->append(text.substr(l.start, eq + 1));
+            out->append(changes[at].value);
+            out->append(text.substr(l.start + l.length, l.end - l.start - l.length));
+        } else {
+            out->append(text.substr(l.start, l.end - l.start));
+            copied = l.end;
+        }
+        if (!Trim(LineText(text, l)).empty()) {
+            after = l;
+            afterOut = out->size();
+        }
+    }
+    // a line deleted after a key was added would have been the added key's
+    // neighbour (its line end, its place after blank lines): one by one, then
+    int firstAdded = count;
+    for (int i = 0; i < count && firstAdded == count; i++)
+        if (!done[i] && changes[i].value) firstAdded = i;
+    for (int i = firstAdded + 1; i < count; i++)
+        if (done[i] && !changes[i].value) return 0;
+    std::string added;
+    for (int i = 0; i < count; i++) {
+        if (done[i] || !changes[i].value) continue;
+        if (!(after.end > after.start + after.length && text[after.end - 1] == '\n')) return 0;
+        std::string_view eol = text.substr(after.start + after.length, after.end - after.start - after.length);
+        added.append(changes[i].key);
+        added.append("=");
+        added.append(changes[i].value);
+        added.append(eol);
+    }
+    if (!added.empty()) {
+        out->insert(afterOut, added);
+        *changed = 1;
+    }
+    out->append(text.substr(copied));
+    return 1;
+}
+
 // Called by the writes with the path of the file itself (a link already
 // followed) and its directory, locked, or -1 when it could not be locked
-// (it is not there yet). The changes are made to the text one after
-// another, and the file is replaced once with the outcome (the last change
-// as pieces of the text before it, so that a write of one key never holds
-// a second copy of the file). TRUE when the file now holds the changes, or
-// when there was nothing to change.
+// (it is not there yet). With a proc (PlatformChangeProfileSection), the
+// section as the file holds it goes to proc first, and the changes are those
+// it adds (PlatformAddProfileKey). The changes are made to the text one
+// after another, and the file is replaced once with the outcome (the last
+// change as pieces of the text before it, so that a write of one key never
+// holds a second copy of the file); a long list of distinct keys in one
+// pass (ChangeInOnePass). TRUE when the file now holds the changes, or when
+// there was nothing to change.
 static BOOL ChangeProfile(const std::string& path, int lockedDirectory, LPCSTR section, const Change* changes,
-                          int count) {
+                          int count, ProfileSectionProc proc, void* data) {
     std::string contents;
     FileKind kind = {0600, 0, 0};
     int found = LoadProfile(path, &contents, &kind);
-    if (found != PROFILE_READ && found != PROFILE_MISSING) return FALSE; // not a file we may replace
+    if (found != PROFILE_READ && found != PROFILE_MISSING) { // not a file we may replace
+        g_writeFailure = PROFILE_WRITE_FAILED;
+        return FALSE;
+    }
+    std::vector<Change> asked;
+    int all = 1; // proc's changes were all taken (a refused one is left out, as PlatformWriteProfileKeys does)
+    if (proc) {
+        PlatformBeginProfileKeys();
+        GiveSection(contents, section, proc, data);
+        all = TakeBatch(&asked);
+        if (!all) g_writeFailure = PROFILE_WRITE_FAILED;
+        changes = asked.data();
+        count = (int)asked.size();
+        if (count == 0) return all ? TRUE : FALSE;
+    }
     if (lockedDirectory >= 0) RemoveStaleTemporaries(lockedDirectory, path.substr(path.rfind('/') + 1));
     int exists = found == PROFILE_READ;
     std::string_view text = contents;
     std::string edited; // the text after the changes before the last
     int changed = 0;
     Pieces out = {};
+    if (count >= OnePassChanges && ChangeInOnePass(text, section, changes, count, &edited, &changed)) {
+        if (!changed) return all ? TRUE : FALSE;
+        Add(&out, edited);
+        return ReplaceFile(path, out, exists, kind) && all ? TRUE : FALSE;
+    }
     std::string insert; // the text of a change, when it is more than the value
     for (int i = 0; i < count; i++) {
         if (!EditPieces(text, section, changes[i].key, changes[i].value, &out, &insert)) {
@@ -657,9 +853,9 @@ static BOOL ChangeProfile(const std::string& path, int lockedDirectory, LPCSTR s
         text = edited;
         out = {};
     }
-    if (!changed) return TRUE;
+    if (!changed) return all ? TRUE : FALSE;
     if (out.count == 0) Add(&out, text); // the last change had nothing to do
-    return ReplaceFile(path, out, exists, kind) ? TRUE : FALSE;
+    return ReplaceFile(path, out, exists, kind) && all ? TRUE : FALSE;
 }
 
 // The file a write changes: the profile's path, or the regular file that a
@@ -716,8 +912,11 @@ static void SayLockHeld(const std::string& path) {
             PlatformProfileLockWait / 1000);
 }
 
-// The changes, already checked, made to the file of path.
-static BOOL WriteChanges(const std::string& path, LPCSTR section, const Change* changes, int count) {
+// The changes, already checked, made to the file of path (or those that
+// proc adds, ChangeProfile).
+static BOOL WriteChanges(const std::string& path, LPCSTR section, const Change* changes, int count,
+                         ProfileSectionProc proc = nullptr, void* data = nullptr) {
+    g_writeFailure = PROFILE_WRITE_FAILED;
     std::string target;
     if (!WriteTarget(path, &target)) return FALSE;
     // Writers of the same directory take turns (a lock on the directory
@@ -726,32 +925,50 @@ static BOOL WriteChanges(const std::string& path, LPCSTR section, const Change* 
     // no lock: the file is replaced whole.
     std::string dir = target.substr(0, target.rfind('/'));
     int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0 && errno == ENOENT && MakeProfileDirectory(dir))
-        dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0 && errno == ENOENT) {
+        if (MakeProfileDirectory(dir))
+            dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        else
+            FailedWith(errno);
+    }
     int locked = dfd >= 0 ? LockDirectory(dfd) : -1;
     if (locked == 0) {
         SayLockHeld(target);
         close(dfd);
+        g_writeFailure = PROFILE_WRITE_LOCKED;
         return FALSE;
     }
-    BOOL ok = ChangeProfile(target, locked > 0 ? dfd : -1, section, changes, count);
+    g_writeFailure = PROFILE_WRITE_DONE;
+    BOOL ok = ChangeProfile(target, locked > 0 ? dfd : -1, section, changes, count, proc, data);
     if (dfd >= 0) close(dfd); // and with it the lock
+    if (ok) g_writeFailure = PROFILE_WRITE_DONE;
     return ok;
 }
 
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
     std::string path;
+    g_writeFailure = PROFILE_WRITE_FAILED;
     if (!GoodSection(section) || !ProfilePath(file, &path) || !GoodChange(key, value)) return FALSE;
     Change change = {key, value};
     return WriteChanges(path, section, &change, 1);
 }
 
-// The list of PlatformAddProfileKey, until PlatformWriteProfileKeys.
-static struct {
-    std::vector<std::string> keys, values;
-    std::vector<char> deletes; // 1 where the value is 0
-    int refused;               // a change was left out (or memory ran out)
-} Batch;
+void PlatformReadProfileSection(LPCSTR section, LPCSTR file, ProfileSectionProc proc, void* data) {
+    std::string contents, path;
+    FileKind kind = {};
+    if (!GoodSection(section) || !ProfilePath(file, &path) || LoadProfile(path, &contents, &kind) != PROFILE_READ)
+        contents.clear();
+    GiveSection(contents, GoodSection(section) ? section : "", proc, data);
+}
+
+BOOL PlatformChangeProfileSection(LPCSTR section, LPCSTR file, ProfileSectionProc proc, void* data) {
+    std::string path;
+    g_writeFailure = PROFILE_WRITE_FAILED;
+    if (!proc || !GoodSection(section) || !ProfilePath(file, &path)) return FALSE;
+    BOOL ok = WriteChanges(path, section, nullptr, 0, proc, data);
+    PlatformBeginProfileKeys();
+    return ok;
+}
 
 void PlatformBeginProfileKeys() {
     Batch.keys.clear();
@@ -774,11 +991,12 @@ BOOL PlatformWriteProfileKeys(LPCSTR section, LPCSTR file) {
     std::string path;
     int all = !Batch.refused;
     BOOL ok = FALSE;
+    g_writeFailure = PROFILE_WRITE_FAILED;
     if (GoodSection(section) && ProfilePath(file, &path)) {
-        std::vector<Change> changes(Batch.keys.size());
-        for (size_t i = 0; i < changes.size(); i++)
-            changes[i] = {Batch.keys[i].c_str(), Batch.deletes[i] ? nullptr : Batch.values[i].c_str()};
+        std::vector<Change> changes;
+        TakeBatch(&changes);
         ok = changes.empty() ? TRUE : WriteChanges(path, section, changes.data(), (int)changes.size());
+        if (ok) g_writeFailure = all ? PROFILE_WRITE_DONE : PROFILE_WRITE_FAILED;
     }
     PlatformBeginProfileKeys();
     return ok && all ? TRUE : FALSE;

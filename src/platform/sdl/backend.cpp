@@ -10,15 +10,18 @@
 // memory (x11_shm.cpp), sent without waiting for the server to copy them;
 // elsewhere SDL's window surface, whose every update waits.
 //
-// Where the window's colormap reaches the screen, the full-screen saver
-// window holds palette indices instead and a palette step goes to the
-// colormap alone (x11_shm.cpp): no pixel is converted or sent for it.
+// Where the window's colormap surely reaches the screen (present_choice.cpp),
+// the full-screen saver window holds palette indices instead and a palette
+// step goes to the colormap alone (x11_shm.cpp): no pixel is converted or
+// sent for it. On an 8-bit PseudoColor screen every window is so.
 //
-// MOIRAY_SDL_PRESENT=shm keeps to true colour in the shared memory;
-// =surface keeps to SDL's window surface; =palette
+// MOIRAY_SDL_PRESENT=auto (or unset) chooses as above; =palette takes the
+// colormap wherever the window can have it; =shm keeps to true colour in
+// the shared memory; =surface keeps to SDL's window surface; =sdl-palette
 // presents through an 8-bit SDL surface with an SDL palette instead of
 // converting into the window surface (measured under Xvfb at 1920x1080 the
-// two cost the same). Both stay for comparison on other systems.
+// two cost the same). The last two stay for comparison on other systems.
+// MOIRAY_DEBUG=present says on stderr which way was taken, and why.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,7 +53,8 @@ struct SdlState {
     SDL_Surface* surface; // the window surface as last seen
     SDL_Surface* staging; // PRESENT_STAGED only
     SDL_Surface* indexed; // PRESENT_PALETTE only: wraps the display's framebuffer
-    int preferPalette;    // MOIRAY_SDL_PRESENT=palette
+    int preferPalette;    // MOIRAY_SDL_PRESENT=sdl-palette
+    int indexedScreen;    // the window is 8-bit PseudoColor: only x11_shm.cpp's way shows it
     int path;
     int fullPending;     // the whole surface must be converted and sent
     int flushPending;    // the surface is right but the screen lost it (exposure)
@@ -187,6 +191,14 @@ static int SdlOpen(INT* width, INT* height) {
     int refresh = desktop.refresh_rate > 0 ? desktop.refresh_rate : 60;
     Sdl.frameInterval = (DWORD)((1000 + refresh - 1) / refresh);
 
+    // a palette screen (SDL's mode of fewer bits than true colour): SDL's
+    // windows of its PseudoColor visual
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!Sdl.host && driver && strcmp(driver, "x11") == 0 && SDL_BITSPERPIXEL(desktop.format) < 15 &&
+        !SdlChooseVisual(Sdl.error, sizeof Sdl.error)) {
+        SDL_Quit();
+        return 0;
+    }
     int w, h;
     Uint32 flags;
     Sdl.monitors = 1;
@@ -234,20 +246,26 @@ static int SdlOpen(INT* width, INT* height) {
         SDL_Quit();
         return 0;
     }
+    // the display's mode as PlatformInit takes it (MOIRAY_DEPTH)
+    const char* depth = getenv("MOIRAY_DEPTH");
+    int shows = SdlWindowShows(Sdl.window, depth && strcmp(depth, "24") == 0, Sdl.error, sizeof Sdl.error);
+    if (!shows) {
+        SDL_DestroyWindow(Sdl.window);
+        Sdl.window = 0;
+        SDL_Quit();
+        return 0;
+    }
+    Sdl.indexedScreen = shows == 2;
     if (!Sdl.windowed && !Sdl.host) {
         SDL_ShowCursor(SDL_DISABLE);
         SDL_RaiseWindow(Sdl.window);
         SdlLockOpen(Sdl.window); // kept on top from now on
     }
     SdlPointerQueryOpen(Sdl.window);
-    // Characters come from the virtual keys (TranslateMessage), not from
-    // the input method.
-    SDL_StopTextInput();
-    SDL_EventState(SDL_TEXTINPUT, SDL_DISABLE);
-    SDL_EventState(SDL_TEXTEDITING, SDL_DISABLE);
+    // Characters come from the layout and the input method (text_input.cpp).
+    SdlTextInputOpen(Sdl.window);
 
-    const char* path = getenv("MOIRAY_SDL_PRESENT");
-    Sdl.preferPalette = path && strcmp(path, "palette") == 0;
+    Sdl.preferPalette = SdlPresentAsked() == SDL_PRESENT_SDL_PALETTE && !Sdl.indexedScreen;
     Sdl.surface = 0;
     Sdl.staging = 0;
     Sdl.indexed = 0;
@@ -272,6 +290,7 @@ static void SdlClose() {
         if (Sdl.host) SdlHostWindowRelease(Sdl.window);
         SdlLockClose();
         SdlX11Ungrab();
+        SdlTextInputClose();
         SDL_SetWindowKeyboardGrab(Sdl.window, SDL_FALSE);
         SDL_SetWindowMouseGrab(Sdl.window, SDL_FALSE);
         SDL_DestroyWindow(Sdl.window);
@@ -379,10 +398,11 @@ static int ShmState;
 // the display's size changed. The first presentation after SdlOpen starts
 // afresh: whatever an earlier window had went with its connection.
 static int ShmReady(const Display* d) {
+    int asked = SdlPresentAsked();
     if (!Sdl.presentedOnce) {
         SdlShmForget();
-        const char* path = getenv("MOIRAY_SDL_PRESENT");
-        ShmState = path && (strcmp(path, "surface") == 0 || strcmp(path, "palette") == 0) ? -1 : 0;
+        ShmState = (asked == SDL_PRESENT_SURFACE || asked == SDL_PRESENT_SDL_PALETTE) && !Sdl.indexedScreen ? -1 : 0;
+        if (ShmState < 0) SdlPresentSay("SDL's window surface (MOIRAY_SDL_PRESENT)");
     }
     if (ShmState == 1) {
         int w, h, pitch;
@@ -392,12 +412,20 @@ static int ShmReady(const Display* d) {
     }
     if (ShmState == 0) {
         // The palette in the colormap: for the full-screen saver window in
-        // palette mode (its pictures move by their palette), unless
-        // MOIRAY_SDL_PRESENT=shm keeps to true colour.
-        const char* path = getenv("MOIRAY_SDL_PRESENT");
-        int colormap = !Sdl.windowed && !Sdl.host && d->mode == 8 && !(path && strcmp(path, "shm") == 0);
-        if (colormap) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE); // the server's word on colormaps
+        // palette mode (its pictures move by their palette), where the
+        // server surely shows it, or wherever MOIRAY_SDL_PRESENT=palette;
+        // =shm keeps to true colour.
+        int colormap = 0;
+        if (!Sdl.windowed && !Sdl.host && d->mode == 8)
+            colormap = asked == SDL_PRESENT_AUTO ? 1 : asked == SDL_PRESENT_PALETTE ? 2 : 0;
+        if (colormap || Sdl.indexedScreen) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE); // the server's word on colormaps
         ShmState = SdlShmOpen(Sdl.window, d->width, d->height, colormap) ? 1 : -1;
+        const char* window = Sdl.host ? "a host's window" : Sdl.windowed ? "the setup window" : "the saver window";
+        if (!colormap && !Sdl.indexedScreen && ShmState == 1)
+            SdlPresentSay("%s: %s (%s)", window, SdlShmWay(),
+                          asked == SDL_PRESENT_SHM ? "MOIRAY_SDL_PRESENT=shm" : "the colormap is the saver window's");
+        else
+            SdlPresentSay("%s: %s", window, SdlShmWay());
         Sdl.fullPending = 1;
     }
     return ShmState == 1;
@@ -408,15 +436,18 @@ static int ShmReady(const Display* d) {
 // colours); whole: send the whole window (an exposure).
 static void PresentShm(const Display* d, INT top, INT bottom, int whole) {
     int w, h, pitch;
-    uint32_t* pixels = SdlShmPixels(&w, &h, &pitch);
+    void* pixels = SdlShmPixels(&w, &h, &pitch);
     if (!pixels) return;
     if (top < bottom) {
         SdlShmSettle(); // the server is done with the pixels we are about to write
         const uint32_t* ramp = SdlShmPaletteRamp();
-        if (ramp)
-            DisplayConvertThrough(ramp, pixels, pitch, top, bottom);
+        if (SdlShmIndexed())
+            for (INT y = top; y < bottom; y++)
+                memcpy((BYTE*)pixels + (size_t)y * pitch, d->indices + (size_t)y * d->width, (size_t)d->width);
+        else if (ramp)
+            DisplayConvertThrough(ramp, (uint32_t*)pixels, pitch, top, bottom);
         else
-            DisplayConvertXRGB(pixels, pitch, top, bottom);
+            DisplayConvertXRGB((uint32_t*)pixels, pitch, top, bottom);
     }
     if (whole)
         SdlShmPut(0, d->height);
@@ -487,8 +518,15 @@ static int Translate(const SDL_Event* e, InputEvent* out) {
     case SDL_KEYUP:
         out->kind = e->type == SDL_KEYDOWN ? INPUT_KEYDOWN : INPUT_KEYUP;
         out->vk = SdlVirtualKey(&e->key.keysym);
+        // AltGr chooses characters; it is no Alt key (the core's WM_SYSKEYDOWN)
+        if (e->key.keysym.scancode == SDL_SCANCODE_RALT && SdlRightAltIsAltGr()) out->vk = 0xFF;
         out->scan = SdlScanCode(e->key.keysym.scancode);
+        SdlTextInputKey(&e->key);
         break;
+    case SDL_TEXTINPUT:
+        if (!SdlTextInputEvent(e, out)) return 0;
+        break;
+    case SDL_KEYMAPCHANGED: SdlKeymapChanged(); return 0;
     case SDL_MOUSEMOTION:
         // The emulated screen is the window's area: positions in the window
         // are screen positions (the same in the full-screen saver window).
@@ -615,6 +653,7 @@ static int SdlPollInput(InputEvent* event) {
         event->time = now;
         return 1;
     }
+    if (SdlTextInputPending(event)) return 1;
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
         if (Translate(&e, event)) return 1;
@@ -756,21 +795,11 @@ enum { IdleTimerPeriod = 8 };
 static int SdlDpi() { return Sdl.window ? SdlScreenDpi(Sdl.window) : 0; }
 
 // ---- clipboard ----------------------------------------------------------------
-// SDL's clipboard holds UTF-8; the platform's text is Windows-1252, whose
-// codes 0x80 to 0x9F stand for these characters (0: none) and whose other
-// codes are the Unicode characters of the same number.
-static const uint16_t AnsiHigh[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
+// SDL's clipboard holds UTF-8; the platform's text is Windows-1252.
 // The ANSI code of a Unicode character; '?' for one the code page lacks.
 static char AnsiOf(uint32_t u) {
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return (char)u;
-    for (int i = 0; i < 32; i++)
-        if (AnsiHigh[i] && AnsiHigh[i] == u) return (char)(0x80 + i);
-    return '?';
+    int code = PlatformAnsiOfUnicode(u);
+    return code < 0 ? '?' : (char)code;
 }
 
 static int SdlSetClipboard(const char* text) {
@@ -781,7 +810,7 @@ static int SdlSetClipboard(const char* text) {
     size_t k = 0;
     for (size_t i = 0; i < n; i++) {
         BYTE c = (BYTE)text[i];
-        uint32_t u = c >= 0x80 && c < 0xA0 ? AnsiHigh[c - 0x80] : c;
+        uint32_t u = PlatformUnicodeOfAnsi(c);
         if (!u) u = '?';
         if (u < 0x80) {
             utf8[k++] = (char)u;
@@ -875,12 +904,31 @@ static int SdlMonitorSize(INT* width, INT* height) {
     return 1;
 }
 
+// unlockSession 0: an X11 grab ends with the program; textInput 1: the
+// characters come from SDL's text input (text_input.cpp).
 static const Backend SdlBackendRecord = {
-    "sdl",           SdlOpen,         SdlClose,    SdlTickCount,
-    SdlPollInput,    SdlWait,         SdlPresent,  SdlWarpCursor,
-    SdlQueryCursor,  SdlSetGrab,      SdlDpi,      IdleTimerPeriod,
-    SdlSetClipboard, SdlGetClipboard, SdlShowHelp, SdlShowPointer,
-    SdlHostWindow,   SdlPrimaryArea,  0,           SdlMonitorSize,
+    "sdl",
+    SdlOpen,
+    SdlClose,
+    SdlTickCount,
+    SdlPollInput,
+    SdlWait,
+    SdlPresent,
+    SdlWarpCursor,
+    SdlQueryCursor,
+    SdlSetGrab,
+    SdlDpi,
+    IdleTimerPeriod,
+    SdlSetClipboard,
+    SdlGetClipboard,
+    SdlShowHelp,
+    SdlShowPointer,
+    SdlHostWindow,
+    SdlPrimaryArea,
+    0,
+    SdlMonitorSize,
+    1,
+    SdlBell,
 };
 
 const Backend* SdlBackend() { return &SdlBackendRecord; }

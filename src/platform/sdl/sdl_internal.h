@@ -11,6 +11,24 @@ WORD SdlVirtualKey(const SDL_Keysym* key);
 // The key's PC scan code (set 1, without the extended prefix), 0 if unknown.
 WORD SdlScanCode(SDL_Scancode code);
 
+// The characters typed (text_input.cpp): SdlTextInputOpen starts SDL's text
+// input for the window and learns whether the right Alt key is AltGr (the
+// layout's third-level shift); SdlKeymapChanged learns it again.
+// SdlTextInputKey: each key event, for the modifiers its text was typed
+// with. SdlTextInputEvent: an SDL_TEXTINPUT as its first INPUT_CHAR (1), or
+// 0 when it is a shortcut's text (Ctrl, the left Alt or the Windows key held);
+// SdlTextInputPending: the next character of that text, 0 when none is left.
+// SdlRightAltIsAltGr: 1 where the right Alt key is AltGr and so no Alt key.
+// SdlBell rings the X server's bell (the back end's bell hook).
+void SdlTextInputOpen(SDL_Window* window);
+void SdlTextInputClose();
+void SdlKeymapChanged();
+void SdlTextInputKey(const SDL_KeyboardEvent* key);
+int SdlTextInputEvent(const SDL_Event* e, struct InputEvent* out);
+int SdlTextInputPending(struct InputEvent* out);
+int SdlRightAltIsAltGr();
+void SdlBell(UINT type);
+
 // The screen's dots per inch: the X server's Xft.dpi resource, else SDL's
 // vertical DPI of the window's display when it lies from 48 to 960, else 0.
 int SdlScreenDpi(SDL_Window* window);
@@ -43,8 +61,14 @@ int SdlConnectionWait(int timeout, int flush);
 // taken what was sent, and must come before the pixels are written again.
 // SdlShmClose lets them go while the connection is open; SdlShmForget
 // frees our side only, for a connection that is gone.
-// paletteInColormap: the palette is to go to the window's colormap where
-// the screen shows it (see x11_shm.cpp). SdlShmPaletteRamp is then the
+// A window of an 8-bit PseudoColor visual is always taken, through a plain
+// image where shared memory is not to be had: its pixels are the palette
+// indices (SdlShmIndexed; SdlShmPixels are then bytes) and its colormap of
+// its own holds the system palette.
+// paletteInColormap: the palette is to go to the window's colormap, 1
+// where the server surely shows it (present_choice.cpp), 2 wherever the
+// window can have it (see x11_shm.cpp). SdlShmWay: the way taken and why,
+// as a phrase (also after a refusal). SdlShmPaletteRamp is then the
 // pixel value of each palette index, to convert the display through
 // (DisplayConvertThrough), and 0 while the colormap is not on the screen:
 // the pixels are true colours. SdlShmPaletteStore puts the system palette
@@ -56,7 +80,9 @@ int SdlConnectionWait(int timeout, int flush);
 // another took the place of is installed again (a client with the focus
 // and a full-screen window may); 1 when that changed it as above.
 int SdlShmOpen(SDL_Window* window, int width, int height, int paletteInColormap);
-uint32_t* SdlShmPixels(int* width, int* height, int* pitch);
+void* SdlShmPixels(int* width, int* height, int* pitch);
+int SdlShmIndexed();
+const char* SdlShmWay();
 void SdlShmPut(int top, int bottom);
 void SdlShmSettle();
 void SdlShmClose();
@@ -65,6 +91,32 @@ const uint32_t* SdlShmPaletteRamp();
 void SdlShmPaletteStore(const uint32_t* palette);
 int SdlShmWindowEvent(const SDL_SysWMmsg* msg);
 int SdlShmPaletteReclaim();
+
+// How the pictures reach the screen (present_choice.cpp).
+// MOIRAY_SDL_PRESENT: auto (the default, also when unset) takes the
+// colormap way for the full-screen saver window only where the server
+// surely shows it; palette takes it wherever the window can have it; shm
+// keeps to true colour in shared memory; surface to SDL's window surface;
+// sdl-palette to SDL's 8-bit surface with an SDL palette.
+enum { SDL_PRESENT_AUTO, SDL_PRESENT_PALETTE, SDL_PRESENT_SHM, SDL_PRESENT_SURFACE, SDL_PRESENT_SDL_PALETTE };
+int SdlPresentAsked();
+// A line on stderr, "moiray: presentation: ..." , when MOIRAY_DEBUG=present.
+void SdlPresentSay(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// auto's verdict for a window of a 24-bit DirectColor visual on the
+// server's screen: 1 when its colormap surely reaches the monitor, else 0;
+// why says what was found either way.
+int SdlColormapReachesScreen(struct _XDisplay* display, int screen, char* why, size_t size);
+// After SDL started on X11 and before it makes a window of the program's
+// own: on a screen of no true colour, SDL is told to make its windows of the
+// screen's 8-bit PseudoColor visual. 0 with error saying why when the
+// screen has no visual that can show the saver's colours.
+int SdlChooseVisual(char* error, size_t size);
+// The window made: 1 when it shows true colour (or is not on X11), 2 when
+// it is of an 8-bit PseudoColor visual (its pixels the palette indices, its
+// colormap the system palette: x11_shm.cpp); 0 with error saying why when
+// the saver's colours cannot be shown in it. trueColour: the display is of
+// true colour (MOIRAY_DEPTH=24), which an 8-bit window cannot show.
+int SdlWindowShows(SDL_Window* window, int trueColour, char* error, size_t size);
 
 // Show a help page (a full path) with the desktop's viewer: xdg-open started
 // without a shell in a session of its own, its input from /dev/null. 1 when

@@ -11,7 +11,11 @@
 // Used only where it surely works: a local connection with the MIT-SHM
 // extension, a window of 24-bit true colour whose pixels are XRGB in the
 // client's byte order; anything else, or a refused attachment, leaves the
-// presentation to SDL's window surface.
+// presentation to SDL's window surface. A window of an 8-bit PseudoColor
+// visual (present_choice.cpp) is always presented here, its pixels the
+// palette indices: through shared memory where it can be, else through a
+// plain image (a remote server), since SDL's window surface would map the
+// colours to an empty palette.
 //
 // The palette in the window's colormap. A palette step changes the colour
 // of every pixel: through true colour that is a conversion of the whole
@@ -24,12 +28,20 @@
 // did it in its colour table. The back end asks for it for the full-screen
 // saver window in palette mode only (not in a host's window, whose colormap
 // is the host's, nor in the setup window), and it is used only where the
-// colormap reaches the screen: a colormap of the window's own, installed,
+// colormap reaches the screen: where the server is one that loads it into
+// the monitors' colour tables (present_choice.cpp: MOIRAY_SDL_PRESENT=auto;
+// =palette takes that on trust), a colormap of the window's own, installed,
 // on a server that is not Xwayland and while no compositing manager runs
 // (both show a window's pixel values as they are: grey). The server says
 // when another colormap is installed in ours' place (a window manager,
 // another program) and when a compositing manager comes: the pixels are
 // true colours again until ours is back, or the compositing manager gone.
+//
+// The palette in an 8-bit window's colormap: the window gets a colormap of
+// its own with all 256 cells writable, the pixels are the indices and the
+// system palette is stored as it is. There is nothing else to show: it is
+// installed for as long as the window is ours (and again when it gets the
+// focus back), in a host's window too, whose colormap is put back at the end.
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -50,8 +62,11 @@ struct ShmImage {
     GC gc;
     XImage* image;
     XShmSegmentInfo segment;
-    int attached;
-    int sent; // a put went out that the server may not have finished
+    int attached;      // in use (with shared memory attached, or a plain image)
+    int shared;        // the pixels are in shared memory (else a plain image, indexed only)
+    int sent;          // a shared put went out that the server may not have finished
+    int indexed;       // an 8-bit PseudoColor window: the pixels are palette indices
+    Colormap previous; // indexed: the window's colormap before ours, put back at the end
     // the palette in the colormap (see the top of the file)
     int paletteWanted;  // asked for, and this window and server can show it
     int compositor;     // a compositing manager runs now: the colormap is not seen
@@ -61,6 +76,7 @@ struct ShmImage {
     Colormap colormap;  // the window's own
     int installed;      // as the server last said
     uint32_t ramp[256]; // the pixel value of each palette index
+    char why[400];      // the way taken, and why (SdlShmWay)
 };
 
 static ShmImage Shm;
@@ -76,17 +92,34 @@ static int NoteRefusal(Display*, XErrorEvent*) {
 
 // Detach and free what the image holds; the connection stays SDL's.
 static void Release(int connectionAlive) {
-    if (Shm.attached && connectionAlive) {
+    if (Shm.indexed && Shm.colormap && connectionAlive) {
+        // the window's colormap before ours, and ours gone (a host's window
+        // may be gone already: that error is no matter)
+        XSync(Shm.display, False);
+        XErrorHandler before = XSetErrorHandler(NoteRefusal);
+        XSetWindowColormap(Shm.display, Shm.window, Shm.previous);
+        XFreeColormap(Shm.display, Shm.colormap);
+        XSync(Shm.display, False);
+        XSetErrorHandler(before);
+    }
+    if (Shm.attached && Shm.shared && connectionAlive) {
         XShmDetach(Shm.display, &Shm.segment);
         XSync(Shm.display, False);
     }
     if (Shm.segment.shmaddr && Shm.segment.shmaddr != (char*)-1) shmdt(Shm.segment.shmaddr);
     if (Shm.image) {
-        Shm.image->data = 0; // the shared memory is not XDestroyImage's to free
+        if (Shm.segment.shmaddr) Shm.image->data = 0; // the shared memory is not XDestroyImage's to free
         XDestroyImage(Shm.image);
     }
     if (Shm.gc && connectionAlive) XFreeGC(Shm.display, Shm.gc);
     memset(&Shm, 0, sizeof Shm);
+}
+
+// SdlShmOpen gives up: nothing is held, and why says so.
+static int Decline(const char* why) {
+    Release(1);
+    snprintf(Shm.why, sizeof Shm.why, "%s", why);
+    return 0;
 }
 
 void SdlShmClose() { Release(1); }
@@ -134,11 +167,30 @@ static void StoreColours(const uint32_t* colours) {
 // saver covers the screen; a window manager may put its own colormap back,
 // and the server then says so, as it says when a compositing manager comes
 // or goes; without XFIXES to say the latter, only where none runs now).
-static void PaletteOpen(Display* display, const XWindowAttributes* a) {
-    if (a->visual->c_class != DirectColor || a->visual->map_entries < 256 || a->visual->bits_per_rgb < 8) return;
-    if (a->colormap == None || a->colormap == DefaultColormapOfScreen(a->screen)) return;
+// asked: 1 where the server surely shows it, 2 wherever the window can
+// have it. why: the way taken, and why.
+static void PaletteOpen(Display* display, const XWindowAttributes* a, int asked) {
+    const char* trueColour = "true colour in shared memory";
+    if (a->visual->c_class != DirectColor || a->visual->map_entries < 256 || a->visual->bits_per_rgb < 8) {
+        snprintf(Shm.why, sizeof Shm.why, "%s: the window's visual is not DirectColor of 8 bits a channel", trueColour);
+        return;
+    }
+    if (a->colormap == None || a->colormap == DefaultColormapOfScreen(a->screen)) {
+        snprintf(Shm.why, sizeof Shm.why, "%s: the window has no colormap of its own", trueColour);
+        return;
+    }
     int opcode, event, error;
-    if (XQueryExtension(display, "XWAYLAND", &opcode, &event, &error)) return;
+    if (XQueryExtension(display, "XWAYLAND", &opcode, &event, &error)) {
+        snprintf(Shm.why, sizeof Shm.why, "%s: Xwayland shows the window's pixels as they are", trueColour);
+        return;
+    }
+    char verdict[300];
+    if (asked == 1 && !SdlColormapReachesScreen(display, XScreenNumberOfScreen(a->screen), verdict, sizeof verdict)) {
+        snprintf(Shm.why, sizeof Shm.why, "%s: %s (MOIRAY_SDL_PRESENT=palette takes the colormap all the same)",
+                 trueColour, verdict);
+        return;
+    }
+    if (asked == 2) snprintf(verdict, sizeof verdict, "MOIRAY_SDL_PRESENT=palette");
     char name[32];
     snprintf(name, sizeof name, "_NET_WM_CM_S%d", XScreenNumberOfScreen(a->screen));
     Shm.manager = XInternAtom(display, name, False);
@@ -148,7 +200,10 @@ static void PaletteOpen(Display* display, const XWindowAttributes* a) {
                                    XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
                                        XFixesSelectionClientCloseNotifyMask);
     Shm.compositor = XGetSelectionOwner(display, Shm.manager) != None;
-    if (Shm.compositor && !Shm.fixes) return;
+    if (Shm.compositor && !Shm.fixes) {
+        snprintf(Shm.why, sizeof Shm.why, "%s: a compositing manager runs", trueColour);
+        return;
+    }
     Shm.colormap = a->colormap;
     for (int i = 0; i < 256; i++) Shm.ramp[i] = (uint32_t)i * 0x010101u;
     // its cells must be ours to write (SDL makes it with all of them so)
@@ -158,7 +213,10 @@ static void PaletteOpen(Display* display, const XWindowAttributes* a) {
     StoreColours(Shm.ramp);
     XSync(display, False);
     XSetErrorHandler(before);
-    if (Refused) return;
+    if (Refused) {
+        snprintf(Shm.why, sizeof Shm.why, "%s: the window's colormap cannot be written", trueColour);
+        return;
+    }
     XSelectInput(display, Shm.window, a->your_event_mask | ColormapChangeMask);
     // (SDL has the window's colormap installed: under a compositing manager
     // it would soon hold the palette, not the colours the pixels have)
@@ -168,41 +226,54 @@ static void PaletteOpen(Display* display, const XWindowAttributes* a) {
         XInstallColormap(display, Shm.colormap);
     Shm.installed = IsInstalled(display, Shm.window, Shm.colormap);
     Shm.paletteWanted = 1;
+    snprintf(Shm.why, sizeof Shm.why, "the palette in the window's colormap (%s)%s", verdict,
+             Shm.compositor  ? "; true colour while a compositing manager runs"
+             : Shm.installed ? ""
+                             : "; true colour until the colormap is installed");
 }
 
-int SdlShmOpen(SDL_Window* window, int width, int height, int paletteInColormap) {
-    Release(1);
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
-    Display* display = info.info.x11.display;
-    // MIT-SHM works only where client and server share the machine
-    const char* name = DisplayString(display);
-    if (!name || (name[0] != ':' && strncmp(name, "unix:", 5) != 0)) return 0;
-    if (!XShmQueryExtension(display)) return 0;
-    XWindowAttributes a;
-    if (!PlainTrueColour(display, info.info.x11.window, &a)) return 0;
-    Shm.display = display;
-    Shm.window = info.info.x11.window;
-    Shm.image = XShmCreateImage(display, a.visual, (unsigned)a.depth, ZPixmap, 0, &Shm.segment, (unsigned)width,
+// The 8-bit window's colormap of its own (see the top of the file), the
+// palette indices as pixels; 0 when the server refuses it.
+static int IndexedOpen(Display* display, const XWindowAttributes* a) {
+    Refused = 0;
+    XSync(display, False);
+    XErrorHandler before = XSetErrorHandler(NoteRefusal);
+    Shm.colormap = XCreateColormap(display, RootWindowOfScreen(a->screen), a->visual, AllocAll);
+    XSync(display, False);
+    XSetErrorHandler(before);
+    if (Refused || !Shm.colormap) {
+        Shm.colormap = 0;
+        return 0;
+    }
+    Shm.indexed = 1;
+    Shm.previous = a->colormap;
+    XSetWindowColormap(display, Shm.window, Shm.colormap);
+    for (int i = 0; i < 256; i++) Shm.ramp[i] = (uint32_t)i;
+    XSelectInput(display, Shm.window, a->your_event_mask | ColormapChangeMask);
+    XInstallColormap(display, Shm.colormap);
+    Shm.installed = IsInstalled(display, Shm.window, Shm.colormap);
+    Shm.paletteWanted = 1;
+    return 1;
+}
+
+// An 8-bit PseudoColor window, whose colormap can hold the system palette.
+static int PlainIndices(Display* display, Window window, XWindowAttributes* a) {
+    if (!XGetWindowAttributes(display, window, a) || !a->visual) return 0;
+    return a->depth == 8 && a->visual->c_class == PseudoColor && a->visual->map_entries >= 256;
+}
+
+// The image of the window's pixels in shared memory; 0 when the server or
+// the system refuses it.
+static int SharedImage(Display* display, const XWindowAttributes* a, int width, int height) {
+    Shm.image = XShmCreateImage(display, a->visual, (unsigned)a->depth, ZPixmap, 0, &Shm.segment, (unsigned)width,
                                 (unsigned)height);
-    const int little = 1;
-    int clientOrder = *(const char*)&little ? LSBFirst : MSBFirst;
-    if (!Shm.image || Shm.image->bits_per_pixel != 32 || Shm.image->byte_order != clientOrder ||
-        Shm.image->bytes_per_line % 4 != 0) {
-        Release(1);
-        return 0;
-    }
+    if (!Shm.image) return 0;
     Shm.segment.shmid = shmget(IPC_PRIVATE, (size_t)Shm.image->bytes_per_line * height, IPC_CREAT | 0600);
-    if (Shm.segment.shmid < 0) {
-        Release(1);
-        return 0;
-    }
+    if (Shm.segment.shmid < 0) return 0;
     Shm.segment.shmaddr = Shm.image->data = (char*)shmat(Shm.segment.shmid, 0, 0);
     Shm.segment.readOnly = False;
     if (Shm.segment.shmaddr == (char*)-1) {
         shmctl(Shm.segment.shmid, IPC_RMID, 0);
-        Release(1);
         return 0;
     }
     // The server reports a refused attachment as an error, which Xlib's
@@ -216,26 +287,73 @@ int SdlShmOpen(SDL_Window* window, int width, int height, int paletteInColormap)
     XSetErrorHandler(before);
     // gone once both sides have let go of it, whatever happens to us
     shmctl(Shm.segment.shmid, IPC_RMID, 0);
-    if (!attached || Refused) {
-        Release(1);
-        return 0;
-    }
-    Shm.attached = 1;
-    Shm.gc = XCreateGC(display, Shm.window, 0, 0);
-    if (!Shm.gc) {
-        Release(1);
-        return 0;
-    }
-    if (paletteInColormap) PaletteOpen(display, &a);
+    if (!attached || Refused) return 0;
+    Shm.shared = 1;
     return 1;
 }
 
-uint32_t* SdlShmPixels(int* width, int* height, int* pitch) {
+int SdlShmOpen(SDL_Window* window, int width, int height, int paletteInColormap) {
+    Release(1);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return Decline("SDL's window surface: not an X11 window");
+    Display* display = info.info.x11.display;
+    XWindowAttributes a;
+    int indices = PlainIndices(display, info.info.x11.window, &a);
+    if (!indices && !PlainTrueColour(display, info.info.x11.window, &a))
+        return Decline("SDL's window surface: the window's pixels are not 32-bit XRGB");
+    // MIT-SHM works only where client and server share the machine
+    const char* name = DisplayString(display);
+    int local = name && (name[0] == ':' || strncmp(name, "unix:", 5) == 0);
+    if (!indices && !local) return Decline("SDL's window surface: a remote X server (no shared memory)");
+    if (!indices && !XShmQueryExtension(display)) return Decline("SDL's window surface: no MIT-SHM");
+    Shm.display = display;
+    Shm.window = info.info.x11.window;
+    if (!(local && XShmQueryExtension(display) && SharedImage(display, &a, width, height))) {
+        if (!indices) return Decline("SDL's window surface: the shared memory was refused");
+        // a plain image, sent whole with every put (only the 8-bit window)
+        Release(1);
+        Shm.display = display;
+        Shm.window = info.info.x11.window;
+        char* data = (char*)malloc((size_t)width * height);
+        if (!data) return Decline("no memory for the window's pixels");
+        Shm.image = XCreateImage(display, a.visual, 8, ZPixmap, 0, data, (unsigned)width, (unsigned)height, 8, 0);
+        if (!Shm.image) {
+            free(data);
+            return Decline("the X library makes no image for the window");
+        }
+    }
+    const int little = 1;
+    int clientOrder = *(const char*)&little ? LSBFirst : MSBFirst;
+    if (indices ? Shm.image->bits_per_pixel != 8
+                : Shm.image->bits_per_pixel != 32 || Shm.image->byte_order != clientOrder ||
+                      Shm.image->bytes_per_line % 4 != 0)
+        return Decline("SDL's window surface: the server's pixels are not of the window's depth");
+    Shm.attached = 1;
+    Shm.gc = XCreateGC(display, Shm.window, 0, 0);
+    if (!Shm.gc) return Decline("SDL's window surface: no graphics context");
+    if (indices) {
+        if (!IndexedOpen(display, &a)) return Decline("the X server gives the 8-bit window no colormap of its own");
+        snprintf(Shm.why, sizeof Shm.why, "8-bit PseudoColor: palette indices, the palette in the window's colormap%s",
+                 Shm.shared ? "" : " (a plain image: no shared memory)");
+        return 1;
+    }
+    snprintf(Shm.why, sizeof Shm.why, "true colour in shared memory");
+    if (paletteInColormap) PaletteOpen(display, &a, paletteInColormap);
+    return 1;
+}
+
+const char* SdlShmWay() { return Shm.why; }
+
+int SdlShmIndexed() { return Shm.attached && Shm.indexed; }
+
+void* SdlShmPixels(int* width, int* height, int* pitch) {
     if (!Shm.attached) return 0;
     *width = Shm.image->width;
     *height = Shm.image->height;
-    *pitch = Shm.image->bytes_per_line / 4;
-    return (uint32_t*)Shm.image->data;
+    *pitch = Shm.image->bytes_per_line / (Shm.indexed ? 1 : 4);
+    return Shm.image->data;
 }
 
 void SdlShmSettle() {
@@ -249,6 +367,12 @@ void SdlShmPut(int top, int bottom) {
     if (top < 0) top = 0;
     if (bottom > Shm.image->height) bottom = Shm.image->height;
     if (top >= bottom) return;
+    if (!Shm.shared) {
+        XPutImage(Shm.display, Shm.window, Shm.gc, Shm.image, 0, top, 0, top, (unsigned)Shm.image->width,
+                  (unsigned)(bottom - top));
+        XFlush(Shm.display);
+        return;
+    }
     XShmPutImage(Shm.display, Shm.window, Shm.gc, Shm.image, 0, top, 0, top, (unsigned)Shm.image->width,
                  (unsigned)(bottom - top), False);
     XFlush(Shm.display);
@@ -256,6 +380,7 @@ void SdlShmPut(int top, int bottom) {
 }
 
 const uint32_t* SdlShmPaletteRamp() {
+    if (Shm.attached && Shm.indexed) return Shm.ramp; // whether installed or not: there is no other way
     return Shm.attached && Shm.paletteWanted && !Shm.compositor && Shm.installed ? Shm.ramp : 0;
 }
 
@@ -271,7 +396,7 @@ int SdlShmPaletteReclaim() {
     if (!Shm.attached || !Shm.paletteWanted || Shm.compositor || Shm.installed) return 0;
     XInstallColormap(Shm.display, Shm.colormap);
     Shm.installed = IsInstalled(Shm.display, Shm.window, Shm.colormap);
-    return Shm.installed;
+    return Shm.installed && !Shm.indexed; // the 8-bit window's pixels stay as they are
 }
 
 int SdlShmWindowEvent(const SDL_SysWMmsg* msg) {
@@ -294,6 +419,8 @@ int SdlShmWindowEvent(const SDL_SysWMmsg* msg) {
             XInstallColormap(Shm.display, Shm.colormap); // the palette follows with the whole window
         }
         Shm.installed = IsInstalled(Shm.display, Shm.window, Shm.colormap);
+        SdlPresentSay(compositor ? "a compositing manager started: true colour while it runs"
+                                 : "the compositing manager ended: the palette in the window's colormap again");
         return 1;
     }
     if (e->type != ColormapNotify || e->xcolormap.window != Shm.window) return 0;
@@ -304,5 +431,6 @@ int SdlShmWindowEvent(const SDL_SysWMmsg* msg) {
         installed = e->xcolormap.state == ColormapInstalled;
     if (installed == Shm.installed) return 0;
     Shm.installed = installed;
-    return 1;
+    SdlPresentSay("the window's colormap is %s", installed ? "installed again" : "no longer installed");
+    return !Shm.indexed; // the 8-bit window's pixels stay as they are
 }

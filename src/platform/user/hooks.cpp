@@ -164,8 +164,12 @@ BOOL SystemParametersInfo(UINT action, UINT param, void* value, UINT flags) {
     return TRUE;
 }
 
-// Neither back end has a sound device, so a beep is silent.
-void MessageBeep(UINT type) {}
+// The display's bell, through the back end's hook (XBell on X11; the
+// headless back end counts the rings).
+void MessageBeep(UINT type) {
+    UserState& u = User();
+    if (u.backend && u.backend->bell) u.backend->bell(type);
+}
 
 void PlatformHooksReset() {
     g_hooks.clear();

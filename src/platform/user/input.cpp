@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/dialogs/dialogs_internal.h"
+#include "platform/platform.h"
 #include "platform/user/user_internal.h"
 
 static const DWORD DoubleClickTime = 500; // ms
@@ -412,7 +413,25 @@ static void KeyInput(const InputEvent& e) {
     if (alt) lp |= 1UL << 29;
     if (down && wasDown) lp |= 1UL << 30;
     if (!down) lp |= 3UL << 30;
+    if (down) {
+        u.keyTarget = target;
+        u.keyLParam = (LPARAM)lp;
+    }
     QueueInput(target, message, e.vk, (LPARAM)lp, e);
+}
+
+// A character from the layout and input method: WM_CHAR to the window its
+// key went down in (so that a key that opened a dialog does not type into
+// it), with the key's lParam. The character is its Windows-1252 code; one
+// that the code page lacks comes as its Unicode value, above 0xFF, for the
+// edit box to refuse with a beep.
+static void CharInput(const InputEvent& e) {
+    UserState& u = User();
+    if (!u.backend || !u.backend->textInput || e.character < 0x20 || e.character == 0x7F) return;
+    HWND target = u.keyTarget && WindowGet(u.keyTarget) ? u.keyTarget : u.focus ? u.focus : u.active;
+    if (!target || !WindowGet(target)) return;
+    int code = PlatformAnsiOfUnicode(e.character);
+    QueueInput(target, WM_CHAR, code >= 0 ? (WPARAM)code : (WPARAM)e.character, u.keyLParam, e);
 }
 
 // A signal closes the top windows (WM_CLOSE); the windowing system's close
@@ -446,6 +465,7 @@ int InputConvertOne() {
     case INPUT_CLOSE: CloseInput(WM_CLOSE, 0); break;
     case INPUT_CLOSEREQUEST: CloseInput(WM_SYSCOMMAND, SC_CLOSE); break;
     case INPUT_RESIZE: UserScreenResize(e.x, e.y); break;
+    case INPUT_CHAR: CharInput(e); break;
     default: break;
     }
     return 1;

@@ -181,11 +181,17 @@ static int KeyCharacter(WORD vk) {
     }
 }
 
+// The character of a key as a message: WM_SYSCHAR with Alt, else WM_CHAR.
+// Where the back end gives the typed text (textInput), the characters of
+// text come from it (INPUT_CHAR, in the person's layout); here only the
+// keys that type no text (Return, Backspace, Tab, Escape, Ctrl+letter) and
+// Alt+key make one.
 BOOL TranslateMessage(const MSG* msg) {
     if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
     int c = KeyCharacter(msg->wParam);
     if (!c) return FALSE;
     UserState& u = User();
+    if (u.backend && u.backend->textInput && msg->message == WM_KEYDOWN && c >= ' ') return FALSE;
     MSG m = *msg;
     m.message = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
     m.wParam = (WPARAM)c;

@@ -96,6 +96,10 @@ struct UserState {
     INT cursorCount = 0;
     POINT lastCursor = {0, 0};
     BYTE keyState[256] = {};
+    // the window the last key went down in, and that key's lParam: a
+    // character typed (INPUT_CHAR) goes there, as TranslateMessage's would
+    HWND keyTarget = 0;
+    LPARAM keyLParam = 0;
 
     // double clicks
     DWORD lastClickTime = 0;

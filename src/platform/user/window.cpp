@@ -762,6 +762,8 @@ BOOL IsWindowEnabled(HWND h) {
     return w && !(w->style & WS_DISABLED) ? TRUE : FALSE;
 }
 
+static void InvalidateChildrenUnder(HWND h, RECT r, BOOL erase);
+
 void InvalidateRect(HWND h, const RECT* rect, BOOL erase) {
     if (h == 0) {
         for (HWND other : WindowAll())
@@ -788,9 +790,17 @@ void InvalidateRect(HWND h, const RECT* rect, BOOL erase) {
         w->invalid = 1;
     }
     if (erase) w->eraseNeeded = 1;
-    // Without WS_CLIPCHILDREN the window paints over its children, so
-    // those under the rectangle are painted again after it.
-    if (w->style & WS_CLIPCHILDREN) return;
+    InvalidateChildrenUnder(h, r, erase);
+}
+
+// Without WS_CLIPCHILDREN a window paints over its children, so those
+// under the rectangle r (its client coordinates) are to be painted again
+// after it: when the rectangle is made invalid, and again as the window
+// paints it (BeginPaint), for a child that painted itself meanwhile
+// (UpdateWindow, after a control's value changed) would be painted over.
+static void InvalidateChildrenUnder(HWND h, RECT r, BOOL erase) {
+    Window* w = WindowGet(h);
+    if (!w || (w->style & WS_CLIPCHILDREN)) return;
     std::vector<HWND> children = w->children;
     for (HWND c : children) {
         Window* cw = WindowGet(c);
@@ -836,6 +846,9 @@ HDC BeginPaint(HWND h, PAINTSTRUCT* paint) {
         if (!w) return dc;
     }
     int erase = w->eraseNeeded;
+    if (w->invalid) InvalidateChildrenUnder(h, w->invalidRect, TRUE);
+    w = WindowGet(h);
+    if (!w) return dc;
     w->invalid = 0;
     w->eraseNeeded = 0;
     paint->fErase = FALSE;

@@ -1147,6 +1147,8 @@ static const Backend WaylandBackendRecord = {
     WaylandPrimaryArea,
     WaylandUnlockSession,
     WaylandMonitorSize,
+    0, // no text input yet: TranslateMessage makes the characters from the keys
+    0, // no bell: Wayland has none that every compositor offers
 };
 
 const Backend* WaylandBackend() { return &WaylandBackendRecord; }

@@ -1,0 +1,41 @@
+# The display's bell: in `moiray /c`, Alt+Z names no control of the setup
+# dialog, and the dialog rings the X server's bell (XBell, seen by
+# x11_bell_watch as an XkbBellNotify); opening it and moving about with Tab
+# rings nothing.
+. "$(dirname "$0")/common.bash"
+
+export MOIRAY_DPI=96
+WATCH="$(dirname "$MOIRAY")/x11_bell_watch"
+[ -x "$WATCH" ] || fail "$WATCH is not built"
+start_xvfb 640 480
+"$WATCH" 60 >"$WORK/bells" 2>"$WORK/watch.err" &
+WATCH_PID=$!
+trap 'kill -TERM "$WATCH_PID" 2>/dev/null; wait "$WATCH_PID" 2>/dev/null; cleanup' EXIT
+deadline=$(($(now_ms) + 5000))
+until grep -q ready "$WORK/bells"; do
+    kill -0 "$WATCH_PID" 2>/dev/null || fail "x11_bell_watch did not start: $(cat "$WORK/watch.err")"
+    [ "$(now_ms)" -lt "$deadline" ] || fail "x11_bell_watch is not watching after 5 s"
+    sleep 0.05
+done
+bells() { grep -c '^bell$' "$WORK/bells"; }
+
+pointer_at 3 3
+start_moiray /c
+wait_window 5
+window=$(xdotool search --onlyvisible --pid "$MOIRAY_PID" | head -n 1)
+eval "$(xdotool getwindowgeometry --shell "$window")"
+pointer_at $((X + WIDTH / 2)) $((Y + HEIGHT - 5))
+sleep 0.5
+xdotool key Tab Tab
+sleep 0.5
+[ "$(bells)" -eq 0 ] || fail "the bell rang $(bells) times with nothing refused"
+xdotool key alt+z
+deadline=$(($(now_ms) + 3000))
+until [ "$(bells)" -ge 1 ]; do
+    running || { wait "$MOIRAY_PID"; fail "moiray ended (exit code $?) on Alt+Z"; }
+    [ "$(now_ms)" -lt "$deadline" ] || fail "Alt+Z, which names no control, did not ring the bell"
+    sleep 0.05
+done
+[ "$(bells)" -eq 1 ] || fail "one Alt+Z rang the bell $(bells) times"
+xdotool key Escape
+wait_exit 5

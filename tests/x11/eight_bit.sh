@@ -1,0 +1,78 @@
+# On an 8-bit X server (PseudoColor, 256 colours at a time) the saver's
+# pixels are its palette indices and the window's colormap of its own holds
+# the palette: the saver window, a host's window (-root, whose colormap is
+# the root's again afterwards) and the setup window all show their colours,
+# and the saver's colours move. Where nothing can show the picture (a
+# StaticGray window handed over, true colour asked of an 8-bit screen) the
+# program says so and ends with exit code 1.
+. "$(dirname "$0")/common.bash"
+
+HOST="$(dirname "$MOIRAY")/x11_host_window"
+[ -x "$HOST" ] || fail "$HOST is not built"
+HOST_PID=
+trap '[ -n "$HOST_PID" ] && kill -TERM "$HOST_PID" 2>/dev/null; cleanup' EXIT
+start_xvfb 640 480 8
+[ "$(xdpyinfo | awk '/depth of root window/ {print $5}')" = 8 ] || fail "Xvfb's screen is not of 8 bits"
+export MOIRAY_DEBUG=present
+
+# the saver: covered with colours, which move on while the picture stands
+start_moiray /s
+wait_drawing 10 8 32
+grep -q "presentation: the saver window: 8-bit PseudoColor" "$WORK/moiray.err" ||
+    fail "the saver window was not presented as 8-bit PseudoColor"
+sleep 1.5
+screenshot "$WORK/first.png"
+sleep 0.5
+screenshot "$WORK/second.png"
+moved=$(compare -metric AE "$WORK/first.png" "$WORK/second.png" null: 2>&1 | cut -d' ' -f1)
+[ "${moved%.*}" -gt 1000 ] || fail "the saver's colours do not move on the 8-bit screen ($moved pixels changed)"
+kill -TERM "$MOIRAY_PID"
+wait_exit 5
+[ "$EXIT_CODE" -eq 0 ] || fail "the saver ended with exit code $EXIT_CODE after SIGTERM"
+
+# on the root window, whose own colormap is put back at the end
+root_colormap() { xwininfo -root | awk '/Colormap:/ {print $2}'; }
+before=$(root_colormap)
+start_moiray -root
+wait_drawing 10 8 32
+kill -TERM "$MOIRAY_PID"
+wait_exit 5
+[ "$(root_colormap)" = "$before" ] || fail "the root window's colormap is $(root_colormap) after -root, not $before"
+
+# the setup dialog: its grey face, white fields, black text and dark shadows
+start_moiray
+deadline=$(($(now_ms) + 10000))
+until screenshot "$WORK/setup.png" && [ "$(colours "$WORK/setup.png")" -ge 4 ]; do
+    running || { wait "$MOIRAY_PID"; fail "the setup dialog ended (exit code $?)"; }
+    [ "$(now_ms)" -lt "$deadline" ] || fail "the setup window shows $(colours "$WORK/setup.png") colours"
+    sleep 0.1
+done
+grep -q "presentation: the setup window: 8-bit PseudoColor" "$WORK/moiray.err" ||
+    fail "the setup window was not presented as 8-bit PseudoColor"
+for colour in white black '#C0C0C0'; do
+    [ "$(convert "$WORK/setup.png" -fill black +opaque "$colour" -fill white -opaque "$colour" -format '%[fx:mean*w*h]' info:)" -gt 100 ] ||
+        fail "the setup window shows no $colour"
+done
+kill -KILL "$MOIRAY_PID"
+wait "$MOIRAY_PID" 2>/dev/null
+MOIRAY_PID=
+
+# no way to show it: a clear line, exit code 1
+"$HOST" 0 0 320 240 StaticGray >"$WORK/host.id" 2>"$WORK/host.err" &
+HOST_PID=$!
+deadline=$(($(now_ms) + 5000))
+until [ -s "$WORK/host.id" ]; do
+    [ "$(now_ms)" -lt "$deadline" ] || fail "the StaticGray window did not appear: $(cat "$WORK/host.err")"
+    sleep 0.02
+done
+while IFS='|' read -r depth args why; do
+    # shellcheck disable=SC2086 # the arguments are words
+    MOIRAY_DEPTH=$depth MOIRAY_WINDIR="$WORK/windir" timeout 10 "$MOIRAY" $args >"$WORK/out" 2>"$WORK/moiray.err"
+    code=$?
+    [ "$code" -eq 1 ] || fail "moiray $args (MOIRAY_DEPTH=$depth) ended with exit code $code where it cannot show its colours"
+    grep -qF "$why" "$WORK/moiray.err" || fail "moiray $args (MOIRAY_DEPTH=$depth) did not say why it cannot show its colours"
+done <<TABLE
+8|-window-id $(cat "$WORK/host.id")|the window is 8-bit StaticGray, in which the saver's colours cannot be shown
+24|/s|the window is 8-bit PseudoColor, which shows 256 colours at a time, and MOIRAY_DEPTH=24 asks for true colour
+TABLE
+exit 0
