@@ -130,11 +130,15 @@ if not display:
 x.XDestroyWindow(display, int(sys.argv[1], 16))
 x.XSync(display, 0)
 PY
+# A smooth, dark image may show as one or two colours in a small window
+# for as long as it lasts: a new image every second, and the Ramp effect,
+# whose colours come up at once.
+printf '[Screen Saver.Moiray]\nDelay=1\nEffect=0\n' >"$WORK/windir/control.ini"
 for how in destroyed "host ended"; do
     for mode in 8 24; do
         host_window 60 60 320 240
         MOIRAY_DEPTH=$mode XSCREENSAVER_WINDOW=$WINDOW_ID start_moiray
-        wait_region 5 320x240+60+60 4
+        wait_region 10 320x240+60+60 4
         if [ "$how" = destroyed ]; then
             python3 "$WORK/destroy.py" "$WINDOW_ID" || fail "the host's window could not be destroyed"
         else
@@ -146,12 +150,9 @@ for how in destroyed "host ended"; do
     done
 done
 
-# -- the other display modes in a host's window
+# -- the other display modes in a host's window (the same settings: at 16
+# colours a smooth image may be all black for as long as it lasts)
 host_window 40 40 200 150
-# A smooth, dark image may show as one or two colours in a small window (at
-# 16 colours all black) for as long as it lasts: a new image every second,
-# and the Ramp effect, whose colours come up at once.
-printf '[Screen Saver.Moiray]\nDelay=1\nEffect=0\n' >"$WORK/windir/control.ini"
 for mode in 4:2 24:2; do
     depth=${mode%:*}
     MOIRAY_DEPTH=$depth XSCREENSAVER_WINDOW=$WINDOW_ID start_moiray

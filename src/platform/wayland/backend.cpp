@@ -133,6 +133,7 @@ struct WaylandState {
     // it repeats next, and the compositor's rate (per second) and delay (ms)
     uint32_t repeatKey;
     WORD repeatVk, repeatScan;
+    DWORD repeatCharacter; // what it types, 0 for nothing
     int repeating;
     DWORD repeatDue;
     int repeatRate, repeatDelay;
@@ -164,7 +165,7 @@ static DWORD WaylandTickCount() {
     return (DWORD)((uint64_t)now.tv_sec * 1000u + (uint64_t)now.tv_nsec / 1000000u);
 }
 
-static void Queue(int kind, INT x, INT y, int button, WORD vk, WORD scan) {
+static void Queue(int kind, INT x, INT y, int button, WORD vk, WORD scan, DWORD character = 0) {
     if (Wl.queueCount == InputQueueSize) return; // a flood: the oldest stay
     InputEvent& e = Wl.queue[(Wl.queueHead + Wl.queueCount) % InputQueueSize];
     e = {};
@@ -174,6 +175,7 @@ static void Queue(int kind, INT x, INT y, int button, WORD vk, WORD scan) {
     e.button = button;
     e.vk = vk;
     e.scan = scan;
+    e.character = character;
     e.time = WaylandTickCount();
     Wl.queueCount++;
 }
@@ -278,11 +280,15 @@ static void KeyboardKey(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t key, u
     WORD scan = WaylandScanCode(key);
     int pressed = state == WL_KEYBOARD_KEY_STATE_PRESSED;
     Queue(pressed ? INPUT_KEYDOWN : INPUT_KEYUP, 0, 0, 0, vk, scan);
+    // the character it types, right after its key-down
+    DWORD character = pressed && Wl.keys ? WaylandKeyCharacter(Wl.keys, key) : 0;
+    if (character) Queue(INPUT_CHAR, 0, 0, 0, 0, 0, character);
     if (pressed && Wl.keymap && Wl.repeatRate > 0 && xkb_keymap_key_repeats(Wl.keymap, key + 8)) {
         Wl.repeating = 1;
         Wl.repeatKey = key;
         Wl.repeatVk = vk;
         Wl.repeatScan = scan;
+        Wl.repeatCharacter = character;
         Wl.repeatDue = WaylandTickCount() + (DWORD)Wl.repeatDelay;
     } else if (!pressed && Wl.repeating && key == Wl.repeatKey) {
         Wl.repeating = 0;
@@ -306,6 +312,7 @@ static void RepeatKeys() {
     int made = 0;
     while ((int32_t)(now - Wl.repeatDue) >= 0 && made++ < 8) {
         Queue(INPUT_KEYDOWN, 0, 0, 0, Wl.repeatVk, Wl.repeatScan);
+        if (Wl.repeatCharacter) Queue(INPUT_CHAR, 0, 0, 0, 0, 0, Wl.repeatCharacter);
         Wl.repeatDue += (DWORD)(1000 / Wl.repeatRate);
     }
     if ((int32_t)(now - Wl.repeatDue) >= 0) Wl.repeatDue = now + (DWORD)(1000 / Wl.repeatRate); // fell behind
@@ -827,6 +834,7 @@ static int WaylandOpen(INT* width, INT* height) {
     Wl.display = wl_display_connect(0);
     if (!Wl.display) return Fail("the Wayland compositor cannot be reached (WAYLAND_DISPLAY)");
     Wl.xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    if (Wl.xkb) WaylandTextOpen(Wl.xkb);
     Wl.registry = wl_display_get_registry(Wl.display);
     wl_registry_add_listener(Wl.registry, &RegistryListener, 0);
     Roundtrip(); // the globals
@@ -952,6 +960,7 @@ static void WaylandClose() {
     wl_display_disconnect(Wl.display);
     if (Wl.keys) xkb_state_unref(Wl.keys);
     if (Wl.keymap) xkb_keymap_unref(Wl.keymap);
+    WaylandTextClose();
     if (Wl.xkb) xkb_context_unref(Wl.xkb);
     free(Wl.staging);
     if (Wl.started) {
@@ -1147,7 +1156,7 @@ static const Backend WaylandBackendRecord = {
     WaylandPrimaryArea,
     WaylandUnlockSession,
     WaylandMonitorSize,
-    0, // no text input yet: TranslateMessage makes the characters from the keys
+    1, // text input: the characters from the keymap and the compose table (text.cpp)
     0, // no bell: Wayland has none that every compositor offers
 };
 
