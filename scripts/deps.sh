@@ -16,6 +16,7 @@ if [ "$what" = test ] || [ "$what" = bench ]; then
              python3 man-db libxml2-utils desktop-file-utils xscreensaver xsecurelock procps valgrind
              twm xcompmgr x11-xkb-utils xkb-data # layouts for the keyboard test (setxkbmap)
              fonts-urw-base35 # a competing face (Nimbus Sans, CFF) for the font tests
+             dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi libnss-wrapper # xscreensaver-settings read by AT-SPI
              lintian dpkg-dev file # the Debian package's test (scripts/package.sh)
              sway grim wtype swayidle xwayland # tests/wayland: a headless compositor, screenshots, keys, an idle daemon
              clang-14 libclang-rt-14-dev) # clang and libFuzzer: scripts/fuzz.sh

@@ -25,6 +25,7 @@
 #include "platform/sdl/sdl.h"
 #include "platform/wayland/wayland.h"
 #include "resources/resources.h"
+#include "settings/settings.h"
 #include "shell/shell.h"
 
 #ifndef MOIRAY_VERSION
@@ -39,7 +40,7 @@ static int IsSaverCommand(const std::string& text) {
            strcasecmp(text.c_str(), "s") == 0;
 }
 
-static const char UsageText[] = "Usage: moiray [PLATFORM OPTIONS] [/s | /c]\n"
+static const char UsageText[] = "Usage: moiray [OPTIONS] [/s | /c]\n"
                                 "A screen saver of moving wave and moire images whose colours never stop moving.\n"
                                 "\n"
                                 "Modes:\n"
@@ -48,10 +49,16 @@ static const char UsageText[] = "Usage: moiray [PLATFORM OPTIONS] [/s | /c]\n"
                                 "  /c                 the setup dialog, owned by the active window\n"
                                 "  (anything else)    the setup dialog without owner\n"
                                 "\n"
-                                "Platform options (before the mode):\n"
-                                "  -root              draw the saver on the root window\n"
-                                "  -window-id ID      draw the saver in the X window ID (hex after 0x, or decimal)\n"
+                                "Options (before the mode; each also with one dash or two, -fps or --fps):\n"
+                                "  --root             draw the saver on the root window (XScreenSaver's -root)\n"
+                                "  --window-id ID     draw the saver in the X window ID (hex after 0x, or decimal);\n"
+                                "                     also --window-id=ID\n"
                                 "  /p ID              the same\n"
+                                "  --window           the saver in an ordinary, resizable desktop window\n"
+                                "  --fps              the frames and palette steps per second, top left\n"
+                                "  --install, --visual NAME, --mono\n"
+                                "                     taken as every XScreenSaver hack takes them, and ignored:\n"
+                                "                     the saver chooses its colormap and visual itself\n"
                                 "  --help, -h         this text\n"
                                 "  --version          the version\n"
                                 "In a window handed over (these options, or XSCREENSAVER_WINDOW set by a\n"
@@ -59,6 +66,7 @@ static const char UsageText[] = "Usage: moiray [PLATFORM OPTIONS] [/s | /c]\n"
                                 "grabs nothing, asks for no password, does not close on input, follows the\n"
                                 "window's size and ends on SIGTERM.\n"
                                 "\n"
+                                "%s" // the settings' options (PrintSettingOptions)
                                 "Environment:\n"
                                 "  XSCREENSAVER_WINDOW  the X window to draw in (hex after 0x, or decimal)\n"
                                 "  MOIRAY_WINDIR        the directory of control.ini\n"
@@ -72,33 +80,40 @@ static const char UsageText[] = "Usage: moiray [PLATFORM OPTIONS] [/s | /c]\n"
                                 "                       always (the remedy for grey ramps); surface: SDL's window\n"
                                 "                       surface; sdl-palette: an 8-bit SDL surface\n"
                                 "  MOIRAY_DEBUG         present: say on stderr which of these this display gets\n"
-                                "  MOIRAY_DPI           the dialogs' density, 48 to 960 (lowered where the\n"
-                                "                       setup dialog would not fit the primary monitor)\n"
+                                "  MOIRAY_DPI           the dialogs' density, 48 to 960, digits only (lowered where\n"
+                                "                       the setup dialog would not fit the primary monitor)\n"
                                 "  MOIRAY_HELPDIR       a folder of help pages looked in first\n"
                                 "\n"
                                 "Settings live in control.ini in $MOIRAY_WINDIR, else $XDG_CONFIG_HOME/moiray,\n"
                                 "else ~/.config/moiray; this run's: %s/control.ini\n"
                                 "\n"
-                                "Exit codes: 0 the saver ended (input, the password, SIGTERM or SIGINT);\n"
-                                "1 setup ended, or the program could not run (no display, a bad variable,\n"
-                                "a window id that is not one or names no window, a screen that cannot show\n"
-                                "the saver's colours, a protected saver whose password prompt could not be\n"
-                                "shown); a second copy of the saver (another\n"
-                                "one runs for the same control.ini; an open setup dialog does not count)\n"
-                                "says so and ends at once with 0.\n"
+                                "Exit codes: 0 the saver ended (input, the password); SIGTERM and SIGINT end it\n"
+                                "by the same signal after the clean-up; 1 setup ended, or the program could not\n"
+                                "run (no display, a bad variable or option, a window id that is not one or\n"
+                                "names no window, a screen that cannot show the saver's colours, a protected\n"
+                                "saver whose password prompt could not be shown); a second copy of the saver\n"
+                                "(another one runs for the same control.ini; an open setup dialog does not\n"
+                                "count) says so and ends at once with 0.\n"
                                 "moiray-render draws the saver into image files without a display.\n";
 
 static void NoDisplay(const char* reason) { fprintf(stderr, "moiray: no display (%s)\n%s\n", reason, RenderPointer); }
 
 int main(int argc, char** argv) {
     PlatformOptions options;
-    int first = PlatformTakeOptions(argc, argv, &options);
+    int first = PlatformTakeOptions(argc, argv, &options, TakeSettingOption);
     if (first < 0) {
         fprintf(stderr, "moiray: %s\n", options.error);
         return 1;
     }
     if (options.help) {
-        printf(UsageText, PlatformWindowsDirectory());
+        // the settings' lines come from the settings table, between the two parts
+        const char* settings = strstr(UsageText, "%s");
+        fwrite(UsageText, 1, (size_t)(settings - UsageText), stdout);
+        printf("Settings for this run only, over control.ini's (never written back; the setup\n"
+               "dialog edits control.ini); a number beyond a range is brought to its end:\n");
+        PrintSettingOptions(stdout);
+        printf("Any other word that begins with -- is refused.\n\n");
+        printf(settings + 2, PlatformWindowsDirectory());
         return 0;
     }
     if (options.version) {
@@ -112,13 +127,26 @@ int main(int argc, char** argv) {
         if (i > first) commandLine += ' ';
         commandLine += argv[i];
     }
+    // A saver form takes nothing after it: "/s -root" is an option put
+    // after the mode, which would otherwise open the setup dialog unasked.
+    if (first < argc && first + 1 < argc && IsSaverCommand(argv[first])) {
+        fprintf(stderr, "moiray: \"%s\" takes nothing after it (\"%.60s\"); the options come before the mode\n",
+                argv[first], commandLine.c_str() + strlen(argv[first]) + 1);
+        return 1;
+    }
     int hosted = options.host != PLATFORM_HOST_NONE;
-    if (hosted) {
+    // --window: the saver in a desktop window of its own (a host's window
+    // comes first when both are given)
+    int inWindow = options.window && !hosted;
+    if (hosted || inWindow) {
         if (!commandLine.empty() && !IsSaverCommand(commandLine))
-            fprintf(stderr, "moiray: \"%s\" is ignored in a host's window, where the saver runs\n",
-                    commandLine.c_str());
+            fprintf(stderr, "moiray: \"%s\" is ignored in %s, where the saver runs\n", commandLine.c_str(),
+                    hosted ? "a host's window" : "a window of its own (--window)");
         commandLine = "/s";
     }
+    // The settings of the command line are the saver's; the setup dialog
+    // edits control.ini.
+    if (!IsSaverCommand(commandLine)) ForgetSettingOverrides();
 
     if (!PlatformCheckEnvironment("moiray")) return 1;
     const char* x11 = getenv("DISPLAY");
@@ -136,8 +164,10 @@ int main(int argc, char** argv) {
     // saver takes the lock, so an open setup dialog does not keep a screen
     // locker's saver from starting. A second saver ends here, before it
     // opens a window: one mapped and gone again would take the keyboard
-    // focus from the running saver's unlock prompt.
-    if (!hosted && IsSaverCommand(commandLine) && PlatformPreviousInstance() != 0) {
+    // focus from the running saver's unlock prompt. A desktop window
+    // (--window) locks nothing and is no screen saver: it neither waits for
+    // one that runs nor keeps one from starting.
+    if (!hosted && !inWindow && IsSaverCommand(commandLine) && PlatformPreviousInstance() != 0) {
         fprintf(stderr, "moiray: another saver is running for %s; this one ends\n", PlatformWindowsDirectory());
         return 0;
     }
@@ -149,7 +179,8 @@ int main(int argc, char** argv) {
     int forceX11 = forced && (!strcmp(forced, "x11") || !strcmp(forced, "sdl"));
     int useWayland = 0;
     int locking = 0; // the Wayland back end locks the session
-    if (!hosted && !forceX11 && wayland && *wayland) {
+    // (--window is an ordinary window of SDL's, on X11 or on Wayland alike)
+    if (!hosted && !inWindow && !forceX11 && wayland && *wayland) {
         int layerShell = 0, sessionLock = 0;
         char why[256] = "";
         int reached = WaylandProbe(&layerShell, &sessionLock, why, sizeof why);
@@ -177,11 +208,14 @@ int main(int argc, char** argv) {
         }
     } else if (forceWayland) {
         fprintf(stderr, "moiray: MOIRAY_BACKEND=wayland, but %s\n",
-                hosted ? "a host's window is an X11 window" : "WAYLAND_DISPLAY is not set");
+                hosted     ? "a host's window is an X11 window"
+                : inWindow ? "--window opens an ordinary window of the x11 back end's"
+                           : "WAYLAND_DISPLAY is not set");
         return 1;
     }
     // Xwayland is no lock either: an X grab there holds only X programs.
-    if (!useWayland && !hosted && IsSaverCommand(commandLine) && x11 && *x11 && SaverWouldLock() &&
+    // (A desktop window locks nothing: --window runs there too.)
+    if (!useWayland && !hosted && !inWindow && IsSaverCommand(commandLine) && x11 && *x11 && SaverWouldLock() &&
         SdlServerIsXwayland()) {
         fprintf(stderr, "moiray: DISPLAY is Xwayland, where a grab holds only X programs, so the password lock "
                         "cannot hold; lock the session with swaylock or the desktop's own locker\n");
@@ -198,9 +232,13 @@ int main(int argc, char** argv) {
     PlatformConfig config = {};
     config.backend = useWayland ? WaylandBackend() : SdlBackend();
     PlatformSetHosted(hosted);
+    PlatformSetInWindow(inWindow);
+    // the rates are the saver's picture's; a dialog has none
+    PlatformShowRates(options.fps && IsSaverCommand(commandLine));
     // The saver covers the screen; the setup dialog gets a window of its
     // own, which the dialog manager sizes to it (Backend.hostWindow).
     SdlSetWindowed(IsSaverCommand(commandLine) ? 0 : 1);
+    SdlSetDesktopWindow(inWindow);
     WaylandSetWindowed(IsSaverCommand(commandLine) ? 0 : 1);
     SdlSetHost(options.host, options.windowId);
 
@@ -222,8 +260,12 @@ int main(int argc, char** argv) {
     // the primary monitor: at 288 DPI on a 640x480 screen its OK would be
     // off the screen.
     PlatformFitDialogDpi(MAKEINTRESOURCE(DLG_SETUP));
+    PlatformWatchEndingSignals();
     // no previous instance: a second saver has ended above
     INT code = SaverMain(instance, 0, commandLine.c_str(), 1);
     PlatformShutdown();
+    // Ended by SIGTERM or SIGINT: by the same signal, now that all is
+    // cleaned up, so that a daemon sees the end it asked for.
+    if (PlatformEndingSignal()) PlatformEndBySignal(PlatformEndingSignal());
     return code;
 }

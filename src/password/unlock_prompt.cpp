@@ -54,8 +54,9 @@ static void PromptFailed(const char* why) {
 }
 
 INT AskPassword(HWND window) {
-    // In a host's window the host locks: the saver never asks.
-    if (PlatformHosted()) return 1;
+    // In a host's window the host locks: the saver never asks; nor in a
+    // desktop window of its own, which locks nothing (--window).
+    if (PlatformHosted() || PlatformInWindow()) return 1;
     HINSTANCE instance = (HINSTANCE)GetWindowWord(window, GWW_HINSTANCE);
     // Read at every call, so that protection switched on by the setup dialog
     // counts at the next close attempt. An armed lock stays shut whatever

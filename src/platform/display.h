@@ -78,6 +78,13 @@ void DisplayConvertThrough(const uint32_t* palette, uint32_t* out, int pitch, IN
 // 1 (the default): large conversions use AVX-512 VBMI when the processor
 // has it; 0: never (tests and benchmarks compare the two ways).
 extern int16_t DisplayConvertAllowAvx512;
+// The rates line (PlatformShowRates): the text it shows now, "" when off.
+// It is drawn over what DisplayConvertXRGB and DisplayConvertThrough give,
+// never into the display. DisplayDrawRates draws it alone over XRGB rows
+// [top, bottom) of out (pitch pixels apart), for a back end that presents
+// the display's indices some other way (an 8-bit surface).
+const char* DisplayRatesText();
+void DisplayDrawRates(uint32_t* out, int pitch, INT top, INT bottom);
 // The colour a pixel shows, XRGB.
 uint32_t DisplayPixel(INT x, INT y);
 // The whole display as an 8-bit RGB PNG. 1 on success.

@@ -31,16 +31,30 @@ struct PlatformOptions {
     int version; // --version
     int host;    // a PlatformHost
     unsigned long windowId;
+    int window;  // --window: the saver in an ordinary desktop window
+    int fps;     // --fps: the frame and palette-step rates in the top-left corner
+    int install; // --install: a colormap of the program's own (the saver has one wherever it takes the colormap way)
+    int mono;    // --mono: accepted, as every hack takes it; the saver's colours are its point
+    char visual[64]; // --visual NAME: accepted; the back end chooses the visual that shows the palette
     char error[200]; // why the options were refused
 };
-// Take the platform's options off the front of argv (argv[1] on): -root,
-// -window-id ID, /p ID, --help, --version, in any order and number, and look
-// at XSCREENSAVER_WINDOW. Returns the index of the first word that is not
-// one of them (argc when none is left), or -1 with out->error saying why: an
-// id or an XSCREENSAVER_WINDOW that is not a window id, a missing id.
+// A caller's own options among the platform's (the saver's settings): for
+// the word argv[i], the number of words it takes (1 or 2), 0 when it is not
+// one of the caller's, or -1 with error (capacity bytes) saying why its
+// value is refused.
+typedef int (*PlatformOtherOption)(int argc, char** argv, int i, char* error, size_t capacity);
+// Take the options off the front of argv (argv[1] on): the platform's
+// (-root, -window-id ID or -window-id=ID, /p ID, -window, -install,
+// -visual NAME, -fps, -mono, --help, --version, each also spelt with two
+// dashes) and the caller's (other, when given), in any order and number,
+// and look at XSCREENSAVER_WINDOW. Returns the index of the first word that
+// is not one of them (argc when none is left), or -1 with out->error saying
+// why: an id or an XSCREENSAVER_WINDOW that is not a window id, a missing
+// word, the caller's refusal, a word after them that begins with "--"
+// ("unrecognised option: --X", or an option placed after the mode).
 // Called by the program's main before PlatformInit; the rest of the words
 // are the saver's command line.
-int PlatformTakeOptions(int argc, char** argv, PlatformOptions* out);
+int PlatformTakeOptions(int argc, char** argv, PlatformOptions* out, PlatformOtherOption other = 0);
 // A window id as hosts write it: hex after 0x, else decimal, from 1 to
 // 0x1FFFFFFF, nothing else in the text. 1 with *id set, else 0.
 int PlatformParseWindowId(const char* text, unsigned long* id);
@@ -52,6 +66,14 @@ void PlatformSetHosted(int hosted);
 // the program ends, so the saver neither grabs, nor asks for a password,
 // nor closes on input, and the screen follows the window's size.
 int PlatformHosted();
+// Before PlatformInit: the saver runs in an ordinary, resizable desktop
+// window of its own (--window), for a look at it. Holds for the next run of
+// the platform only. PlatformInWindow is then 1: nothing is grabbed, no
+// password is asked, the corner rule does not apply, movement and buttons
+// leave it running; a key or the window's close ends it, and the screen
+// follows the window's size.
+void PlatformSetInWindow(int inWindow);
+int PlatformInWindow();
 
 // Start the platform: the back end, the emulated display, the window system.
 // Returns the program's instance handle (nonzero), or 0 when the back end
@@ -98,6 +120,28 @@ std::string PlatformHelpPage(LPCSTR file, DWORD context);
 // stderr after "program: " and the result is 0. Called by the program's main
 // before PlatformInit, which it then does not start.
 int PlatformCheckEnvironment(const char* program);
+
+// A number as the variables take it: decimal digits only, no blank, no
+// sign, from low to high. 1 with *value set (when value is not 0), else 0.
+// The rule of MOIRAY_DPI both where it is checked and where it is read.
+int PlatformWholeNumber(const char* text, long low, long high, long* value);
+
+// The rates line (--fps): 1 shows, in the top-left corner of what the back
+// end presents, the frames presented and the palette steps made in the last
+// second, as white text on black; the display's own pixels never hold it.
+// Called by the program's main before PlatformInit; 0 (the default) hides it.
+void PlatformShowRates(int on);
+
+// The signals that ask the program to end, SIGTERM and SIGINT. After
+// PlatformInit (whose back end has put its handlers in place):
+// PlatformWatchEndingSignals wraps those handlers so that the first of the
+// two signals to arrive is remembered, PlatformEndingSignal gives it (0 for
+// none), and after PlatformShutdown PlatformEndBySignal ends the process by
+// it (its default action raised again), so that the caller sees the signal
+// as the cause of the end. Called by the program's main.
+void PlatformWatchEndingSignals();
+int PlatformEndingSignal();
+void PlatformEndBySignal(int number);
 
 // The directory that holds the profile files: MOIRAY_WINDIR, else
 // $XDG_CONFIG_HOME/moiray, else ~/.config/moiray.

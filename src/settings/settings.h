@@ -4,6 +4,8 @@
 // common/records.h because the renderer and the password lock read them too.
 #pragma once
 
+#include <cstdio>
+
 #include "common/records.h"
 #include "platform/win16.h"
 
@@ -60,6 +62,27 @@ void SettingText(char* text, size_t capacity, WORD value);
 // LoadSettings sees the old value. (The setup dialog's OK writes its eight
 // at once instead, PlatformWriteProfileKeys.)
 void SaveSetting(LPCSTR file, LPCSTR section, LPCSTR key, WORD value);
+
+// ---- the settings on the command line ------------------------------------------
+// The words --waves N, --rate N, --type N (21: a random kind per image),
+// --delay S, --tweak S, --effect ramp|fade|smooth|coarse|random, --shifted
+// and --no-shifted (each also with one dash, a value also after "="), as
+// XScreenSaver's settings program writes them. For argv[i]: the number of
+// words taken (1 or 2) with the value kept as this run's override, 0 for a
+// word that is none of them, -1 with error (capacity bytes) for a value
+// that is no number or no effect. A number beyond an end of the setting's
+// range is brought to that end, as in control.ini. The program's main
+// hands it to PlatformTakeOptions.
+int TakeSettingOption(int argc, char** argv, int i, char* error, size_t capacity);
+// Those options for --help, one a line with its range from the table.
+void PrintSettingOptions(FILE* out);
+// The overrides are the saver's: the program's main forgets them when it
+// opens the setup dialog, which edits control.ini itself.
+void ForgetSettingOverrides();
+// This run's override of the setting of SettingTable's row `setting`: TRUE
+// with *value set, FALSE for none. Read by LoadSettings, which puts it over
+// what control.ini says; nothing writes it back.
+BOOL SettingOverride(INT setting, INT* value);
 
 // ---- the setup dialog -----------------------------------------------------------
 // The dialog procedure of template 2003, run by the shell's RunSetupDialog.

@@ -62,8 +62,12 @@ void LoadSettings() {
     LoadSaverString(IDS_SECTION, SaverStrings.sectionName, sizeof SaverStrings.sectionName);
 
     // In the table's order: Waves, Rate, Type, Delay, Tweak, Effect,
-    // PWProtected, Shifted.
-    for (const SettingInfo& s : SettingTable) SaverSettings.*s.field = ReadSetting(s);
+    // PWProtected, Shifted; this run's command line over control.ini.
+    for (INT i = 0; i < SettingCount; i++) {
+        INT value = ReadSetting(SettingTable[i]);
+        SettingOverride(i, &value);
+        SaverSettings.*SettingTable[i].field = value;
+    }
 }
 
 void SettingText(char* text, size_t capacity, WORD value) { snprintf(text, capacity, "%u", (unsigned)value); }

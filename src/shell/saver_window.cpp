@@ -72,7 +72,7 @@ static void StartEngine(HWND window) {
     // away while it runs. When another program holds a grab, the saver says
     // so once and asks again until it has it; it stays locked meanwhile, as
     // every close attempt asks for the password all the same.
-    if (SaverSettings.PWProtected && !PlatformHosted()) {
+    if (SaverSettings.PWProtected && !PlatformHosted() && !PlatformInWindow()) {
         InputGrabbed = 1;
         if (!PlatformGrabInput(1)) {
             fprintf(stderr, "moiray: another program holds the keyboard or pointer grab; asking again every %u ms\n",
@@ -104,7 +104,7 @@ static void StopEngine(HWND window) {
 LRESULT SCREENSAVERPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
-        if (!PlatformHosted() && CursorInCorner()) return -1;
+        if (!PlatformHosted() && !PlatformInWindow() && CursorInCorner()) return -1;
         return DefaultSaverProc(window, message, wParam, lParam);
     case WM_SIZE:
         // the host's window or the screen took a new size: the image being
@@ -187,8 +187,23 @@ static void CursorNudge() {
 }
 
 // Input that a host's window receives all the same (a host that passes it
-// on) never closes the saver: the host decides.
+// on) never closes the saver: the host decides. In a desktop window of the
+// saver's own (--window) a key closes it, and the window's close; the
+// pointer is the desktop's, to move over it, click it and reach the close.
 static int HostDecides(UINT message) {
+    if (PlatformInWindow()) {
+        switch (message) {
+        case WM_ACTIVATE:
+        case WM_ACTIVATEAPP:
+        case WM_NCACTIVATE:
+        case WM_SETCURSOR:
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+        case WM_RBUTTONDOWN: return 1;
+        }
+        return 0;
+    }
     if (!PlatformHosted()) return 0;
     switch (message) {
     case WM_ACTIVATE:
@@ -218,6 +233,10 @@ LRESULT DefaultSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: return CloseAttempt(window, message, wParam, lParam);
     case WM_SYSCOMMAND:
+        if (wParam == SC_CLOSE && PlatformInWindow()) {
+            PostMessage(window, WM_CLOSE, 0, 0); // the desktop window's close
+            return 0;
+        }
         if (wParam == SC_SCREENSAVE || wParam == SC_CLOSE) return 0;
         break;
     case WM_MOUSEMOVE: return MovementTest(window, message, wParam, lParam);

@@ -846,7 +846,10 @@ INSTANTIATE_TEST_SUITE_P(Sources, ScreenDpi,
                                            DpiCase{"120", 144, 120, false}, DpiCase{"48", -1, 48, false},
                                            DpiCase{"960", -1, 960, false}, DpiCase{"abc", 144, 144, true},
                                            DpiCase{"47", -1, 96, true}, DpiCase{"2000", -1, 96, true},
-                                           DpiCase{"120dpi", -1, 96, true}, DpiCase{"", -1, 96, true}));
+                                           DpiCase{"120dpi", -1, 96, true}, DpiCase{"", -1, 96, true},
+                                           // one rule for blanks and signs: none, before or after
+                                           DpiCase{" 96", 144, 144, true}, DpiCase{"96 ", 144, 144, true},
+                                           DpiCase{"+96", 144, 144, true}, DpiCase{"-96", 144, 144, true}));
 
 TEST(MulDiv, RoundsToTheNearestAndRefusesWhatDoesNotFit) {
     const struct {

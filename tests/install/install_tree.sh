@@ -63,7 +63,7 @@ cmp -s "$SOURCE/tools/moiray-xscreensaver-add" "$ROOT/bin/moiray-xscreensaver-ad
 grep -qx "Exec=$PREFIX/bin/moiray -root" "$ROOT/share/applications/screensavers/moiray.desktop" ||
     fail "the theme's Exec is not $PREFIX/bin/moiray -root"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$BUILD/CMakeCache.txt")
-for page in moiray moiray-render; do
+for page in moiray moiray-render moiray-xscreensaver-add; do
     grep -q "^\.TH .*\"Moiray $version\"" "$ROOT/share/man/man6/$page.6" || fail "$page.6 does not give the version $version"
 done
 

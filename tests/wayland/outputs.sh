@@ -39,6 +39,7 @@ running || fail "moiray ended as an output went (exit code $(wait "$MOIRAY_PID";
 expect_moving HEADLESS-1 30
 kill -TERM "$MOIRAY_PID"
 wait_exit 3
-[ "$EXIT_CODE" -eq 0 ] || fail "moiray ended with exit code $EXIT_CODE on SIGTERM"
+# by the signal, after the clean-up: 128 + 15
+[ "$EXIT_CODE" -eq 143 ] || fail "moiray ended with exit code $EXIT_CODE on SIGTERM, not by the signal"
 grep -v '^$' "$WORK/moiray.err" && fail "moiray wrote to stderr"
 echo "PASS"

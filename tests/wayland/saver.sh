@@ -2,8 +2,8 @@
 # outputs side by side, run under a user id of the test's own (sway refuses
 # to run as root; the id has no account, so nothing on the machine changes).
 # `moiray /s` covers both outputs with moving colours over the panel; a key,
-# a pointer move of more than 3 pixels, a click and SIGTERM end it with exit
-# code 0; the pointer in the layout's bottom-right corner at start ends it at
+# a pointer move of more than 3 pixels and a click end it with exit code 0,
+# SIGTERM by the signal (after the clean-up); the pointer in the layout's bottom-right corner at start ends it at
 # once; swayidle starts it; a protected saver refuses, since this
 # compositor offers no session lock, with exit code 1, the message, and
 # nothing shown; a back end asked for that cannot be had is a clear error;
@@ -62,7 +62,8 @@ sleep 1.5
 running || fail "moiray ended at start (exit code $(wait "$MOIRAY_PID"; echo $?))"
 kill -TERM "$MOIRAY_PID"
 wait_exit 3
-[ "$EXIT_CODE" -eq 0 ] || fail "moiray ended with exit code $EXIT_CODE on SIGTERM"
+# by the signal, after the clean-up: 128 + 15
+[ "$EXIT_CODE" -eq 143 ] || fail "moiray ended with exit code $EXIT_CODE on SIGTERM, not by the signal"
 
 # ---- started by swayidle, ended by input
 as_user_background swayidle -w timeout 1 "$WORK/bin/moiray /s" >"$WORK/swayidle.log" 2>&1

@@ -1,7 +1,7 @@
 # A mouse button ends the saver with exit code 0. With password protection
 # on, a button does not end it; the cursor nudge leaves the pointer one pixel
 # right of and above where it was (the warp works on X11 and the read-back
-# sees it), and SIGTERM still closes it with exit code 0.
+# sees it), and SIGTERM still closes it (the program then ends by the signal).
 . "$(dirname "$0")/common.bash"
 
 start_xvfb 640 480
@@ -28,5 +28,5 @@ where=$(xdotool getmouselocation | cut -d' ' -f1,2)
 [ "$where" = "x:101 y:99" ] || fail "after the button the pointer is at $where, not at x:101 y:99"
 kill -TERM "$MOIRAY_PID"
 wait_exit 5
-[ "$EXIT_CODE" -eq 0 ] || fail "a protected saver ended with exit code $EXIT_CODE after SIGTERM"
+ended_by TERM "a protected saver"
 expect_blank

@@ -234,6 +234,16 @@ start_moiray() {
 
 running() { kill -0 "$MOIRAY_PID" 2>/dev/null; }
 
+# ended_by SIGNAL: the program, after wait_exit, ended by that signal (TERM,
+# INT) as Unix programs do after their clean-up, which the shell reports as
+# exit code 128 + the signal's number.
+ended_by() {
+    local number
+    number=$(kill -l "$1") || fail "no signal $1"
+    [ "$EXIT_CODE" -eq $((128 + number)) ] ||
+        fail "${2:-moiray} ended with exit code $EXIT_CODE after SIG$1, not by the signal (exit code $((128 + number)))"
+}
+
 # wait_exit SECONDS: wait for the program to end; sets EXIT_CODE and
 # EXIT_AFTER_MS (since the call). Fails when it is still running then.
 wait_exit() {
@@ -307,6 +317,39 @@ wait_window() {
         [ "$(now_ms)" -lt "$deadline" ] || fail "no window of moiray $1 s after the start"
         sleep 0.05
     done
+}
+
+# close_request WINDOW: what a window manager's close button sends, a
+# WM_DELETE_WINDOW client message (python3 over libX11, no toolkit).
+close_request() {
+    python3 - "$1" <<'PY' || fail "the close request could not be sent to $1"
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+class Event(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(Event)]
+x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+display = x.XOpenDisplay(None)
+if not display:
+    sys.exit(3)
+event = Event()
+event.xclient.type = 33  # ClientMessage
+event.xclient.window = int(sys.argv[1])
+event.xclient.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event.xclient.format = 32
+event.xclient.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+sent = x.XSendEvent(display, int(sys.argv[1]), 0, 0, ctypes.byref(event))
+x.XSync(display, 0)
+sys.exit(0 if sent else 1)
+PY
 }
 
 # expect_blank: nothing of the saver is left on the screen (the root is black).

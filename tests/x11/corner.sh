@@ -16,4 +16,4 @@ start_moiray /s
 wait_drawing 5 4
 kill -TERM "$MOIRAY_PID"
 wait_exit 5
-[ "$EXIT_CODE" -eq 0 ] || fail "moiray ended with exit code $EXIT_CODE after SIGTERM"
+ended_by TERM

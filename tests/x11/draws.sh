@@ -21,4 +21,4 @@ pixels=$((SCREEN_W * SCREEN_H))
 
 kill -TERM "$MOIRAY_PID"
 wait_exit 5
-[ "$EXIT_CODE" -eq 0 ] || fail "moiray ended with exit code $EXIT_CODE after SIGTERM"
+ended_by TERM

@@ -28,7 +28,7 @@ moved=$(compare -metric AE "$WORK/first.png" "$WORK/second.png" null: 2>&1 | cut
 [ "${moved%.*}" -gt 1000 ] || fail "the saver's colours do not move on the 8-bit screen ($moved pixels changed)"
 kill -TERM "$MOIRAY_PID"
 wait_exit 5
-[ "$EXIT_CODE" -eq 0 ] || fail "the saver ended with exit code $EXIT_CODE after SIGTERM"
+ended_by TERM "the saver"
 
 # on the root window, whose own colormap is put back at the end
 root_colormap() { xwininfo -root | awk '/Colormap:/ {print $2}'; }

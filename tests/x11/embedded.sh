@@ -2,12 +2,12 @@
 # start it: XSCREENSAVER_WINDOW and no arguments fills that window with
 # moving colours, opens no window of its own, ignores keys and the mouse even
 # with the lock on (the host locks), follows the window's size, and ends on
-# SIGTERM with exit code 0 at once. Two copies run side by side (a host starts
-# one per monitor). A window the host destroys under it (as xsecurelock's
-# unlock and xscreensaver-settings' Cancel do), or whose host ends, ends the
-# run quietly: exit code 0, nothing on stderr. -root draws on the root
-# window. A Wayland-style token, an id of no window and an InputOnly window
-# are refused with exit code 1 and a message.
+# SIGTERM at once (by the signal, after the clean-up). Two copies run side
+# by side (a host starts one per monitor). A window the host destroys under
+# it (as xsecurelock's unlock and xscreensaver-settings' Cancel do), or whose
+# host ends, ends the run quietly: exit code 0, nothing on stderr. -root
+# draws on the root window. A Wayland-style token, an id of no window and an
+# InputOnly window are refused with exit code 1 and a message.
 . "$(dirname "$0")/common.bash"
 
 HOST="$(dirname "$MOIRAY")/x11_host_window"
@@ -102,12 +102,12 @@ XSCREENSAVER_WINDOW=$SECOND_WINDOW start_moiray
 wait_region 5 640x50+0+430 8
 kill -0 "$OTHER_PID" 2>/dev/null || fail "the first copy ended when the second started"
 
-# -- SIGTERM ends both with 0, each at once
+# -- SIGTERM ends both, each at once, by the signal
 for pid in "$MOIRAY_PID" "$OTHER_PID"; do
     MOIRAY_PID=$pid
     kill -TERM "$MOIRAY_PID"
     wait_exit 5
-    [ "$EXIT_CODE" -eq 0 ] || fail "moiray ended with exit code $EXIT_CODE after SIGTERM"
+    ended_by TERM
     [ "$EXIT_AFTER_MS" -lt 500 ] || fail "moiray took $EXIT_AFTER_MS ms to end after SIGTERM"
     echo "ended $EXIT_AFTER_MS ms after SIGTERM (polled every 20 ms)"
 done
@@ -160,7 +160,7 @@ for mode in 4:2 24:2; do
     wait_region 10 200x150+40+40 "${mode#*:}"
     kill -TERM "$MOIRAY_PID"
     wait_exit 5
-    [ "$EXIT_CODE" -eq 0 ] || fail "MOIRAY_DEPTH=$depth: exit code $EXIT_CODE after SIGTERM"
+    ended_by TERM "MOIRAY_DEPTH=$depth"
 done
 
 # -- -root draws on the root window (no window handed over)
@@ -170,7 +170,7 @@ start_moiray -root
 wait_region 5 640x480+0+0 8
 kill -TERM "$MOIRAY_PID"
 wait_exit 5
-[ "$EXIT_CODE" -eq 0 ] || fail "moiray -root ended with exit code $EXIT_CODE after SIGTERM"
+ended_by TERM "moiray -root"
 expect_blank
 
 # -- refused: not a window id, no such window, a window nothing can be drawn in

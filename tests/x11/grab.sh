@@ -47,7 +47,7 @@ wait_drawing 5 4
 grep -q grab "$WORK/moiray.err" && fail "the grab was refused: $(cat "$WORK/moiray.err")"
 kill -TERM "$MOIRAY_PID"
 wait_exit 5
-[ "$EXIT_CODE" -eq 0 ] || fail "moiray ended with exit code $EXIT_CODE after SIGTERM"
+ended_by TERM
 
 # 2. another client holds the grab at the start
 python3 "$WORK/grab.py" hold >"$WORK/holder.out" &

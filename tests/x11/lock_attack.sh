@@ -169,5 +169,5 @@ attack "a key" xdotool key a
 prompt_shown || fail "no prompt in the middle of the screen after a key"
 kill -TERM "$MOIRAY_PID"
 wait_exit 5
-[ "$EXIT_CODE" -eq 0 ] || fail "moiray ended with exit code $EXIT_CODE after SIGTERM over the prompt"
+ended_by TERM "moiray, its prompt open,"
 expect_blank

@@ -2,8 +2,8 @@
 # an ordinary window of the dialog's size titled "Moiray Setup", centred on
 # the screen, with the dialog's face and no second caption drawn inside;
 # Escape writes nothing, Enter writes the eight defaults in their order,
-# SIGTERM (the way a close request arrives) writes nothing; each ends with
-# exit code 1.
+# SIGTERM writes nothing; Escape and Enter end with exit code 1, SIGTERM by
+# the signal after the clean-up.
 . "$(dirname "$0")/common.bash"
 
 export MOIRAY_DPI=96
@@ -79,5 +79,5 @@ start_moiray /c
 setup_window
 kill -TERM "$MOIRAY_PID"
 wait_exit 5
-[ "$EXIT_CODE" -eq 1 ] || fail "moiray /c ended with exit code $EXIT_CODE after SIGTERM"
+ended_by TERM "moiray /c"
 [ "$(cat "$PROFILE")" = "$before" ] || fail "SIGTERM changed control.ini: $(cat "$PROFILE")"

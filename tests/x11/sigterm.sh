@@ -1,5 +1,6 @@
-# SIGTERM and SIGINT close the saver as WM_CLOSE would: exit code 0 and
-# nothing left on the screen.
+# SIGTERM and SIGINT close the saver as WM_CLOSE would, with nothing left on
+# the screen; then the program ends by that same signal, so that its parent
+# (a daemon logs "exited normally with SIGTERM") sees why it ended.
 . "$(dirname "$0")/common.bash"
 
 start_xvfb 640 480
@@ -9,6 +10,6 @@ for signal in TERM INT; do
     wait_drawing 5 4
     kill -"$signal" "$MOIRAY_PID"
     wait_exit 5
-    [ "$EXIT_CODE" -eq 0 ] || fail "moiray ended with exit code $EXIT_CODE after SIG$signal"
+    ended_by "$signal"
     expect_blank
 done

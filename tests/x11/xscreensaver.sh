@@ -3,7 +3,8 @@
 # programs list moiray-xscreensaver-add added, with Moiray selected; the
 # daemon on the test's own Xvfb; and
 # `xscreensaver-command -activate` shows Moiray's moving colours;
-# `xscreensaver-command -deactivate` ends the moiray process.
+# `xscreensaver-command -deactivate` ends the moiray process, which the daemon
+# logs as a normal end by SIGTERM.
 . "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/installed.bash"
 for tool in xscreensaver xscreensaver-command; do
@@ -41,6 +42,20 @@ grep -q "forked \"moiray --\{0,1\}root\"" "$WORK/xscreensaver.log" ||
     fail "xscreensaver did not run 'moiray -root': $(grep forked "$WORK/xscreensaver.log" | tail -n 1)"
 shows_moiray 10
 in_host_window
+
+# -cycle: the daemon ends this copy by SIGTERM and starts the next, and
+# logs the end it asked for as a normal one
+first_pid=$SAVER_PID
+xscreensaver-command -cycle >/dev/null 2>&1 || fail "xscreensaver-command -cycle failed"
+wait_gone "$first_pid" 10 || fail "moiray (pid $first_pid) still runs 10 s after -cycle"
+deadline=$(( $(now_ms) + 5000 ))
+until grep -q "pid $first_pid (moiray) exited" "$WORK/xscreensaver.log"; do
+    [ "$(now_ms)" -lt "$deadline" ] || fail "xscreensaver logged no end of pid $first_pid: $(tail -n 3 "$WORK/xscreensaver.log")"
+    sleep 0.1
+done
+grep "pid $first_pid (moiray) exited" "$WORK/xscreensaver.log" | grep -q "exited normally with SIGTERM" ||
+    fail "xscreensaver logged: $(grep "pid $first_pid (moiray) exited" "$WORK/xscreensaver.log")"
+wait_moiray "$DAEMON_PID" 10 || fail "no moiray runs 10 s after -cycle"
 
 xscreensaver-command -deactivate >/dev/null 2>&1 || fail "xscreensaver-command -deactivate failed"
 wait_gone "$SAVER_PID" 10 || fail "moiray (pid $SAVER_PID) still runs 10 s after -deactivate"

@@ -147,12 +147,7 @@ void DisplayConvertXRGB(uint32_t* out, int pitch, INT top, INT bottom) {
     DisplayConvertThrough(d->systemPalette, out, pitch, top, bottom);
 }
 
-void DisplayConvertThrough(const uint32_t* palette, uint32_t* out, int pitch, INT top, INT bottom) {
-    Display* d = DisplayGet();
-    if (!d || !out || !palette) return;
-    if (top < 0) top = 0;
-    if (bottom > d->height) bottom = d->height;
-    if (top >= bottom) return;
+static void ConvertThrough(Display* d, const uint32_t* palette, uint32_t* out, int pitch, INT top, INT bottom) {
     if (d->mode == 24) {
         for (INT y = top; y < bottom; y++)
             memcpy(out + (size_t)y * pitch, d->rgb + (size_t)y * d->width, (size_t)d->width * 4);
@@ -182,4 +177,14 @@ void DisplayConvertThrough(const uint32_t* palette, uint32_t* out, int pitch, IN
 #if defined(__x86_64__)
     if (large && pairs) _mm_sfence(); // the streamed stores are in memory before anyone is told of them
 #endif
+}
+
+void DisplayConvertThrough(const uint32_t* palette, uint32_t* out, int pitch, INT top, INT bottom) {
+    Display* d = DisplayGet();
+    if (!d || !out || !palette) return;
+    if (top < 0) top = 0;
+    if (bottom > d->height) bottom = d->height;
+    if (top >= bottom) return;
+    ConvertThrough(d, palette, out, pitch, top, bottom);
+    GdiRatesDraw(d, palette, out, pitch, top, bottom); // over the display's pixels, not into them
 }

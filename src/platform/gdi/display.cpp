@@ -123,6 +123,7 @@ void DisplayTakeChanges(INT* top, INT* bottom, int* paletteChanged) {
         if (paletteChanged) *paletteChanged = 0;
         return;
     }
+    GdiRatesFrame(g_display.dirtyTop < g_display.dirtyBottom || g_display.paletteChanged);
     if (top) *top = g_display.dirtyTop;
     if (bottom) *bottom = g_display.dirtyBottom;
     if (paletteChanged) *paletteChanged = g_display.paletteChanged;

@@ -177,3 +177,11 @@ inline uint32_t GdiXRGB(BYTE r, BYTE g, BYTE b) { return ((uint32_t)r << 16) | (
 inline uint32_t GdiColourRefToXRGB(COLORREF c) { return GdiXRGB(GetRValue(c), GetGValue(c), GetBValue(c)); }
 // Nearest of `count` XRGB colours by squared distance; ties go to the lowest index.
 int GdiNearest(const uint32_t* colours, int count, uint32_t xrgb);
+
+// ---- the rates line (rates.cpp) ---------------------------------------------
+// Counted by DisplayTakeChanges (changed: the frame holds something) and by
+// AnimatePalette; drawn by DisplayConvertThrough over the rows it
+// converted, with the caller's palette (pixel values of black and white).
+void GdiRatesFrame(int changed);
+void GdiRatesStep();
+void GdiRatesDraw(const Display* d, const uint32_t* palette, uint32_t* out, int pitch, INT top, INT bottom);

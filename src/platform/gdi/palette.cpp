@@ -208,6 +208,7 @@ void AnimatePalette(HPALETTE palette, UINT first, UINT count, const PALETTEENTRY
     Display* display = DisplayGet();
     if (!o || !display || !entries || o->stock) return;
     GdiPalette* p = &o->palette;
+    GdiRatesStep();
     int colours = 0;
     for (UINT k = 0; k < count; k++) {
         UINT i = first + k;

@@ -7,13 +7,20 @@
 
 #include "platform/platform.h"
 
-// Whole decimal number from low to high, nothing else.
-static int WholeNumberIn(const char* text, long low, long high) {
-    if (!*text) return 0;
-    char* end = 0;
-    long value = strtol(text, &end, 10);
-    return *end == 0 && value >= low && value <= high && text[0] != '+' && text[0] != '-';
+// The one rule for a number in a variable: decimal digits only, from low to
+// high; no blank and no sign, before or after ("96", not " 96", "96 " or
+// "+96"), so that what is accepted is exactly what is written.
+int PlatformWholeNumber(const char* text, long low, long high, long* value) {
+    if (!text || !*text || strlen(text) > 9) return 0;
+    for (const char* p = text; *p; p++)
+        if (*p < '0' || *p > '9') return 0;
+    long number = strtol(text, 0, 10);
+    if (number < low || number > high) return 0;
+    if (value) *value = number;
+    return 1;
 }
+
+static int WholeNumberIn(const char* text, long low, long high) { return PlatformWholeNumber(text, low, high, 0); }
 
 static int ValidDepth(const char* text) { return !strcmp(text, "4") || !strcmp(text, "8") || !strcmp(text, "24"); }
 static int ValidBackend(const char* text) {

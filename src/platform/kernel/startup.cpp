@@ -21,6 +21,8 @@ static const Backend* g_backend = nullptr;
 static INT g_dpi = 96;
 static int g_hosted;
 static int g_hostedAsked; // PlatformSetHosted before the run
+static int g_inWindow;
+static int g_inWindowAsked; // PlatformSetInWindow before the run
 
 static int PlausibleDpi(long dpi) { return dpi >= 48 && dpi <= 960; }
 
@@ -28,9 +30,8 @@ static int PlausibleDpi(long dpi) { return dpi >= 48 && dpi <= 960; }
 static INT DpiOfScreen(const Backend* backend) {
     const char* text = getenv("MOIRAY_DPI");
     if (text) {
-        char* end = 0;
-        long dpi = strtol(text, &end, 10);
-        if (*text && end && *end == 0 && PlausibleDpi(dpi)) return (INT)dpi;
+        long dpi = 0;
+        if (PlatformWholeNumber(text, 48, 960, &dpi)) return (INT)dpi;
         fprintf(stderr, "moiray: MOIRAY_DPI=\"%s\" is not a whole number from 48 to 960; ignored\n", text);
     }
     int asked = backend->dpi ? backend->dpi() : 0;
@@ -62,6 +63,7 @@ HINSTANCE PlatformInit(const PlatformConfig* config) {
     }
     g_backend = backend;
     g_hosted = g_hostedAsked;
+    g_inWindow = g_inWindowAsked;
     PlatformHooksReset();
     UserStart(backend, width, height, ProgramInstance);
     return ProgramInstance;
@@ -76,10 +78,13 @@ void PlatformShutdown() {
     g_backend = nullptr;
     g_dpi = 96;
     g_hosted = g_hostedAsked = 0;
+    g_inWindow = g_inWindowAsked = 0;
 }
 
 void PlatformSetHosted(int hosted) { g_hostedAsked = hosted ? 1 : 0; }
 int PlatformHosted() { return g_hosted; }
+void PlatformSetInWindow(int inWindow) { g_inWindowAsked = inWindow ? 1 : 0; }
+int PlatformInWindow() { return g_inWindow; }
 
 const Backend* PlatformBackend() { return g_backend; }
 
@@ -90,7 +95,7 @@ void PlatformLimitDpi(INT most) {
 }
 
 int PlatformGrabInput(int on) {
-    if (g_hosted) return 1; // the host holds the input
+    if (g_hosted || g_inWindow) return 1; // the host holds the input; a desktop window takes none
     if (g_backend && g_backend->setGrab) return g_backend->setGrab(on ? 1 : 0);
     return 1;
 }

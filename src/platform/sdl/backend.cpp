@@ -84,6 +84,17 @@ static void GrabAgain(DWORD now);
 
 void SdlSetWindowed(int windowed) { Sdl.windowed = windowed ? 1 : 0; }
 
+// The saver in an ordinary desktop window (--window): the windowed window,
+// which the person may resize; its size is the screen's, as a host's is.
+static int DesktopWindow;
+void SdlSetDesktopWindow(int on) {
+    DesktopWindow = on ? 1 : 0;
+    if (on) Sdl.windowed = 1;
+}
+static void DesktopWindowOpened() {
+    if (DesktopWindow && Sdl.window) SDL_SetWindowResizable(Sdl.window, SDL_TRUE);
+}
+
 void SdlSetHost(int host, unsigned long windowId) {
     Sdl.host = host == PLATFORM_HOST_ROOT || host == PLATFORM_HOST_WINDOW ? host : PLATFORM_HOST_NONE;
     Sdl.hostId = windowId;
@@ -214,6 +225,7 @@ static int SdlOpen(INT* width, INT* height) {
         // (SdlHostWindow), else the proposed one at the first presentation
         flags = SDL_WINDOW_HIDDEN;
         Sdl.window = SDL_CreateWindow("Moiray", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        DesktopWindowOpened();
     } else {
         // The saver covers every monitor: one window over the box that
         // holds them all (the screen's size is the box's), the primary
@@ -363,6 +375,11 @@ static void ConvertRows(SDL_Surface* surface, const Display* d, INT top, INT bot
     SDL_Rect target = rows;
     if (Sdl.path == PRESENT_PALETTE) {
         SDL_BlitSurface(Sdl.indexed, &rows, surface, &target);
+        // the 8-bit surface is the display itself: the rates line goes on after
+        if (surface->format->BytesPerPixel == 4 && (!SDL_MUSTLOCK(surface) || SDL_LockSurface(surface) == 0)) {
+            DisplayDrawRates((uint32_t*)surface->pixels, surface->pitch / 4, top, bottom);
+            if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        }
         return;
     }
     DisplayConvertXRGB((uint32_t*)Sdl.staging->pixels, Sdl.staging->pitch / 4, top, bottom);
@@ -547,9 +564,10 @@ static int Translate(const SDL_Event* e, InputEvent* out) {
         case SDL_WINDOWEVENT_EXPOSED: Sdl.flushPending = 1; return 0;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             Sdl.fullPending = 1;
-            // a host resized its window, or the saver window follows the
-            // monitors (FollowScreen): the screen follows
-            if (Sdl.windowed || e->window.data1 <= 0 || e->window.data2 <= 0) return 0;
+            // a host resized its window, a person the desktop window, or
+            // the saver window follows the monitors (FollowScreen): the
+            // screen follows
+            if ((Sdl.windowed && !DesktopWindow) || e->window.data1 <= 0 || e->window.data2 <= 0) return 0;
             out->kind = INPUT_RESIZE;
             out->x = (INT)e->window.data1;
             out->y = (INT)e->window.data2;

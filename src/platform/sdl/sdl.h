@@ -5,6 +5,10 @@
 // Before PlatformInit: 1 opens an ordinary window of the proposed size (the
 // setup dialog), 0 (the default) the borderless full-screen saver window.
 void SdlSetWindowed(int windowed);
+// Before PlatformInit: 1 opens the saver in an ordinary desktop window
+// (--window): the windowed window, resizable, titled "Moiray"; a change of
+// its size arrives as INPUT_RESIZE, as a host's window's does.
+void SdlSetDesktopWindow(int on);
 // Before PlatformInit: draw in a window a host handed over (host is a
 // PlatformHost: PLATFORM_HOST_ROOT or PLATFORM_HOST_WINDOW with windowId)
 // instead of a window of the program's own. The window's size is the
