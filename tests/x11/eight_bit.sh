@@ -14,6 +14,10 @@ trap '[ -n "$HOST_PID" ] && kill -TERM "$HOST_PID" 2>/dev/null; cleanup' EXIT
 start_xvfb 640 480 8
 [ "$(xdpyinfo | awk '/depth of root window/ {print $5}')" = 8 ] || fail "Xvfb's screen is not of 8 bits"
 export MOIRAY_DEBUG=present
+# A smooth, dark image may show few colours for as long as it lasts: a new
+# image every second, and the Ramp effect, whose colours come up at once.
+mkdir -p "$WORK/windir"
+printf '[Screen Saver.Moiray]\nDelay=1\nEffect=0\n' >"$WORK/windir/control.ini"
 
 # the saver: covered with colours, which move on while the picture stands
 start_moiray /s
