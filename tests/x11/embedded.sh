@@ -67,13 +67,18 @@ mkdir -p "$WORK/windir"
 # the lock on, with a password: in a host's window it is the host's to lock
 MOIRAY_WINDIR="$WORK/windir" "$STORE" "Secret7" || fail "could not store the password"
 grep -qx "PWProtected=1" "$WORK/windir/control.ini" || fail "the lock is not on in control.ini"
+# A smooth, dark image may show as one or two colours in a small window for
+# as long as it lasts: a new image every second, and the Ramp effect, whose
+# colours come up at once (a busy machine showed 6 colours for 5 s).
+sed -i '/^\[Screen Saver.Moiray\]/a Delay=1\nEffect=0' "$WORK/windir/control.ini"
+grep -qx "Effect=0" "$WORK/windir/control.ini" || fail "the settings were not written: $(cat "$WORK/windir/control.ini")"
 
 # -- one window, handed over with no arguments
 host_window 20 20 300 200
 FIRST_WINDOW=$WINDOW_ID
 pointer_at 600 460 # the bottom-right corner: the corner rule is the desktop's, not a host's
 XSCREENSAVER_WINDOW=$FIRST_WINDOW start_moiray
-wait_region 5 300x200+20+20 8 # an image may use a narrow band of its colours at first
+wait_region 10 300x200+20+20 8 # an image may use a narrow band of its colours at first
 # nothing outside the window: the rest of the screen stays black
 [ "$(region_colours 300x240+330+230)" -eq 1 ] || fail "moiray drew outside the window it was handed"
 xdotool search --pid "$MOIRAY_PID" >/dev/null 2>&1 && fail "moiray made a window of its own in a host's window"
@@ -92,14 +97,14 @@ differing=$(compare -metric AE "$WORK/before.png" "$WORK/after-window.png" null:
 
 # -- the window grows: the next image fills the new size
 xdotool windowsize "$FIRST_WINDOW" 500 400
-wait_region 5 100x100+420+320 8
+wait_region 10 100x100+420+320 8
 
 # -- a second copy in a second window beside the first, the same profile
 host_window 0 430 640 50
 SECOND_WINDOW=$WINDOW_ID
 OTHER_PID=$MOIRAY_PID
 XSCREENSAVER_WINDOW=$SECOND_WINDOW start_moiray
-wait_region 5 640x50+0+430 8
+wait_region 10 640x50+0+430 8
 kill -0 "$OTHER_PID" 2>/dev/null || fail "the first copy ended when the second started"
 
 # -- SIGTERM ends both, each at once, by the signal
