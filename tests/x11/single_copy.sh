@@ -24,6 +24,10 @@ trap end_setup EXIT
 start_xvfb 640 480
 mkdir -p "$WORK/windir"
 MOIRAY_WINDIR="$WORK/windir" "$STORE" Secret7 || fail "the password could not be stored"
+# a new image every second, and the Ramp effect, whose colours come up at
+# once (a smooth, dark image may show few colours for as long as it lasts)
+sed -i '/^\[Screen Saver.Moiray\]/a Delay=1\nEffect=0' "$WORK/windir/control.ini"
+grep -qx "Effect=0" "$WORK/windir/control.ini" || fail "the settings were not written: $(cat "$WORK/windir/control.ini")"
 
 # the setup dialog, open for the whole test
 pointer_at 3 3
@@ -38,7 +42,7 @@ start_moiray /s
 # its own window, and the saver's many colours over the whole screen (the
 # setup dialog shows a handful)
 wait_window 5
-wait_drawing 5 4 32
+wait_drawing 10 4 32
 xdotool key a
 sleep 0.5
 running || { wait "$MOIRAY_PID"; fail "the protected saver ended (exit code $?) on a key"; }
