@@ -10,6 +10,10 @@ output HEADLESS-3 resolution 320x240 position 1040 0 scale 1 background #203040 
 LAYOUT_W=1040
 LAYOUT_H=480
 . "$(dirname "$0")/common.bash"
+# a new image every second, and the Ramp effect, whose colours come up at
+# once (a smooth, dark image may show few colours for as long as it lasts)
+printf '[Screen Saver.Moiray]\nDelay=1\nEffect=0\n' >"$WORK/home/windir/control.ini"
+chown "$TEST_UID:$TEST_UID" "$WORK/home/windir/control.ini"
 
 # (saver.sh holds the outputs to 100 colours; here, where new images start
 # at each change of the layout, to 30: some images show few for a while)

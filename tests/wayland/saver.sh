@@ -14,6 +14,10 @@ output HEADLESS-2 resolution 800x600 position 640 0 background #203040 solid_col
 LAYOUT_W=1440
 LAYOUT_H=600
 . "$(dirname "$0")/common.bash"
+# a new image every second, and the Ramp effect, whose colours come up at
+# once (a smooth, dark image may show few colours for as long as it lasts)
+printf '[Screen Saver.Moiray]\nDelay=1\nEffect=0\n' >"$WORK/home/windir/control.ini"
+chown "$TEST_UID:$TEST_UID" "$WORK/home/windir/control.ini"
 
 # ---- both outputs covered, the colours moving, above the panel
 pointer at 100 100 $LAYOUT_W $LAYOUT_H

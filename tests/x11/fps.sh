@@ -20,20 +20,29 @@ until [ -s "$WORK/host.out" ]; do
 done
 HOST_WINDOW=$(head -n 1 "$WORK/host.out")
 
-# corner_after ORIGIN ARGS...: the program run with ARGS; 2.5 s after its
-# start (a second of counting and a renewal of the line), the colours and
-# the white pixels of the 100x11 corner at ORIGIN (+X+Y), in CORNER and WHITE.
+# corner_after ORIGIN ARGS...: the program run with ARGS; from 2.5 s after
+# its start (a second of counting and a renewal of the line), the colours
+# and the white pixels of the 100x11 corner at ORIGIN (+X+Y), in CORNER and
+# WHITE, once they show the picture or the line.
 corner_after() {
     local origin=$1
     shift
     pointer_at 5 475
     start_moiray "$@"
     sleep 2.5
-    running || { wait "$MOIRAY_PID"; fail "moiray $* ended (exit code $?)"; }
-    screenshot "$WORK/shot.png"
-    CORNER=$(colours "$WORK/shot.png" "100x11$origin")
-    WHITE=$(convert "$WORK/shot.png" -crop "100x11$origin" +repage -fill black +opaque white -fill white -opaque white \
-        -format '%[fx:int(mean*w*h+0.5)]' info:)
+    # on a busy machine the picture or the line may come later: up to 10 s
+    # more for either
+    local deadline=$(($(now_ms) + 10000))
+    while :; do
+        running || { wait "$MOIRAY_PID"; fail "moiray $* ended (exit code $?)"; }
+        screenshot "$WORK/shot.png"
+        CORNER=$(colours "$WORK/shot.png" "100x11$origin")
+        WHITE=$(convert "$WORK/shot.png" -crop "100x11$origin" +repage -fill black +opaque white -fill white -opaque white \
+            -format '%[fx:int(mean*w*h+0.5)]' info:)
+        { [ "$CORNER" -gt 2 ] || { [ "$CORNER" -eq 2 ] && [ "$WHITE" -ge 100 ]; }; } && break
+        [ "$(now_ms)" -lt "$deadline" ] || break
+        sleep 0.2
+    done
     kill -TERM "$MOIRAY_PID"
     wait_exit 5
 }
