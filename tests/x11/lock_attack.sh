@@ -17,36 +17,7 @@ STORE="$(dirname "$MOIRAY")/x11_store_password"
 PASSWORD=Lock0attack0twenty20 # 20 characters
 PROFILE="$WORK/windir/control.ini"
 
-# close_request WINDOW: what a window manager's close button, or any other
-# client, sends: a WM_DELETE_WINDOW client message. Prints 1 when sent.
-cat >"$WORK/close.py" <<'PY'
-import ctypes, sys
-x = ctypes.cdll.LoadLibrary("libX11.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x.XInternAtom.restype = ctypes.c_ulong
-x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-class ClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-class Event(ctypes.Union):
-    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
-x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(Event)]
-x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-display = x.XOpenDisplay(None)
-if not display:
-    sys.exit(3)
-event = Event()
-event.xclient.type = 33  # ClientMessage
-event.xclient.window = int(sys.argv[1])
-event.xclient.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
-event.xclient.format = 32
-event.xclient.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
-print(x.XSendEvent(display, int(sys.argv[1]), 0, 0, ctypes.byref(event)), flush=True)
-x.XSync(display, 0)
-PY
-close_request() { [ "$(python3 "$WORK/close.py" "$1")" != 0 ] || fail "the close request could not be sent"; }
+# close_request WINDOW (common.bash): a WM_DELETE_WINDOW client message.
 
 # white_share GEOMETRY: the share (0 to 1) of white pixels in a region.
 white_share() {
