@@ -166,5 +166,12 @@ struct Backend {
     void (*bell)(UINT type);
 };
 
+// Show a help page (a full path) with the desktop's viewer: xdg-open started
+// without a shell in a session of its own, its input from /dev/null
+// (kernel/help_viewer.cpp). 1 when it could be started, 0 when not (no
+// xdg-open on the PATH, no process, or it found no viewer), with one line on
+// stderr saying why. The showHelp hook of the SDL and Wayland back ends.
+int DesktopShowHelp(const char* page);
+
 const Backend* HeadlessBackend();
 const Backend* SdlBackend(); // defined only in builds that link the SDL back end

@@ -921,7 +921,7 @@ static const Backend SdlBackendRecord = {
     IdleTimerPeriod,
     SdlSetClipboard,
     SdlGetClipboard,
-    SdlShowHelp,
+    DesktopShowHelp,
     SdlShowPointer,
     SdlHostWindow,
     SdlPrimaryArea,

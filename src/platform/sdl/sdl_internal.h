@@ -118,11 +118,6 @@ int SdlChooseVisual(char* error, size_t size);
 // true colour (MOIRAY_DEPTH=24), which an 8-bit window cannot show.
 int SdlWindowShows(SDL_Window* window, int trueColour, char* error, size_t size);
 
-// Show a help page (a full path) with the desktop's viewer: xdg-open started
-// without a shell in a session of its own, its input from /dev/null. 1 when
-// it could be started, 0 when not (no xdg-open on the PATH, no process).
-int SdlShowHelp(const char* page);
-
 // A host's window (host_window.cpp). SdlHostWindowCheck: before SDL
 // starts, look the window up on the X server: the root window of the
 // default screen when root is 1, else the window id. 1 with *window its id;

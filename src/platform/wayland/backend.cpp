@@ -1146,7 +1146,7 @@ static const Backend WaylandBackendRecord = {
     50, // idleTimerPeriod, as on X11
     0,  // no clipboard yet
     0,
-    0, // no help viewer yet
+    DesktopShowHelp, // xdg-open (kernel/help_viewer.cpp)
     0, // the pointer is hidden over the surfaces by the enter event
     WaylandHostWindow,
     WaylandPrimaryArea,

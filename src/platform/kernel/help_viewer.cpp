@@ -1,12 +1,12 @@
-// The help viewer of the SDL back end: the desktop's own, through xdg-open
-// (Debian's xdg-utils). The page's path is one WinHelp found among the
+// The desktop's help viewer, for the showHelp hook of the back ends that run
+// on a desktop (SDL, Wayland): xdg-open (Debian's xdg-utils). The page's path is one WinHelp found among the
 // installed help pages; it is handed over as one argument, never through a
 // shell. The viewer outlives the program if it likes (a session of its own).
 //
 // xdg-open either hands the page to a viewer and ends, or runs the viewer
 // and ends with it; when it finds no viewer it ends at once with a status
 // of its own (3: a tool it needs is missing, 4: the action failed). So
-// SdlShowHelp waits up to HelpViewerGrace for it: an end with status 0, or
+// DesktopShowHelp waits up to HelpViewerGrace for it: an end with status 0, or
 // one still running then, is help shown; an end with another status, or no
 // xdg-open to start, is help not shown (WinHelp's caller then shows its
 // message) and one line on stderr says why. A viewer that fails later is
@@ -20,7 +20,7 @@
 #include <time.h>
 #include <vector>
 
-#include "platform/sdl/sdl_internal.h"
+#include "platform/backend.h"
 
 extern char** environ;
 
@@ -75,7 +75,7 @@ static int ViewerStarted(pid_t pid) {
     return 1;
 }
 
-int SdlShowHelp(const char* page) {
+int DesktopShowHelp(const char* page) {
     ReapFinished();
     if (!page || !*page) return 0;
     posix_spawn_file_actions_t files;
