@@ -32,6 +32,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/sdl.h"
 #include "platform/sdl/sdl_internal.h"
+#include "platform/sdl/x11/x11.h"
 
 // How rows reach the window surface.
 enum PresentPath {
@@ -195,7 +196,7 @@ static int SdlOpen(INT* width, INT* height) {
     // windows of its PseudoColor visual
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!Sdl.host && driver && strcmp(driver, "x11") == 0 && SDL_BITSPERPIXEL(desktop.format) < 15 &&
-        !SdlChooseVisual(Sdl.error, sizeof Sdl.error)) {
+        !X11ChooseVisual(Sdl.error, sizeof Sdl.error)) {
         SDL_Quit();
         return 0;
     }
@@ -206,13 +207,12 @@ static int SdlOpen(INT* width, INT* height) {
     if (Sdl.host) {
         // the host's window, as it is: its size is the screen's
         unsigned long xwindow = 0;
-        if (!SdlHostWindowCheck(Sdl.host == PLATFORM_HOST_ROOT, Sdl.hostId, &xwindow, Sdl.error, sizeof Sdl.error)) {
+        if (!X11HostWindowCheck(Sdl.host == PLATFORM_HOST_ROOT, Sdl.hostId, &xwindow, Sdl.error, sizeof Sdl.error)) {
             SDL_Quit();
             return 0;
         }
         Sdl.window = SDL_CreateWindowFrom((const void*)(uintptr_t)xwindow);
         if (Sdl.window) {
-            SdlHostWindowWatch(Sdl.window);
             SDL_GetWindowSize(Sdl.window, &w, &h);
             Sdl.primary = {0, 0, w, h};
         }
@@ -246,10 +246,14 @@ static int SdlOpen(INT* width, INT* height) {
         SDL_Quit();
         return 0;
     }
+    // the X11 pieces (x11/) act on the window from now on, where it is on X11
+    X11Attach(Sdl.window);
+    if (Sdl.host) X11HostWindowWatch();
     // the display's mode as PlatformInit takes it (MOIRAY_DEPTH)
     const char* depth = getenv("MOIRAY_DEPTH");
-    int shows = SdlWindowShows(Sdl.window, depth && strcmp(depth, "24") == 0, Sdl.error, sizeof Sdl.error);
+    int shows = X11WindowShows(depth && strcmp(depth, "24") == 0, Sdl.error, sizeof Sdl.error);
     if (!shows) {
+        X11Detach();
         SDL_DestroyWindow(Sdl.window);
         Sdl.window = 0;
         SDL_Quit();
@@ -259,11 +263,10 @@ static int SdlOpen(INT* width, INT* height) {
     if (!Sdl.windowed && !Sdl.host) {
         SDL_ShowCursor(SDL_DISABLE);
         SDL_RaiseWindow(Sdl.window);
-        SdlLockOpen(Sdl.window); // kept on top from now on
+        X11LockOpen(); // kept on top from now on
     }
-    SdlPointerQueryOpen(Sdl.window);
     // Characters come from the layout and the input method (text_input.cpp).
-    SdlTextInputOpen(Sdl.window);
+    SdlTextInputOpen();
 
     Sdl.preferPalette = SdlPresentAsked() == SDL_PRESENT_SDL_PALETTE && !Sdl.indexedScreen;
     Sdl.surface = 0;
@@ -286,10 +289,10 @@ static void SdlClose() {
     if (Sdl.indexed) SDL_FreeSurface(Sdl.indexed);
     Sdl.indexed = 0;
     if (Sdl.window) {
-        SdlShmClose(); // the shared memory goes while the connection is there to detach it
-        if (Sdl.host) SdlHostWindowRelease(Sdl.window);
-        SdlLockClose();
-        SdlX11Ungrab();
+        X11ShmClose(); // the shared memory goes while the connection is there to detach it
+        if (Sdl.host) X11HostWindowRelease();
+        X11LockClose();
+        X11Ungrab();
         SdlTextInputClose();
         SDL_SetWindowKeyboardGrab(Sdl.window, SDL_FALSE);
         SDL_SetWindowMouseGrab(Sdl.window, SDL_FALSE);
@@ -298,7 +301,7 @@ static void SdlClose() {
     GrabWanted = GrabHeld = 0;
     Sdl.window = 0;
     Sdl.surface = 0;
-    SdlPointerQueryClose();
+    X11Detach();
     SDL_Quit();
     Sdl.started = 0;
 }
@@ -400,14 +403,14 @@ static int ShmState;
 static int ShmReady(const Display* d) {
     int asked = SdlPresentAsked();
     if (!Sdl.presentedOnce) {
-        SdlShmForget();
+        X11ShmForget();
         ShmState = (asked == SDL_PRESENT_SURFACE || asked == SDL_PRESENT_SDL_PALETTE) && !Sdl.indexedScreen ? -1 : 0;
         if (ShmState < 0) SdlPresentSay("SDL's window surface (MOIRAY_SDL_PRESENT)");
     }
     if (ShmState == 1) {
         int w, h, pitch;
-        if (SdlShmPixels(&w, &h, &pitch) && w == d->width && h == d->height) return 1;
-        SdlShmClose();
+        if (X11ShmPixels(&w, &h, &pitch) && w == d->width && h == d->height) return 1;
+        X11ShmClose();
         ShmState = 0;
     }
     if (ShmState == 0) {
@@ -419,13 +422,13 @@ static int ShmReady(const Display* d) {
         if (!Sdl.windowed && !Sdl.host && d->mode == 8)
             colormap = asked == SDL_PRESENT_AUTO ? 1 : asked == SDL_PRESENT_PALETTE ? 2 : 0;
         if (colormap || Sdl.indexedScreen) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE); // the server's word on colormaps
-        ShmState = SdlShmOpen(Sdl.window, d->width, d->height, colormap) ? 1 : -1;
+        ShmState = X11ShmOpen(d->width, d->height, colormap) ? 1 : -1;
         const char* window = Sdl.host ? "a host's window" : Sdl.windowed ? "the setup window" : "the saver window";
         if (!colormap && !Sdl.indexedScreen && ShmState == 1)
-            SdlPresentSay("%s: %s (%s)", window, SdlShmWay(),
+            SdlPresentSay("%s: %s (%s)", window, X11ShmWay(),
                           asked == SDL_PRESENT_SHM ? "MOIRAY_SDL_PRESENT=shm" : "the colormap is the saver window's");
         else
-            SdlPresentSay("%s: %s", window, SdlShmWay());
+            SdlPresentSay("%s: %s", window, X11ShmWay());
         Sdl.fullPending = 1;
     }
     return ShmState == 1;
@@ -436,12 +439,12 @@ static int ShmReady(const Display* d) {
 // colours); whole: send the whole window (an exposure).
 static void PresentShm(const Display* d, INT top, INT bottom, int whole) {
     int w, h, pitch;
-    void* pixels = SdlShmPixels(&w, &h, &pitch);
+    void* pixels = X11ShmPixels(&w, &h, &pitch);
     if (!pixels) return;
     if (top < bottom) {
-        SdlShmSettle(); // the server is done with the pixels we are about to write
-        const uint32_t* ramp = SdlShmPaletteRamp();
-        if (SdlShmIndexed())
+        X11ShmSettle(); // the server is done with the pixels we are about to write
+        const uint32_t* ramp = X11ShmPaletteRamp();
+        if (X11ShmIndexed())
             for (INT y = top; y < bottom; y++)
                 memcpy((BYTE*)pixels + (size_t)y * pitch, d->indices + (size_t)y * d->width, (size_t)d->width);
         else if (ramp)
@@ -450,13 +453,13 @@ static void PresentShm(const Display* d, INT top, INT bottom, int whole) {
             DisplayConvertXRGB((uint32_t*)pixels, pitch, top, bottom);
     }
     if (whole)
-        SdlShmPut(0, d->height);
+        X11ShmPut(0, d->height);
     else
-        SdlShmPut(top, bottom);
+        X11ShmPut(top, bottom);
 }
 
 static void PresentNow() {
-    if (!Sdl.window || (Sdl.host && SdlHostWindowGone())) return;
+    if (!Sdl.window || (Sdl.host && X11HostWindowGone())) return;
     if (!Sdl.shown) {
         SDL_ShowWindow(Sdl.window);
         Sdl.shown = 1;
@@ -478,8 +481,8 @@ static void PresentNow() {
     int full = Sdl.fullPending || paletteChanged;
     if (shm) {
         // a palette step in the colormap moves no pixel
-        if (paletteChanged || Sdl.fullPending) SdlShmPaletteStore(d->systemPalette);
-        if (Sdl.fullPending || (paletteChanged && !SdlShmPaletteRamp()))
+        if (paletteChanged || Sdl.fullPending) X11ShmPaletteStore(d->systemPalette);
+        if (Sdl.fullPending || (paletteChanged && !X11ShmPaletteRamp()))
             PresentShm(d, 0, d->height, 1);
         else
             PresentShm(d, top, bottom, Sdl.flushPending);
@@ -549,15 +552,15 @@ static int Translate(const SDL_Event* e, InputEvent* out) {
         break;
     case SDL_SYSWMEVENT:
         // another colormap was installed in the window's place, or ours again
-        if (SdlShmWindowEvent(e->syswm.msg)) Sdl.fullPending = 1;
-        if (SdlLockWindowEvent(e->syswm.msg)) ScreenChanged = 1;
-        if (Sdl.host) SdlHostWindowEvent(e->syswm.msg);
+        if (X11ShmWindowEvent(e->syswm.msg)) Sdl.fullPending = 1;
+        if (X11LockWindowEvent(e->syswm.msg)) ScreenChanged = 1;
+        if (Sdl.host) X11HostWindowEvent(e->syswm.msg);
         return 0;
     case SDL_WINDOWEVENT:
         switch (e->window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             out->kind = INPUT_ACTIVATE;
-            if (SdlShmPaletteReclaim()) Sdl.fullPending = 1;
+            if (X11ShmPaletteReclaim()) Sdl.fullPending = 1;
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST: out->kind = INPUT_DEACTIVATE; break;
         case SDL_WINDOWEVENT_CLOSE: out->kind = INPUT_CLOSEREQUEST; break;
@@ -617,14 +620,14 @@ static void Pump(DWORD now) {
 static int FollowScreen(InputEvent* event, DWORD now) {
     SDL_Rect box, primary;
     int count;
-    if (!SdlLockMonitors(&box, &primary, &count) || box.w <= 0 || box.h <= 0) return 0;
+    if (!X11LockMonitors(&box, &primary, &count) || box.w <= 0 || box.h <= 0) return 0;
     int placed = !SDL_RectEquals(&box, &Sdl.box);
     int sized = box.w != Sdl.box.w || box.h != Sdl.box.h;
     int primaryMoved = !SDL_RectEquals(&primary, &Sdl.primary) || count != Sdl.monitors;
     Sdl.box = box;
     Sdl.primary = primary;
     Sdl.monitors = count;
-    if (placed) SdlLockCover(&box);
+    if (placed) X11LockCover(&box);
     PumpDue = 1;
     if (sized || !primaryMoved) return 0;
     memset(event, 0, sizeof *event);
@@ -640,12 +643,12 @@ static int SdlPollInput(InputEvent* event) {
     DWORD now = SdlTickCount();
     if (PumpDue || (DWORD)(now - LastPump) >= PumpInterval) Pump(now);
     if (GrabWanted && (DWORD)(now - GrabAsked) >= (GrabHeld ? GrabKeepInterval : GrabRetryInterval)) GrabAgain(now);
-    if (SdlLockKeepOnTop(now)) PumpDue = 1;
+    if (X11LockKeepOnTop(now)) PumpDue = 1;
     if (ScreenChanged) {
         ScreenChanged = 0;
         if (FollowScreen(event, now)) return 1;
     }
-    if (Sdl.host && !HostGoneSaid && SdlHostWindowGone()) {
+    if (Sdl.host && !HostGoneSaid && X11HostWindowGone()) {
         // the host destroyed its window: the run ends as on SIGTERM
         HostGoneSaid = 1;
         memset(event, 0, sizeof *event);
@@ -696,7 +699,7 @@ static int SdlWait(DWORD deadline, int hasDeadline) {
     // A signal that arrived between the pump and the sleep is only noticed
     // at the next pump: bound the sleep so that it is.
     if (timeout < 0 || timeout > 100) timeout = 100;
-    int ready = SdlConnectionWait(timeout, FlushDue);
+    int ready = X11ConnectionWait(timeout, FlushDue);
     FlushDue = 0;
     if (ready < 0) {
         // no connection of our own to wait on (not X11): SDL's wait
@@ -727,7 +730,7 @@ static int SdlQueryCursor(INT* x, INT* y) {
     DWORD now = SdlTickCount();
     if (!CursorKnown || (DWORD)(now - CursorAsked) >= CursorInterval) {
         int gx, gy, ox, oy;
-        if (SdlPointerQuery(&gx, &gy)) {
+        if (X11PointerQuery(&gx, &gy)) {
             PumpDue = 1; // the reply may have brought events with it
         } else {
             SDL_GetGlobalMouseState(&gx, &gy);
@@ -743,11 +746,11 @@ static int SdlQueryCursor(INT* x, INT* y) {
     return 1;
 }
 
-// On X11 the grab is the server's own (SdlX11Grab), so that a refusal is
+// On X11 the grab is the server's own (X11Grab), so that a refusal is
 // known and asking again is cheap; elsewhere SDL's window grab, which says
 // nothing of its outcome and is taken as held.
 static int GrabNow() {
-    int held = SdlX11Grab();
+    int held = X11Grab();
     if (held >= 0) return held;
     SDL_SetWindowMouseGrab(Sdl.window, SDL_TRUE);
     SDL_SetWindowKeyboardGrab(Sdl.window, SDL_TRUE);
@@ -765,9 +768,9 @@ static int SdlSetGrab(int on) {
     if (!Sdl.window) return on ? 0 : 1;
     PumpDue = 1;
     GrabWanted = on ? 1 : 0;
-    SdlLockFocusNotices(!on);
+    X11LockFocusNotices(!on);
     if (!on) {
-        SdlX11Ungrab();
+        X11Ungrab();
         SDL_SetWindowMouseGrab(Sdl.window, SDL_FALSE);
         SDL_SetWindowKeyboardGrab(Sdl.window, SDL_FALSE);
         GrabHeld = 0;
@@ -792,7 +795,22 @@ static void SdlShowPointer(int shown) {
 // delivered its timers every 55 ms).
 enum { IdleTimerPeriod = 8 };
 
-static int SdlDpi() { return Sdl.window ? SdlScreenDpi(Sdl.window) : 0; }
+// The screen's dots per inch: the X server's Xft.dpi resource, else SDL's
+// vertical DPI of the window's display when it lies from 48 to 960, else 0.
+static int SdlDpi() {
+    if (!Sdl.window) return 0;
+    int dpi = X11XftDpi();
+    if (dpi) return dpi;
+    float diagonal, horizontal, vertical;
+    int index = SDL_GetWindowDisplayIndex(Sdl.window);
+    if (index >= 0 && SDL_GetDisplayDPI(index, &diagonal, &horizontal, &vertical) == 0 && vertical >= 48 &&
+        vertical <= 960)
+        return (int)(vertical + 0.5f);
+    return 0;
+}
+
+// The X server's bell (none elsewhere).
+static void SdlBell(UINT) { X11Bell(); }
 
 // ---- clipboard ----------------------------------------------------------------
 // SDL's clipboard holds UTF-8; the platform's text is Windows-1252.

@@ -1,5 +1,4 @@
-// The characters typed, from the desktop's keyboard layout and input method,
-// and the display's bell.
+// The characters typed, from the desktop's keyboard layout and input method.
 //
 // SDL's text input (SDL_TEXTINPUT: UTF-8 from the X server's keymap and the
 // input method, dead keys and compose sequences already done) becomes one
@@ -9,39 +8,26 @@
 // The right Alt key is AltGr where the layout makes it the third-level
 // shift (German: AltGr+Q is "@"): there it is no Alt key for the core, so
 // the keys it changes type their characters instead of being Alt shortcuts.
-#include <SDL_syswm.h>
-#include <X11/XKBlib.h>
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
+#include <cstring>
 
 #include "platform/backend.h"
 #include "platform/sdl/sdl_internal.h"
+#include "platform/sdl/x11/x11.h"
 
 static DWORD g_pending[SDL_TEXTINPUTEVENT_TEXT_SIZE]; // characters of the text not handed over yet
 static int g_pendingCount, g_pendingNext;
 static int g_altGr; // the right Alt key is the layout's third-level shift
-static Display* g_display;
 // The modifiers held at the last key-down: those of the key whose text
 // follows (SDL's own state may be later than the text, once a key-up that
 // came in the same read was taken in).
 static Uint16 g_keyMods;
 
-// The X keycode of the right Alt key on the evdev keymaps.
-enum { RightAltKeycode = 108 };
+// Asked of the X server (x11/keyboard.cpp); elsewhere no right Alt is AltGr.
+static void LearnAltGr() { g_altGr = X11RightAltIsLevel3(); }
 
-static void LearnAltGr() {
-    g_altGr = 0;
-    if (!g_display) return;
-    g_altGr = XkbKeycodeToKeysym(g_display, RightAltKeycode, 0, 0) == XK_ISO_Level3_Shift;
-}
-
-void SdlTextInputOpen(SDL_Window* window) {
+void SdlTextInputOpen() {
     g_pendingCount = g_pendingNext = 0;
     g_keyMods = 0;
-    g_display = 0;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) g_display = info.info.x11.display;
     LearnAltGr();
     // what an input method is composing is not shown: only the text it gives
     SDL_EventState(SDL_TEXTEDITING, SDL_DISABLE);
@@ -51,7 +37,6 @@ void SdlTextInputOpen(SDL_Window* window) {
 
 void SdlTextInputClose() {
     SDL_StopTextInput();
-    g_display = 0;
     g_pendingCount = g_pendingNext = 0;
 }
 
@@ -98,11 +83,3 @@ int SdlTextInputEvent(const SDL_Event* e, InputEvent* out) {
 }
 
 int SdlTextInputPending(InputEvent* out) { return Next(out); }
-
-// ---- the bell ----------------------------------------------------------------------
-
-void SdlBell(UINT type) {
-    if (!g_display) return;
-    XBell(g_display, 0); // the server's own volume
-    XFlush(g_display);
-}

@@ -1147,7 +1147,7 @@ static const Backend WaylandBackendRecord = {
     0,  // no clipboard yet
     0,
     DesktopShowHelp, // xdg-open (kernel/help_viewer.cpp)
-    0, // the pointer is hidden over the surfaces by the enter event
+    0,               // the pointer is hidden over the surfaces by the enter event
     WaylandHostWindow,
     WaylandPrimaryArea,
     WaylandUnlockSession,

@@ -12,7 +12,7 @@
 // extension, a window of 24-bit true colour whose pixels are XRGB in the
 // client's byte order; anything else, or a refused attachment, leaves the
 // presentation to SDL's window surface. A window of an 8-bit PseudoColor
-// visual (present_choice.cpp) is always presented here, its pixels the
+// visual (visual.cpp) is always presented here, its pixels the
 // palette indices: through shared memory where it can be, else through a
 // plain image (a remote server), since SDL's window surface would map the
 // colours to an empty palette.
@@ -29,7 +29,7 @@
 // saver window in palette mode only (not in a host's window, whose colormap
 // is the host's, nor in the setup window), and it is used only where the
 // colormap reaches the screen: where the server is one that loads it into
-// the monitors' colour tables (present_choice.cpp: MOIRAY_SDL_PRESENT=auto;
+// the monitors' colour tables (visual.cpp: MOIRAY_SDL_PRESENT=auto;
 // =palette takes that on trust), a colormap of the window's own, installed,
 // on a server that is not Xwayland and while no compositing manager runs
 // (both show a window's pixel values as they are: grey). The server says
@@ -48,13 +48,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xfixes.h>
 
 #include "platform/sdl/sdl_internal.h"
+#include "platform/sdl/x11/x11_internal.h"
 
 struct ShmImage {
     Display* display; // the connection it was made on (SDL's)
@@ -76,7 +75,7 @@ struct ShmImage {
     Colormap colormap;  // the window's own
     int installed;      // as the server last said
     uint32_t ramp[256]; // the pixel value of each palette index
-    char why[400];      // the way taken, and why (SdlShmWay)
+    char why[400];      // the way taken, and why (X11ShmWay)
 };
 
 static ShmImage Shm;
@@ -115,16 +114,16 @@ static void Release(int connectionAlive) {
     memset(&Shm, 0, sizeof Shm);
 }
 
-// SdlShmOpen gives up: nothing is held, and why says so.
+// X11ShmOpen gives up: nothing is held, and why says so.
 static int Decline(const char* why) {
     Release(1);
     snprintf(Shm.why, sizeof Shm.why, "%s", why);
     return 0;
 }
 
-void SdlShmClose() { Release(1); }
+void X11ShmClose() { Release(1); }
 
-void SdlShmForget() { Release(0); }
+void X11ShmForget() { Release(0); }
 
 // The window's visual takes XRGB pixels as the display holds them: 24 bits
 // of red, green and blue in that order, true colour or direct colour (SDL
@@ -185,7 +184,7 @@ static void PaletteOpen(Display* display, const XWindowAttributes* a, int asked)
         return;
     }
     char verdict[300];
-    if (asked == 1 && !SdlColormapReachesScreen(display, XScreenNumberOfScreen(a->screen), verdict, sizeof verdict)) {
+    if (asked == 1 && !X11ColormapReachesScreen(display, XScreenNumberOfScreen(a->screen), verdict, sizeof verdict)) {
         snprintf(Shm.why, sizeof Shm.why, "%s: %s (MOIRAY_SDL_PRESENT=palette takes the colormap all the same)",
                  trueColour, verdict);
         return;
@@ -292,16 +291,13 @@ static int SharedImage(Display* display, const XWindowAttributes* a, int width, 
     return 1;
 }
 
-int SdlShmOpen(SDL_Window* window, int width, int height, int paletteInColormap) {
+int X11ShmOpen(int width, int height, int paletteInColormap) {
     Release(1);
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return Decline("SDL's window surface: not an X11 window");
-    Display* display = info.info.x11.display;
+    if (!X11.display) return Decline("SDL's window surface: not an X11 window");
+    Display* display = X11.display;
     XWindowAttributes a;
-    int indices = PlainIndices(display, info.info.x11.window, &a);
-    if (!indices && !PlainTrueColour(display, info.info.x11.window, &a))
+    int indices = PlainIndices(display, X11.window, &a);
+    if (!indices && !PlainTrueColour(display, X11.window, &a))
         return Decline("SDL's window surface: the window's pixels are not 32-bit XRGB");
     // MIT-SHM works only where client and server share the machine
     const char* name = DisplayString(display);
@@ -309,13 +305,13 @@ int SdlShmOpen(SDL_Window* window, int width, int height, int paletteInColormap)
     if (!indices && !local) return Decline("SDL's window surface: a remote X server (no shared memory)");
     if (!indices && !XShmQueryExtension(display)) return Decline("SDL's window surface: no MIT-SHM");
     Shm.display = display;
-    Shm.window = info.info.x11.window;
+    Shm.window = X11.window;
     if (!(local && XShmQueryExtension(display) && SharedImage(display, &a, width, height))) {
         if (!indices) return Decline("SDL's window surface: the shared memory was refused");
         // a plain image, sent whole with every put (only the 8-bit window)
         Release(1);
         Shm.display = display;
-        Shm.window = info.info.x11.window;
+        Shm.window = X11.window;
         char* data = (char*)malloc((size_t)width * height);
         if (!data) return Decline("no memory for the window's pixels");
         Shm.image = XCreateImage(display, a.visual, 8, ZPixmap, 0, data, (unsigned)width, (unsigned)height, 8, 0);
@@ -344,11 +340,11 @@ int SdlShmOpen(SDL_Window* window, int width, int height, int paletteInColormap)
     return 1;
 }
 
-const char* SdlShmWay() { return Shm.why; }
+const char* X11ShmWay() { return Shm.why; }
 
-int SdlShmIndexed() { return Shm.attached && Shm.indexed; }
+int X11ShmIndexed() { return Shm.attached && Shm.indexed; }
 
-void* SdlShmPixels(int* width, int* height, int* pitch) {
+void* X11ShmPixels(int* width, int* height, int* pitch) {
     if (!Shm.attached) return 0;
     *width = Shm.image->width;
     *height = Shm.image->height;
@@ -356,13 +352,13 @@ void* SdlShmPixels(int* width, int* height, int* pitch) {
     return Shm.image->data;
 }
 
-void SdlShmSettle() {
+void X11ShmSettle() {
     if (!Shm.attached || !Shm.sent) return;
     XSync(Shm.display, False); // the server handles requests in order: the put is done
     Shm.sent = 0;
 }
 
-void SdlShmPut(int top, int bottom) {
+void X11ShmPut(int top, int bottom) {
     if (!Shm.attached) return;
     if (top < 0) top = 0;
     if (bottom > Shm.image->height) bottom = Shm.image->height;
@@ -379,7 +375,7 @@ void SdlShmPut(int top, int bottom) {
     Shm.sent = 1;
 }
 
-const uint32_t* SdlShmPaletteRamp() {
+const uint32_t* X11ShmPaletteRamp() {
     if (Shm.attached && Shm.indexed) return Shm.ramp; // whether installed or not: there is no other way
     return Shm.attached && Shm.paletteWanted && !Shm.compositor && Shm.installed ? Shm.ramp : 0;
 }
@@ -387,19 +383,19 @@ const uint32_t* SdlShmPaletteRamp() {
 // While a compositing manager runs the pixels are true colours, and the
 // colormap passes them through unchanged (a window manager may install it
 // all the same: twm does for the window with the focus).
-void SdlShmPaletteStore(const uint32_t* palette) {
+void X11ShmPaletteStore(const uint32_t* palette) {
     if (!Shm.attached || !Shm.paletteWanted || Shm.compositor) return;
     StoreColours(palette);
 }
 
-int SdlShmPaletteReclaim() {
+int X11ShmPaletteReclaim() {
     if (!Shm.attached || !Shm.paletteWanted || Shm.compositor || Shm.installed) return 0;
     XInstallColormap(Shm.display, Shm.colormap);
     Shm.installed = IsInstalled(Shm.display, Shm.window, Shm.colormap);
     return Shm.installed && !Shm.indexed; // the 8-bit window's pixels stay as they are
 }
 
-int SdlShmWindowEvent(const SDL_SysWMmsg* msg) {
+int X11ShmWindowEvent(const SDL_SysWMmsg* msg) {
     if (!Shm.attached || !Shm.paletteWanted || !msg || msg->subsystem != SDL_SYSWM_X11) return 0;
     const XEvent* e = &msg->msg.x11.event;
     if (Shm.fixes && e->type == Shm.fixesEvent + XFixesSelectionNotify) {

@@ -5,12 +5,12 @@
 // Xwayland 23.1 and later have an extension of that name; the ones before
 // (Debian 12 has 22.1) are known by their RandR outputs, which they call
 // XWAYLAND0, XWAYLAND1, ...
-#include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <cstring>
 
 #include "platform/sdl/sdl.h"
+#include "platform/sdl/x11/x11_internal.h"
 
 static int OutputsOfXwayland(Display* display) {
     int event, error;
@@ -29,10 +29,10 @@ static int OutputsOfXwayland(Display* display) {
 }
 
 int SdlServerIsXwayland() {
-    Display* display = XOpenDisplay(0);
+    Display* display = X11CheckOpen();
     if (!display) return 0; // SDL's start says why there is no display
     int opcode, event, error;
     int xwayland = XQueryExtension(display, "XWAYLAND", &opcode, &event, &error) || OutputsOfXwayland(display);
-    XCloseDisplay(display);
+    X11CheckClose(display);
     return xwayland;
 }

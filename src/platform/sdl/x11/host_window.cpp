@@ -12,16 +12,13 @@
 // unlock, xscreensaver-settings' Cancel), often before or instead of a
 // signal. The server says so (DestroyNotify), and until that notice is read
 // the requests sent to the window fail: an error handler of our own, kept
-// from SdlHostWindowWatch to the end of the process, takes the errors about
+// from X11HostWindowWatch to the end of the process, takes the errors about
 // the window as the same notice, and the run ends as on SIGTERM.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
-
-#include "platform/sdl/sdl_internal.h"
+#include "platform/sdl/x11/x11_internal.h"
 
 static int LookupFailed; // the error handler saw an error for the request
 
@@ -30,16 +27,16 @@ static int NoteError(::Display*, XErrorEvent*) {
     return 0;
 }
 
-int SdlHostWindowCheck(int root, unsigned long id, unsigned long* window, char* error, size_t size) {
+int X11HostWindowCheck(int root, unsigned long id, unsigned long* window, char* error, size_t size) {
     const char* name = getenv("DISPLAY");
-    ::Display* display = XOpenDisplay(0);
+    ::Display* display = X11CheckOpen();
     if (!display) {
         snprintf(error, size, "cannot open the X display \"%s\" (a host's window is an X11 window)", name ? name : "");
         return 0;
     }
     if (root) {
         *window = DefaultRootWindow(display);
-        XCloseDisplay(display);
+        X11CheckClose(display);
         return 1;
     }
     LookupFailed = 0;
@@ -48,7 +45,7 @@ int SdlHostWindowCheck(int root, unsigned long id, unsigned long* window, char* 
     Status found = XGetWindowAttributes(display, (Window)id, &attributes);
     XSync(display, False);
     XSetErrorHandler(previous);
-    XCloseDisplay(display);
+    X11CheckClose(display);
     if (!found || LookupFailed) {
         snprintf(error, size, "there is no window 0x%lx on the X display \"%s\"", id, name ? name : "");
         return 0;
@@ -61,17 +58,7 @@ int SdlHostWindowCheck(int root, unsigned long id, unsigned long* window, char* 
     return 1;
 }
 
-// SDL's connection and the X window of an SDL window; 0 when it is not on X11.
-static int X11WindowOf(SDL_Window* window, ::Display** display, Window* xwindow) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
-    *display = info.info.x11.display;
-    *xwindow = info.info.x11.window;
-    return 1;
-}
-
-static Window Watched; // the host's window, from SdlHostWindowWatch on
+static Window Watched; // the host's window, from X11HostWindowWatch on
 static int Gone;       // the host destroyed it
 static XErrorHandler Before;
 
@@ -84,10 +71,10 @@ static int HostWindowError(::Display* display, XErrorEvent* e) {
     return Before ? Before(display, e) : 0;
 }
 
-void SdlHostWindowWatch(SDL_Window* window) {
-    ::Display* display;
-    Window xwindow;
-    if (!X11WindowOf(window, &display, &xwindow)) return;
+void X11HostWindowWatch() {
+    ::Display* display = X11.display;
+    Window xwindow = X11.window;
+    if (!display) return;
     Gone = 0;
     if (!Watched) {
         XErrorHandler previous = XSetErrorHandler(HostWindowError);
@@ -106,19 +93,19 @@ void SdlHostWindowWatch(SDL_Window* window) {
     XFlush(display);
 }
 
-int SdlHostWindowEvent(const SDL_SysWMmsg* msg) {
+int X11HostWindowEvent(const SDL_SysWMmsg* msg) {
     if (!Watched || !msg || msg->subsystem != SDL_SYSWM_X11) return Gone;
     const XEvent* e = &msg->msg.x11.event;
     if (e->type == DestroyNotify && e->xdestroywindow.window == Watched) Gone = 1;
     return Gone;
 }
 
-int SdlHostWindowGone() { return Watched && Gone; }
+int X11HostWindowGone() { return Watched && Gone; }
 
-void SdlHostWindowRelease(SDL_Window* window) {
-    ::Display* display;
-    Window xwindow;
-    if (Gone || !X11WindowOf(window, &display, &xwindow)) return;
+void X11HostWindowRelease() {
+    ::Display* display = X11.display;
+    Window xwindow = X11.window;
+    if (Gone || !display) return;
     // What the saver drew goes: black, then the window's own background
     // where it has one. A root window without a background (nobody else
     // repaints it) would otherwise keep the last image.

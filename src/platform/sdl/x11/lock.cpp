@@ -26,11 +26,9 @@
 // cover their box again.
 #include <cstring>
 
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
-#include "platform/sdl/sdl_internal.h"
+#include "platform/sdl/x11/x11_internal.h"
 
 enum { RaiseInterval = 50 };
 
@@ -50,18 +48,16 @@ static LockWatch Lock;
 
 static int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
-void SdlLockOpen(SDL_Window* window) {
+void X11LockOpen() {
     memset(&Lock, 0, sizeof Lock);
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    Display* display = info.info.x11.display;
+    if (!X11.display) return;
+    Display* display = X11.display;
     XWindowAttributes a;
-    if (!XGetWindowAttributes(display, info.info.x11.window, &a)) return;
+    if (!XGetWindowAttributes(display, X11.window, &a)) return;
     Lock.display = display;
-    Lock.window = info.info.x11.window;
+    Lock.window = X11.window;
     Lock.root = a.root;
-    // our connection's interest added to what SDL (and x11_shm.cpp) asked
+    // our connection's interest added to what SDL (and shm.cpp) asked
     XSelectInput(display, Lock.window, a.your_event_mask | VisibilityChangeMask);
     XWindowAttributes r;
     if (XGetWindowAttributes(display, Lock.root, &r))
@@ -78,7 +74,7 @@ void SdlLockOpen(SDL_Window* window) {
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
-void SdlLockFocusNotices(int on) {
+void X11LockFocusNotices(int on) {
     if (!Lock.display) return;
     XWindowAttributes a;
     if (!XGetWindowAttributes(Lock.display, Lock.window, &a)) return;
@@ -87,9 +83,9 @@ void SdlLockFocusNotices(int on) {
     XFlush(Lock.display);
 }
 
-void SdlLockClose() { memset(&Lock, 0, sizeof Lock); }
+void X11LockClose() { memset(&Lock, 0, sizeof Lock); }
 
-int SdlLockWindowEvent(const SDL_SysWMmsg* msg) {
+int X11LockWindowEvent(const SDL_SysWMmsg* msg) {
     if (!Lock.display || !msg || msg->subsystem != SDL_SYSWM_X11) return 0;
     const XEvent* e = &msg->msg.x11.event;
     switch (e->type) {
@@ -149,7 +145,7 @@ static int Covered() {
     return covered;
 }
 
-int SdlLockKeepOnTop(DWORD now) {
+int X11LockKeepOnTop(DWORD now) {
     if (!Lock.display || !(Lock.lookPending || Lock.raisePending)) return 0;
     if ((DWORD)(now - Lock.raised) < RaiseInterval) return 0;
     XSync(Lock.display, False);
@@ -165,7 +161,7 @@ int SdlLockKeepOnTop(DWORD now) {
 
 // A monitor: an output that is connected and shows a mode on a CRTC, as SDL
 // counts them; the primary one is RandR's primary output, else the first.
-int SdlLockMonitors(SDL_Rect* box, SDL_Rect* primary, int* count) {
+int X11LockMonitors(SDL_Rect* box, SDL_Rect* primary, int* count) {
     if (!Lock.display) return 0;
     *count = 0;
     if (Lock.randr) {
@@ -204,7 +200,7 @@ int SdlLockMonitors(SDL_Rect* box, SDL_Rect* primary, int* count) {
     return 1;
 }
 
-void SdlLockCover(const SDL_Rect* box) {
+void X11LockCover(const SDL_Rect* box) {
     if (!Lock.display) return;
     XMoveResizeWindow(Lock.display, Lock.window, box->x, box->y, (unsigned)box->w, (unsigned)box->h);
     XRaiseWindow(Lock.display, Lock.window);
