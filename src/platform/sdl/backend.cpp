@@ -62,6 +62,7 @@ struct SdlState {
     DWORD frameInterval; // ms between presentations
     DWORD lastPresent;
     int presentedOnce;
+    int wayChosen; // the first presentation's way was chosen (ShmReady): not asked again at every frame
     char error[256];
 };
 
@@ -275,6 +276,7 @@ static int SdlOpen(INT* width, INT* height) {
     Sdl.fullPending = 1;
     Sdl.flushPending = 0;
     Sdl.presentedOnce = 0;
+    Sdl.wayChosen = 0;
     Sdl.shown = !Sdl.windowed; // a host's window is mapped by the host
     Sdl.started = 1;
     *width = (INT)w;
@@ -402,7 +404,8 @@ static int ShmState;
 // afresh: whatever an earlier window had went with its connection.
 static int ShmReady(const Display* d) {
     int asked = SdlPresentAsked();
-    if (!Sdl.presentedOnce) {
+    if (!Sdl.wayChosen) {
+        Sdl.wayChosen = 1;
         X11ShmForget();
         ShmState = (asked == SDL_PRESENT_SURFACE || asked == SDL_PRESENT_SDL_PALETTE) && !Sdl.indexedScreen ? -1 : 0;
         if (ShmState < 0) SdlPresentSay("SDL's window surface (MOIRAY_SDL_PRESENT)");
@@ -451,6 +454,7 @@ static void PresentShm(const Display* d, INT top, INT bottom, int whole) {
             DisplayConvertThrough(ramp, (uint32_t*)pixels, pitch, top, bottom);
         else
             DisplayConvertXRGB((uint32_t*)pixels, pitch, top, bottom);
+        X11ShmDeepen(top, bottom); // a window of 10 bits a channel
     }
     if (whole)
         X11ShmPut(0, d->height);

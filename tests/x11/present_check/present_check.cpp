@@ -2,7 +2,7 @@
 // display, pixel for pixel, whichever way it presents (the palette in the
 // window's colormap, our shared memory in true colour, SDL's window
 // surface, SDL's 8-bit surface: MOIRAY_SDL_PRESENT).
-//   x11_present_check colormap|truecolour [--compositor|--managed]
+//   x11_present_check colormap|truecolour [--compositor|--managed|--deep]
 // Opens the full-screen window, fills the display with noise in the 235
 // entries of an animated palette, and after each of three changes (the
 // first picture, a palette animation, a few new rows) presents and reads
@@ -17,7 +17,8 @@
 // manager first (a colormap would not reach the screen). --managed: a
 // window manager runs, which may install colormaps of its own accord (twm
 // puts back the colormap of the window with the focus): only what the
-// screen shows is compared, whatever the pixel values.
+// screen shows is compared, whatever the pixel values. --deep: the same
+// comparison, for a screen of 10 bits a channel (no pixel value is XRGB).
 // Exit code 0 when every pixel agreed each time; 1 with the first pixel
 // that differed; 2 when the window could not be opened or the command line
 // is wrong.
@@ -126,10 +127,10 @@ static int Done(int done, const char* what) {
 int main(int argc, char** argv) {
     int colormap = argc > 1 && strcmp(argv[1], "colormap") == 0;
     int compositor = argc > 2 && strcmp(argv[2], "--compositor") == 0;
-    AnyPixels = argc > 2 && strcmp(argv[2], "--managed") == 0;
+    AnyPixels = argc > 2 && (strcmp(argv[2], "--managed") == 0 || strcmp(argv[2], "--deep") == 0);
     if (argc < 2 || (!colormap && strcmp(argv[1], "truecolour") != 0) || argc > 3 ||
         (argc == 3 && !compositor && !AnyPixels)) {
-        fprintf(stderr, "usage: x11_present_check colormap|truecolour [--compositor|--managed]\n");
+        fprintf(stderr, "usage: x11_present_check colormap|truecolour [--compositor|--managed|--deep]\n");
         return 2;
     }
     if (!ScreenOpen() || (compositor && !ScreenPoseAsCompositor())) {

@@ -65,6 +65,7 @@ struct ShmImage {
     int shared;        // the pixels are in shared memory (else a plain image, indexed only)
     int sent;          // a shared put went out that the server may not have finished
     int indexed;       // an 8-bit PseudoColor window: the pixels are palette indices
+    int deep;          // a 30-bit window: 10 bits a channel, widened from XRGB (X11ShmDeepen)
     Colormap previous; // indexed: the window's colormap before ours, put back at the end
     // the palette in the colormap (see the top of the file)
     int paletteWanted;  // asked for, and this window and server can show it
@@ -125,16 +126,21 @@ void X11ShmClose() { Release(1); }
 
 void X11ShmForget() { Release(0); }
 
-// The window's visual takes XRGB pixels as the display holds them: 24 bits
-// of red, green and blue in that order, true colour or direct colour (SDL
-// makes its windows with the latter where the server has it, for gamma
-// ramps, and gives them a colormap that passes every value through; its
-// window surface writes the same pixel values as we do).
-static int PlainTrueColour(Display* display, Window window, XWindowAttributes* a) {
+// How the window's visual takes true colours: 1 as the display holds them
+// (XRGB: 24 bits of red, green and blue in that order), 2 with 10 bits a
+// channel in the same order (a screen of depth 30, as Xorg has for monitors
+// of deep colour: each row is widened after its conversion), 0 in no way
+// of ours (SDL's window surface is left to try). True colour or direct
+// colour: SDL makes its windows with the latter where the server has it, for
+// gamma ramps, and gives them a colormap that passes every value through;
+// its window surface writes the same pixel values as we do.
+static int TrueColourLayout(Display* display, Window window, XWindowAttributes* a) {
     if (!XGetWindowAttributes(display, window, a) || !a->visual) return 0;
-    if (a->depth != 24 || (a->visual->c_class != TrueColor && a->visual->c_class != DirectColor)) return 0;
-    if (a->visual->red_mask != 0xFF0000 || a->visual->green_mask != 0xFF00 || a->visual->blue_mask != 0xFF) return 0;
-    return 1;
+    if (a->visual->c_class != TrueColor && a->visual->c_class != DirectColor) return 0;
+    const Visual* v = a->visual;
+    if (a->depth == 24 && v->red_mask == 0xFF0000 && v->green_mask == 0xFF00 && v->blue_mask == 0xFF) return 1;
+    if (a->depth == 30 && v->red_mask == 0x3FF00000 && v->green_mask == 0xFFC00 && v->blue_mask == 0x3FF) return 2;
+    return 0;
 }
 
 static int IsInstalled(Display* display, Window window, Colormap colormap) {
@@ -297,24 +303,31 @@ int X11ShmOpen(int width, int height, int paletteInColormap) {
     Display* display = X11.display;
     XWindowAttributes a;
     int indices = PlainIndices(display, X11.window, &a);
-    if (!indices && !PlainTrueColour(display, X11.window, &a))
-        return Decline("SDL's window surface: the window's pixels are not 32-bit XRGB");
+    int layout = indices ? 0 : TrueColourLayout(display, X11.window, &a);
+    if (!indices && !layout)
+        return Decline("SDL's window surface: the window's pixels are neither 32-bit XRGB nor 10 bits a channel");
+    // SDL's window surface takes a 30-bit window for a 24-bit one, and what
+    // it sends shows black: such a window is always ours, as the 8-bit one is
+    int ours = indices || layout == 2;
     // MIT-SHM works only where client and server share the machine
     const char* name = DisplayString(display);
     int local = name && (name[0] == ':' || strncmp(name, "unix:", 5) == 0);
-    if (!indices && !local) return Decline("SDL's window surface: a remote X server (no shared memory)");
-    if (!indices && !XShmQueryExtension(display)) return Decline("SDL's window surface: no MIT-SHM");
+    if (!ours && !local) return Decline("SDL's window surface: a remote X server (no shared memory)");
+    if (!ours && !XShmQueryExtension(display)) return Decline("SDL's window surface: no MIT-SHM");
     Shm.display = display;
     Shm.window = X11.window;
     if (!(local && XShmQueryExtension(display) && SharedImage(display, &a, width, height))) {
-        if (!indices) return Decline("SDL's window surface: the shared memory was refused");
-        // a plain image, sent whole with every put (only the 8-bit window)
+        if (!ours) return Decline("SDL's window surface: the shared memory was refused");
+        // a plain image, sent as the shared one would be (only the windows
+        // that SDL's window surface cannot show)
         Release(1);
         Shm.display = display;
         Shm.window = X11.window;
-        char* data = (char*)malloc((size_t)width * height);
+        int bytes = indices ? 1 : 4;
+        char* data = (char*)malloc((size_t)width * height * bytes);
         if (!data) return Decline("no memory for the window's pixels");
-        Shm.image = XCreateImage(display, a.visual, 8, ZPixmap, 0, data, (unsigned)width, (unsigned)height, 8, 0);
+        Shm.image = XCreateImage(display, a.visual, (unsigned)a.depth, ZPixmap, 0, data, (unsigned)width,
+                                 (unsigned)height, bytes * 8, 0);
         if (!Shm.image) {
             free(data);
             return Decline("the X library makes no image for the window");
@@ -335,6 +348,13 @@ int X11ShmOpen(int width, int height, int paletteInColormap) {
                  Shm.shared ? "" : " (a plain image: no shared memory)");
         return 1;
     }
+    if (layout == 2) {
+        // the colormap way is for 24-bit DirectColor windows only
+        Shm.deep = 1;
+        snprintf(Shm.why, sizeof Shm.why, "true colour of 10 bits a channel%s",
+                 Shm.shared ? " in shared memory" : " (a plain image: no shared memory)");
+        return 1;
+    }
     snprintf(Shm.why, sizeof Shm.why, "true colour in shared memory");
     if (paletteInColormap) PaletteOpen(display, &a, paletteInColormap);
     return 1;
@@ -350,6 +370,23 @@ void* X11ShmPixels(int* width, int* height, int* pitch) {
     *height = Shm.image->height;
     *pitch = Shm.image->bytes_per_line / (Shm.indexed ? 1 : 4);
     return Shm.image->data;
+}
+
+// Each channel of 8 bits becomes 10, its top bits repeated below it, so that
+// white stays white.
+void X11ShmDeepen(int top, int bottom) {
+    if (!Shm.attached || !Shm.deep) return;
+    if (top < 0) top = 0;
+    if (bottom > Shm.image->height) bottom = Shm.image->height;
+    int pitch = Shm.image->bytes_per_line / 4;
+    for (int y = top; y < bottom; y++) {
+        uint32_t* p = (uint32_t*)Shm.image->data + (size_t)y * pitch;
+        for (int x = 0; x < Shm.image->width; x++) {
+            uint32_t c = p[x];
+            uint32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+            p[x] = ((r << 2 | r >> 6) << 20) | ((g << 2 | g >> 6) << 10) | (b << 2 | b >> 6);
+        }
+    }
 }
 
 void X11ShmSettle() {

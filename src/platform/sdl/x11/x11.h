@@ -105,7 +105,10 @@ int X11ColormapReachesScreen(struct _XDisplay* display, int screen, char* why, s
 // A window of an 8-bit PseudoColor visual is always taken, through a plain
 // image where shared memory is not to be had: its pixels are the palette
 // indices (X11ShmIndexed; X11ShmPixels are then bytes) and its colormap of
-// its own holds the system palette.
+// its own holds the system palette. So is a window of a 30-bit visual (10
+// bits a channel), which SDL's window surface cannot show: its pixels are
+// written as XRGB, then widened in place by X11ShmDeepen (nothing for other
+// windows), which must follow every conversion of rows.
 // paletteInColormap: the palette is to go to the window's colormap, 1
 // where the server surely shows it (visual.cpp), 2 wherever the window can
 // have it (see shm.cpp). X11ShmWay: the way taken and why, as a phrase
@@ -126,6 +129,7 @@ int X11ShmIndexed();
 const char* X11ShmWay();
 void X11ShmPut(int top, int bottom);
 void X11ShmSettle();
+void X11ShmDeepen(int top, int bottom);
 void X11ShmClose();
 void X11ShmForget();
 const uint32_t* X11ShmPaletteRamp();
