@@ -23,7 +23,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version), not $version"
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
 depends=$(field Depends)
-for package in fonts-liberation xdg-utils libsdl2-2.0-0 libfreetype6 libfontconfig1 libpng16-16 libgif7 libcrypt1 libc6; do
+for package in fonts-liberation xdg-utils libsdl2-2.0-0 libx11-6 libwayland-client0 libxkbcommon0 libfreetype6 libfontconfig1 \
+    libpng16-16 libgif7 libcrypt1 libc6; do
     grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends does not name $package: $depends"
 done
 [ -n "$(field Maintainer)" ] && [ -n "$(field Description)" ] || fail "no Maintainer or Description"
