@@ -309,6 +309,33 @@ wait_drawing() {
     done
 }
 
+# colours_move WHERE: the screen's colours move on: two screenshots half a
+# second apart differ in more than 1000 pixels (WHERE names the case).
+colours_move() {
+    local moved
+    screenshot "$WORK/first.png"
+    sleep 0.5
+    screenshot "$WORK/second.png"
+    moved=$(compare -metric AE "$WORK/first.png" "$WORK/second.png" null: 2>&1 | cut -d' ' -f1)
+    [ "${moved%.*}" -gt 1000 ] || fail "the saver's colours do not move $1 ($moved pixels changed)"
+}
+
+# wait_setup_face: within 10 s the setup window started as MOIRAY_PID shows
+# its grey face, white fields, black text and shadows (each in more than 100
+# pixels of $WORK/setup.png).
+wait_setup_face() {
+    local deadline=$(($(now_ms) + 10000)) colour
+    until screenshot "$WORK/setup.png" && [ "$(colours "$WORK/setup.png")" -ge 4 ]; do
+        running || { wait "$MOIRAY_PID"; fail "the setup dialog ended (exit code $?)"; }
+        [ "$(now_ms)" -lt "$deadline" ] || fail "the setup window shows $(colours "$WORK/setup.png") colours"
+        sleep 0.1
+    done
+    for colour in white black '#C0C0C0'; do
+        [ "$(convert "$WORK/setup.png" -fill black +opaque "$colour" -fill white -opaque "$colour" -format '%[fx:mean*w*h]' info:)" -gt 100 ] ||
+            fail "the setup window shows no $colour"
+    done
+}
+
 # wait_window SECONDS: the saver's window is mapped.
 wait_window() {
     local deadline=$(( $(now_ms) + $1 * 1000 ))

@@ -25,11 +25,7 @@ wait_drawing 10 8 32
 grep -q "presentation: the saver window: 8-bit PseudoColor" "$WORK/moiray.err" ||
     fail "the saver window was not presented as 8-bit PseudoColor"
 sleep 1.5
-screenshot "$WORK/first.png"
-sleep 0.5
-screenshot "$WORK/second.png"
-moved=$(compare -metric AE "$WORK/first.png" "$WORK/second.png" null: 2>&1 | cut -d' ' -f1)
-[ "${moved%.*}" -gt 1000 ] || fail "the saver's colours do not move on the 8-bit screen ($moved pixels changed)"
+colours_move "on the 8-bit screen"
 kill -TERM "$MOIRAY_PID"
 wait_exit 5
 ended_by TERM "the saver"
@@ -45,18 +41,9 @@ wait_exit 5
 
 # the setup dialog: its grey face, white fields, black text and dark shadows
 start_moiray
-deadline=$(($(now_ms) + 10000))
-until screenshot "$WORK/setup.png" && [ "$(colours "$WORK/setup.png")" -ge 4 ]; do
-    running || { wait "$MOIRAY_PID"; fail "the setup dialog ended (exit code $?)"; }
-    [ "$(now_ms)" -lt "$deadline" ] || fail "the setup window shows $(colours "$WORK/setup.png") colours"
-    sleep 0.1
-done
+wait_setup_face
 grep -q "presentation: the setup window: 8-bit PseudoColor" "$WORK/moiray.err" ||
     fail "the setup window was not presented as 8-bit PseudoColor"
-for colour in white black '#C0C0C0'; do
-    [ "$(convert "$WORK/setup.png" -fill black +opaque "$colour" -fill white -opaque "$colour" -format '%[fx:mean*w*h]' info:)" -gt 100 ] ||
-        fail "the setup window shows no $colour"
-done
 kill -KILL "$MOIRAY_PID"
 wait "$MOIRAY_PID" 2>/dev/null
 MOIRAY_PID=
