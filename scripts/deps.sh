@@ -14,7 +14,7 @@ if [ "$what" = test ] || [ "$what" = bench ]; then
   packages+=(clang-format libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils imagemagick
              xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
              python3 man-db libxml2-utils desktop-file-utils xscreensaver xsecurelock procps valgrind
-             twm xcompmgr x11-xkb-utils xkb-data # layouts for the keyboard test (setxkbmap)
+             twm xcompmgr openbox x11-xkb-utils xkb-data # layouts for the keyboard test (setxkbmap)
              fonts-urw-base35 # a competing face (Nimbus Sans, CFF) for the font tests
              dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi libnss-wrapper # xscreensaver-settings read by AT-SPI
              lintian dpkg-dev file # the Debian package's test (scripts/package.sh)
