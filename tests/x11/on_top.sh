@@ -3,13 +3,17 @@
 # notifications are) and a window raised over it, each over the middle of
 # the screen where the unlock prompt stands, are covered again by the saver
 # window within a second, and the prompt, drawn inside the saver
-# window, shows again; without a window manager, under twm, and under twm
-# with a compositing manager (xcompmgr). The saver stays locked throughout
-# and the password ends it.
+# window, shows again; without a window manager, under twm, under twm
+# with a compositing manager (xcompmgr) and under openbox, which keeps the
+# windows it manages below the override-redirect ones: the saver window is
+# override-redirect itself, framed by none of them. The saver stays locked
+# throughout and the password ends it. Under openbox, which gives the focus
+# to each new window, an unprotected saver still ends on a key after a new
+# window was mapped.
 . "$(dirname "$0")/common.bash"
 
 command -v python3 >/dev/null || fail "python3 is not installed (scripts/deps.sh test)"
-for tool in twm xcompmgr; do
+for tool in twm xcompmgr openbox xprop; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/deps.sh test)"
 done
 export MOIRAY_DPI=96
@@ -87,10 +91,18 @@ cover() {
     done
     COVER_ID=$(head -n 1 "$WORK/cover.out")
     xwininfo -id "$COVER_ID" | grep -q IsViewable || fail "the $1 window is not mapped"
-    back_on_top "the new $1 window"
+    if [ "$1" = plain ] && [ "$manager" != none ]; then
+        # the window manager runs and takes the new window
+        deadline=$(( $(now_ms) + 5000 ))
+        while xwininfo -tree -id "$COVER_ID" | grep -q 'Parent window id: .*(the root window)'; do
+            [ "$(now_ms)" -lt "$deadline" ] || fail "$manager did not frame the new plain window"
+            sleep 0.02
+        done
+    fi
+    back_on_top "the new $1 window" "${2:-prompt}"
 }
-# back_on_top WHAT: within a second the saver covers the middle again (no
-# magenta left), and the prompt shows there.
+# back_on_top WHAT [noprompt]: within a second the saver covers the middle
+# again (no magenta left), and the prompt shows there (unless noprompt).
 back_on_top() {
     local deadline=$(( $(now_ms) + 1000 )) share
     while :; do
@@ -100,6 +112,7 @@ back_on_top() {
         [ "$(now_ms)" -lt "$deadline" ] || fail "$1 still covers the saver after a second ($share of the middle)"
         sleep 0.05
     done
+    [ "${2:-prompt}" = noprompt ] && return 0
     awk -v s="$(white_share 200x60+220+200)" 'BEGIN { exit !(s > 0.5) }' || fail "no prompt over the saver after $1"
 }
 
@@ -112,6 +125,18 @@ locked_saver() {
     sleep 0.5
     screenshot "$WORK/shot.png"
     awk -v s="$(white_share 200x60+220+200)" 'BEGIN { exit !(s > 0.5) }' || fail "no prompt after a key"
+    unmanaged_saver
+}
+# unmanaged_saver: the saver's window is override-redirect, a child of the
+# root window that no window manager framed.
+unmanaged_saver() {
+    local saver
+    saver=$(xdotool search --onlyvisible --pid "$MOIRAY_PID" | head -n 1)
+    [ -n "$saver" ] || fail "no window of the saver"
+    xwininfo -all -id "$saver" | grep -q 'Override Redirect State: yes' ||
+        fail "the saver's window is not override-redirect ($manager)"
+    xwininfo -tree -id "$saver" | grep -q 'Parent window id: .*(the root window)' ||
+        fail "$manager framed the saver's window"
 }
 unlock() {
     xdotool type --delay 30 secret7
@@ -124,7 +149,7 @@ start_xvfb 640 480
 mkdir -p "$WORK/windir"
 MOIRAY_WINDIR="$WORK/windir" "$STORE" Secret7 || fail "the password could not be stored"
 
-for manager in none twm xcompmgr; do
+for manager in none twm xcompmgr openbox; do
     if [ "$manager" = xcompmgr ]; then
         xcompmgr >"$WORK/xcompmgr.log" 2>&1 &
         COMPOSITOR=$!
@@ -152,12 +177,23 @@ PY
         sleep 1
         kill -0 "$WM" 2>/dev/null || fail "twm did not start: $(tail -n 3 "$WORK/twm.log")"
     fi
-    locked_saver
-    if [ "$manager" != none ]; then
-        # twm has framed the saver's window
-        xwininfo -tree -id "$(xdotool search --onlyvisible --pid "$MOIRAY_PID" | head -n 1)" |
-            grep -q 'Parent window id: .*(the root window)' && fail "twm did not take the saver's window"
+    if [ "$manager" = openbox ]; then
+        # openbox in place of twm and xcompmgr, with a configuration of the
+        # test's own (its defaults) and nothing of the home directory's
+        for p in $COMPOSITOR $WM; do kill -TERM "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
+        COMPOSITOR=
+        printf '<?xml version="1.0"?>\n<openbox_config xmlns="http://openbox.org/3.4/rc"/>\n' >"$WORK/rc.xml"
+        env XDG_CONFIG_HOME="$WORK/config" XDG_CACHE_HOME="$WORK/cache" XDG_DATA_HOME="$WORK/data" \
+            openbox --sm-disable --config-file "$WORK/rc.xml" >"$WORK/openbox.log" 2>&1 &
+        WM=$!
+        deadline=$(( $(now_ms) + 10000 ))
+        until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id #'; do
+            kill -0 "$WM" 2>/dev/null || fail "openbox did not start: $(tail -n 3 "$WORK/openbox.log")"
+            [ "$(now_ms)" -lt "$deadline" ] || fail "openbox did not take over the screen within 10 s"
+            sleep 0.05
+        done
     fi
+    locked_saver
     cover plain
     xdotool windowraise "$COVER_ID"
     back_on_top "the plain window raised again ($manager)"
@@ -168,3 +204,16 @@ PY
     end_cover
     unlock
 done
+
+# an unprotected saver under openbox: the new window, which openbox gives
+# the focus, is covered, and a key still reaches the saver and ends it
+rm "$WORK/windir/control.ini"
+pointer_at 100 100
+start_moiray /s
+wait_drawing 5 4
+unmanaged_saver
+cover plain noprompt
+xdotool key a
+wait_exit 5
+[ "$EXIT_CODE" -eq 0 ] || fail "the unprotected saver ended with exit code $EXIT_CODE after a key under openbox"
+end_cover

@@ -1,7 +1,8 @@
 # What the screen shows is the display, pixel for pixel, through each way
 # the SDL back end presents: the palette in the window's colormap
 # (MOIRAY_SDL_PRESENT=palette, which Xvfb takes although auto would not;
-# also when another colormap takes its place for a while), the shared memory
+# also when another colormap takes its place: the window puts its own
+# back), the shared memory
 # of its own in true colour (the default under Xvfb and under a compositing
 # manager, and MOIRAY_SDL_PRESENT=shm), SDL's window surface and SDL's 8-bit
 # surface; after the first picture, a palette animation and a few new rows

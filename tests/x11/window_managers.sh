@@ -1,6 +1,7 @@
 # The palette reaches the screen through the saver window's colormap under
-# an ordinary window manager (twm, which installs the colormap of the window
-# with the focus), and as true colour under a compositing manager
+# an ordinary window manager (twm, which installs the colormaps of the
+# windows it manages, never the override-redirect saver window's: the saver
+# installs that itself), and as true colour under a compositing manager
 # (xcompmgr, which paints every window's pixels itself and would show
 # palette indices as grey): pixel for pixel both ways, after the first
 # picture, a palette animation, new rows and, under twm, another colormap

@@ -240,7 +240,15 @@ static int SdlOpen(INT* width, INT* height) {
         // managers keep above their panels; several: a plain borderless
         // window over the box, since that state covers one monitor only
         if (Sdl.monitors == 1) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        // On an X server of its own the window is override-redirect, as
+        // the established X lockers make theirs: no window manager frames
+        // or stacks it, so its raise over menus and notifications is the
+        // server's (x11/lock.cpp). Not on Xwayland, whose compositor gives
+        // the keyboard and the full-screen state to managed windows only.
+        int bypass = driver && strcmp(driver, "x11") == 0 && !SdlServerIsXwayland();
+        if (bypass) SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "1");
         Sdl.window = SDL_CreateWindow("Moiray", box.x, box.y, w, h, flags);
+        if (bypass) SDL_ResetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT);
     }
     if (!Sdl.window) {
         KeepError("no window");
@@ -648,6 +656,7 @@ static int SdlPollInput(InputEvent* event) {
     if (PumpDue || (DWORD)(now - LastPump) >= PumpInterval) Pump(now);
     if (GrabWanted && (DWORD)(now - GrabAsked) >= (GrabHeld ? GrabKeepInterval : GrabRetryInterval)) GrabAgain(now);
     if (X11LockKeepOnTop(now)) PumpDue = 1;
+    if (!Sdl.host && X11ShmPaletteKeep(now)) Sdl.fullPending = 1; // a host's colormaps are the host's
     if (ScreenChanged) {
         ScreenChanged = 0;
         if (FollowScreen(event, now)) return 1;

@@ -9,11 +9,11 @@
 // the screen back, through the installed colormap as a display shows it,
 // until it shows the display or a second has passed. colormap: the pixel
 // values must be the palette indices, also after another colormap was
-// installed in the window's place and a palette step (true colours then)
-// and after the window's own came back (indices again) or the window got
-// the focus back (which installs its own), and the same while
-// a compositing manager runs and after it ended; truecolour: the
-// pixel values must be the colours. --compositor: pose as a compositing
+// installed in the window's place (the window, override-redirect, whose
+// colormap no window manager installs, puts its own back), after a palette
+// step then, and after the window got the focus back, and the colours while
+// a compositing manager runs, the indices again after it ended; truecolour:
+// the pixel values must be the colours. --compositor: pose as a compositing
 // manager first (a colormap would not reach the screen). --managed: a
 // window manager runs, which may install colormaps of its own accord (twm
 // puts back the colormap of the window with the focus): only what the
@@ -157,23 +157,17 @@ int main(int argc, char** argv) {
         ok = Shown("five new rows", colormap);
     }
     if (ok && colormap) {
-        // a window manager (here: we) installs another colormap, and ours again
+        // another program (here: we; a window manager as the focus leaves
+        // its windows) installs another colormap: the window puts its own back
         ok = Done(ScreenInstallDefault(1), "install the default colormap") &&
-             Shown("the default colormap was installed", 0);
+             Shown("the default colormap was installed", 1);
         if (ok) {
             Colours(150);
-            ok = Shown("a palette animation under the default colormap", 0);
-        }
-        ok = ok && Done(ScreenInstallDefault(0), "install the window's colormap") &&
-             Shown("the window's colormap was installed again", 1);
-        if (ok) {
-            Colours(200);
             ok = Shown("a palette animation after that", 1);
         }
-        // ... and once more, until the window gets the focus back: it installs its own
+        // ... and once more, and the focus goes away and comes back
         ok = ok && Done(ScreenInstallDefault(1), "install the default colormap") &&
-             Shown("the default colormap was installed once more", 0);
-        ok = ok && Done(ScreenFocusWindow(0) && ScreenFocusWindow(1), "move the focus away and back") &&
+             Done(ScreenFocusWindow(0) && ScreenFocusWindow(1), "move the focus away and back") &&
              Shown("the window got the focus back", 1);
         // a compositing manager starts, and ends
         ok = ok && Done(ScreenPoseAsCompositor(), "own the compositing manager's selection") &&

@@ -13,6 +13,19 @@
 // most every RaiseInterval ms, so that two programs that both insist on the
 // top cost little.
 //
+// A window manager's window is raised only as far as the manager lets it:
+// openbox keeps the windows it manages below the override-redirect ones.
+// So the back end makes the saver window override-redirect too, on an X
+// server of its own (not on Xwayland), and its raise is the server's. No
+// window manager gives such a window the keyboard focus, and one gives it
+// to each new window it manages: the window takes the focus when it opens,
+// when it is raised and after any window was mapped. The keys of an
+// unprotected saver go to the focused window (a protected one holds the
+// keyboard grab), and SDL's focus, which follows the server's, is the
+// program's activation, without which its windows take no keys. Its
+// colormap is installed by no window manager either: shm.cpp puts it
+// back.
+//
 // SDL sets the window's grabs to its own idea of them (none) whenever it
 // sees the keyboard focus come or go, and any client may move the focus
 // (XSetInputFocus), a window manager does so for a new window: SDL would let
@@ -41,12 +54,24 @@ struct LockWatch {
     int randrEvent;   // RandR's first event number
     int lookPending;  // a window was mapped or restacked: look whether it covers the saver
     int raisePending; // something covers the saver
+    int bypass;       // override-redirect: no window manager stacks it or gives it the focus
+    int focusPending; // bypass: a window was mapped, which a window manager may have given the focus
     DWORD raised;     // when it was last raised
 };
 
 static LockWatch Lock;
 
 static int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+// The keyboard focus to the override-redirect window (see the top of the
+// file), when another has it. Errors are the caller's handler's (the window
+// may be unmapped meanwhile).
+static void TakeFocus() {
+    Window focus;
+    int revert;
+    XGetInputFocus(Lock.display, &focus, &revert);
+    if (focus != Lock.window) XSetInputFocus(Lock.display, Lock.window, RevertToParent, CurrentTime);
+}
 
 void X11LockOpen() {
     memset(&Lock, 0, sizeof Lock);
@@ -57,6 +82,7 @@ void X11LockOpen() {
     Lock.display = display;
     Lock.window = X11.window;
     Lock.root = a.root;
+    Lock.bypass = a.override_redirect;
     // our connection's interest added to what SDL (and shm.cpp) asked
     XSelectInput(display, Lock.window, a.your_event_mask | VisibilityChangeMask);
     XWindowAttributes r;
@@ -69,6 +95,13 @@ void X11LockOpen() {
         // SDL asks for the outputs' notices on the same connection: kept
         XRRSelectInput(display, Lock.root,
                        RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+    }
+    if (Lock.bypass) {
+        XSync(display, False);
+        XErrorHandler before = XSetErrorHandler(IgnoreError);
+        TakeFocus();
+        XSync(display, False);
+        XSetErrorHandler(before);
     }
     XFlush(display);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -93,7 +126,10 @@ int X11LockWindowEvent(const SDL_SysWMmsg* msg) {
         if (e->xvisibility.window == Lock.window && e->xvisibility.state != VisibilityUnobscured) Lock.raisePending = 1;
         return 0;
     case MapNotify:
-        if (e->xmap.event == Lock.root && e->xmap.window != Lock.top) Lock.lookPending = 1;
+        if (e->xmap.event == Lock.root && e->xmap.window != Lock.top) {
+            Lock.lookPending = 1;
+            Lock.focusPending = Lock.bypass;
+        }
         return 0;
     case ConfigureNotify:
         if (e->xconfigure.window == Lock.root) return 1; // the screen's new size
@@ -152,9 +188,10 @@ int X11LockKeepOnTop(DWORD now) {
     XErrorHandler before = XSetErrorHandler(IgnoreError);
     int raise = Lock.raisePending || Covered();
     if (raise) XRaiseWindow(Lock.display, Lock.window);
+    if (Lock.bypass && (raise || Lock.focusPending)) TakeFocus();
     XSync(Lock.display, False);
     XSetErrorHandler(before);
-    Lock.lookPending = Lock.raisePending = 0;
+    Lock.lookPending = Lock.raisePending = Lock.focusPending = 0;
     if (raise) Lock.raised = now;
     return 1;
 }

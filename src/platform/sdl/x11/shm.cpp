@@ -42,6 +42,12 @@
 // system palette is stored as it is. There is nothing else to show: it is
 // installed for as long as the window is ours (and again when it gets the
 // focus back), in a host's window too, whose colormap is put back at the end.
+//
+// A window manager installs the colormaps of the windows it manages, and
+// the default one when the focus leaves them (openbox): the saver window,
+// override-redirect, is managed by none, so its colormap is ours to put
+// back each time another takes its place, at most every ReclaimInterval ms
+// (another program that insists on its own costs little).
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -54,6 +60,8 @@
 
 #include "platform/sdl/sdl_internal.h"
 #include "platform/sdl/x11/x11_internal.h"
+
+enum { ReclaimInterval = 50 };
 
 struct ShmImage {
     Display* display; // the connection it was made on (SDL's)
@@ -75,6 +83,9 @@ struct ShmImage {
     int fixesEvent;     // XFIXES' first event number
     Colormap colormap;  // the window's own
     int installed;      // as the server last said
+    int own;            // an override-redirect window: its colormap is installed by no window manager
+    int reclaimPending; // own: another colormap took its place
+    DWORD reclaimed;    // when it was last put back so
     uint32_t ramp[256]; // the pixel value of each palette index
     char why[400];      // the way taken, and why (X11ShmWay)
 };
@@ -340,6 +351,7 @@ int X11ShmOpen(int width, int height, int paletteInColormap) {
                       Shm.image->bytes_per_line % 4 != 0)
         return Decline("SDL's window surface: the server's pixels are not of the window's depth");
     Shm.attached = 1;
+    Shm.own = a.override_redirect;
     Shm.gc = XCreateGC(display, Shm.window, 0, 0);
     if (!Shm.gc) return Decline("SDL's window surface: no graphics context");
     if (indices) {
@@ -432,6 +444,15 @@ int X11ShmPaletteReclaim() {
     return Shm.installed && !Shm.indexed; // the 8-bit window's pixels stay as they are
 }
 
+int X11ShmPaletteKeep(DWORD now) {
+    if (!Shm.reclaimPending || (DWORD)(now - Shm.reclaimed) < ReclaimInterval) return 0;
+    Shm.reclaimPending = 0;
+    Shm.reclaimed = now;
+    int changed = X11ShmPaletteReclaim();
+    if (Shm.installed) SdlPresentSay("the window's colormap is installed again (ours to install)");
+    return changed;
+}
+
 int X11ShmWindowEvent(const SDL_SysWMmsg* msg) {
     if (!Shm.attached || !Shm.paletteWanted || !msg || msg->subsystem != SDL_SYSWM_X11) return 0;
     const XEvent* e = &msg->msg.x11.event;
@@ -464,6 +485,7 @@ int X11ShmWindowEvent(const SDL_SysWMmsg* msg) {
         installed = e->xcolormap.state == ColormapInstalled;
     if (installed == Shm.installed) return 0;
     Shm.installed = installed;
+    if (!installed && Shm.own) Shm.reclaimPending = 1;
     SdlPresentSay("the window's colormap is %s", installed ? "installed again" : "no longer installed");
     return !Shm.indexed; // the 8-bit window's pixels stay as they are
 }

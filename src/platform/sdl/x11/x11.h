@@ -20,8 +20,8 @@
 //                    the monitor
 //   shm.cpp          the window's pixels in shared memory, the palette in
 //                    its colormap
-//   lock.cpp         the full-screen saver window kept on top, the monitors
-//                    after a change of the screen
+//   lock.cpp         the full-screen saver window kept on top and given the
+//                    focus, the monitors after a change of the screen
 //   host_window.cpp  a host's window, checked and watched
 //   xwayland.cpp     whether the server is Xwayland
 #pragma once
@@ -122,7 +122,10 @@ int X11ColormapReachesScreen(struct _XDisplay* display, int screen, char* why, s
 // whole window must be converted again). X11ShmPaletteReclaim: the window
 // has the focus again; a colormap that another took the place of is
 // installed again (a client with the focus and a full-screen window may); 1
-// when that changed it as above.
+// when that changed it as above. X11ShmPaletteKeep, at every poll for
+// input: the colormap of an override-redirect window, which no window
+// manager installs, is installed again when another took its place; 1 as
+// above.
 int X11ShmOpen(int width, int height, int paletteInColormap);
 void* X11ShmPixels(int* width, int* height, int* pitch);
 int X11ShmIndexed();
@@ -136,6 +139,7 @@ const uint32_t* X11ShmPaletteRamp();
 void X11ShmPaletteStore(const uint32_t* palette);
 int X11ShmWindowEvent(const SDL_SysWMmsg* msg);
 int X11ShmPaletteReclaim();
+int X11ShmPaletteKeep(DWORD now);
 
 // ---- lock.cpp -------------------------------------------------------------------
 
