@@ -9,7 +9,7 @@
 // and the upper half. The three planes' bytes are then interleaved into
 // 64 XRGB pixels with a zero top byte, which is why the planes serve only a
 // palette whose top bytes are all zero (the system palette always is, and
-// so is the ramp of pixel values that x11_shm.cpp converts through). The
+// so is the ramp of pixel values that sdl/x11/shm.cpp converts through). The
 // interleaving works within 128-bit lanes, so the indices are first put in
 // the order that comes out of it in pixel order. The pixels are written
 // with stores that bypass the caches: a whole frame is far larger than the

@@ -7,12 +7,12 @@
 // cost). When only rows changed, only those rows are converted and sent;
 // when the palette changed, the whole screen is. Either way at most once per
 // refresh of the display. On a local X server the pixels are our own shared
-// memory (x11_shm.cpp), sent without waiting for the server to copy them;
+// memory (x11/shm.cpp), sent without waiting for the server to copy them;
 // elsewhere SDL's window surface, whose every update waits.
 //
-// Where the window's colormap surely reaches the screen (present_choice.cpp),
+// Where the window's colormap surely reaches the screen (x11/visual.cpp),
 // the full-screen saver window holds palette indices instead and a palette
-// step goes to the colormap alone (x11_shm.cpp): no pixel is converted or
+// step goes to the colormap alone (x11/shm.cpp): no pixel is converted or
 // sent for it. On an 8-bit PseudoColor screen every window is so.
 //
 // MOIRAY_SDL_PRESENT=auto (or unset) chooses as above; =palette takes the
@@ -55,7 +55,7 @@ struct SdlState {
     SDL_Surface* staging; // PRESENT_STAGED only
     SDL_Surface* indexed; // PRESENT_PALETTE only: wraps the display's framebuffer
     int preferPalette;    // MOIRAY_SDL_PRESENT=sdl-palette
-    int indexedScreen;    // the window is 8-bit PseudoColor: only x11_shm.cpp's way shows it
+    int indexedScreen;    // the window is 8-bit PseudoColor: only x11/shm.cpp's way shows it
     int path;
     int fullPending;     // the whole surface must be converted and sent
     int flushPending;    // the surface is right but the screen lost it (exposure)
@@ -403,7 +403,7 @@ static int ChangesPending(const Display* d) {
     return Sdl.fullPending || Sdl.flushPending || d->paletteChanged || d->dirtyTop < d->dirtyBottom;
 }
 
-// The shared-memory way (x11_shm.cpp): 0 not tried for this window yet, 1 in
+// The shared-memory way (x11/shm.cpp): 0 not tried for this window yet, 1 in
 // use, -1 not to be used with this window (refused, or not asked for).
 static int ShmState;
 
