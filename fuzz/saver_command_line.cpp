@@ -16,10 +16,10 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "password/password.h"
 #include "platform/headless/headless.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
+#include "support/saver_records.h"
 
 namespace {
 
@@ -43,16 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string line((const char*)data, zero ? (size_t)(zero - data) : size);
     HINSTANCE instance = FuzzStartPlatform(640, 480, 8);
     FuzzClearProfileDir();
-    // The saver window's records as a new process has them: SaverMain runs
-    // once per process in the program, and a run that closed the saver
-    // leaves ClosePending set (nothing needs it cleared there).
-    SaverWindow = 0;
-    DrawTimer = 0;
-    MouseReference = POINT{0, 0};
-    MouseReferenceSet = 0;
-    ClosePending = 0;
-    NoticeOpen = 0;
-    NoticeClosing = 0;
+    SaverRecordsAsAtStart();
 
     DWORD at = 20;
     if (zero) {

@@ -90,6 +90,13 @@ extern INT NoticeClosing;
 // is shown all the same and only a password that can be read opens it.
 extern INT LockArmed;
 
+// The lock and the prompt as a run of the saver starts: the lock not armed,
+// no notice open, and the lines said once per run not said yet. Called by
+// CreateSaverWindow before it arms the lock, so that a second run in the
+// same process (moiray-soak runs the saver again and again, the tests too)
+// starts as the program's first does.
+void UnlockRunStart();
+
 // Arm the lock when protection is on and a password is stored. Called by
 // CreateSaverWindow once the names of control.ini are loaded, before the
 // saver window can take any input; AskPassword arms it too.

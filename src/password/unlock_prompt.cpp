@@ -29,6 +29,14 @@ static INT ProtectionOn() {
     return ReadFlagValue(SaverStrings.sectionName, SaverStrings.pwProtectedKey, 0, SaverStrings.fileName);
 }
 
+void UnlockRunStart() {
+    LockArmed = 0;
+    NoticeOpen = 0;
+    NoticeClosing = 0;
+    PromptFailureSaid = 0;
+    NoPasswordSaid = 0;
+}
+
 void ArmLock() {
     if (LockArmed || !ProtectionOn()) return;
     char stored[PasswordValueCapacity];

@@ -61,6 +61,11 @@ struct InputEvent {
     DWORD character; // INPUT_CHAR: the Unicode character typed
 };
 
+// Each back end fills one constant record of its own with designated
+// initializers (.open = SdlOpen, ...) naming every member in this order, a
+// null hook as 0: the compiler refuses a member out of order, and warns of
+// one left out (-Wmissing-field-initializers, in -Wextra; an error in the
+// tests' builds), so a hook added here cannot shift the later ones.
 struct Backend {
     const char* name;
     // Start: fill the screen size the display is to have (the back end may

@@ -95,6 +95,7 @@ INT CreateSaverWindow(HINSTANCE instance, HINSTANCE previous) {
     LoadString(instance, IDS_PWKEY, SaverStrings.passwordKey, sizeof SaverStrings.passwordKey);
     LoadString(instance, IDS_SECTION, SaverStrings.sectionName, sizeof SaverStrings.sectionName);
     // A saver that starts locked stays locked, whatever becomes of control.ini.
+    UnlockRunStart();
     ArmLock();
     // A lock that could not ask for the password would never open: such a
     // saver does not start, before it has a window or a grab, and a session

@@ -11,9 +11,16 @@
 #include "settings/settings.h"
 #include "shell/shell.h"
 #include "support/harness.h"
+#include "support/saver_records.h"
 
 class SaverRun : public PlatformTest {
 protected:
+    // The platform afresh, and the saver's records as a new process has them.
+    void SetUp() override {
+        PlatformTest::SetUp();
+        SaverRecordsAsAtStart();
+    }
+
     // Run fn once the virtual clock has reached `at`.
     void At(DWORD at, std::function<void()> fn) {
         checks.push_back(std::move(fn));

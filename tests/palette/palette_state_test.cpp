@@ -11,6 +11,7 @@
 #include "platform/kernel/random.h"
 #include "reference.h"
 #include "support/harness.h"
+#include "support/saver_records.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ class PaletteEngine : public PlatformTest {
 protected:
     void SetUp() override {
         PlatformTest::SetUp();
+        SaverRecordsAsAtStart(); // the remembered effect as at program start
         HeadlessSetClock(1000);
         dc = GetDC(0);
         ASSERT_NE(dc, 0);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "password/unlock_fixture.h"
+#include "support/fonts.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ protected:
         StartPlatform(320, 240, DISPLAY_MODE_8, &recording);
     }
     void TearDown() override {
-        unsetenv("FONTCONFIG_FILE");
+        setenv("FONTCONFIG_FILE", TestFontconfig().c_str(), 1); // the tests' own fonts again
         UnlockRun::TearDown();
     }
 };

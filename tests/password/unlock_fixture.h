@@ -16,6 +16,7 @@ public:
 protected:
     void SetUp() override {
         SaverRun::SetUp();
+        UnlockRunStart(); // the lock as before the first run: PromptReady is asked outside a run too
         Protect("Secret7");
     }
 

@@ -416,6 +416,40 @@ TEST_P(PromptFails, TheSaverKeepsRunning) {
 
 INSTANTIATE_TEST_SUITE_P(NoInstanceOrNoTemplate, PromptFails, ::testing::Values(0, 1));
 
+// Each run of the saver starts with the lock and its lines as the program's
+// first run has them, in the same process too: after a protected run, one
+// with protection off closes on a key, and a protected one whose prompt
+// cannot be shown says so again.
+TEST_F(UnlockRun, ARunAfterAnotherInTheSameProcessStartsUnlocked) {
+    struct Step {
+        const char* what;
+        const char* protection;
+        int promptFails; // the prompt's template taken away while the saver runs
+        int locked;      // the saver stays up to the run's end
+    } steps[] = {
+        {"a protected run whose prompt cannot be shown", "1", 1, 1},
+        {"then a run with protection off", "0", 0, 0},
+        {"then a protected run whose prompt cannot be shown again", "1", 1, 1},
+    };
+    for (const Step& s : steps) {
+        // a new platform, and the shell's records as a new process has them;
+        // the lock's are left as the run before left them
+        StartPlatform(640, 480, DISPLAY_MODE_8);
+        SaverRecordsAsAtStart();
+        forcedEnd = 0;
+        WritePrivateProfileString("Screen Saver.Moiray", "PWProtected", s.protection, "control.ini");
+        if (s.promptFails) At(50, [] { PlatformRegisterDialog(MAKEINTRESOURCE(DLG_GETPASSWORD), 0); });
+        HeadlessSetCursor(50, 50);
+        Tap(100, VK_SPACE);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Run("/s", 300), 0) << s.what;
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(forcedEnd, s.locked) << s.what;
+        EXPECT_EQ(err.find("password prompt could not be shown") != std::string::npos, s.promptFails == 1)
+            << s.what << ": " << err;
+    }
+}
+
 // The pointer shows over the prompt and hides over the saver around it, and
 // again once the prompt has closed.
 TEST_F(UnlockRun, PointerShowsOverThePromptAndHidesOverTheSaver) {

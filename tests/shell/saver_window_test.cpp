@@ -150,6 +150,7 @@ TEST_P(SaverGrab, ProtectedSaverGrabsInputWhileItRuns) {
     static Backend recording;
     recording = *HeadlessBackend();
     recording.setGrab = RecordGrab;
+    GrabCalls.clear();
     StartPlatform(160, 120, DISPLAY_MODE_8, &recording);
     WriteFile(ProfilePath(), GetParam().profile);
     std::vector<int> whileRunning;

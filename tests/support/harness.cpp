@@ -17,6 +17,12 @@ void PlatformTest::SetUp() {
     ASSERT_NE(dir, nullptr) << "cannot make a temporary directory";
     profileDir = dir;
     setenv("MOIRAY_WINDIR", dir, 1);
+    // the platform's test switches as a new process has them, whatever a
+    // test before this one in the same process set
+    PlatformFailAllocationsAfter(-1);
+    PlatformSetCoprocessor(1);
+    PlatformFailTimers(0);
+    PlatformFailProcInstances(0);
     StartPlatform(640, 480, DISPLAY_MODE_8);
 }
 

@@ -1,7 +1,11 @@
 // A fresh platform for each test: a temporary profile directory named by
 // MOIRAY_WINDIR, the headless back end at a chosen screen size and display
-// mode, the virtual clock at 0. Each test runs in its own process
-// (gtest_discover_tests), so the program's globals start fresh too.
+// mode, the virtual clock at 0, the platform's test switches off. Under
+// CTest each test runs in its own process (gtest_discover_tests), so the
+// program's globals start fresh too; a test program run whole runs its
+// tests one after another in one process, and the fixtures that run the
+// saver put its records back as a new process has them
+// (support/saver_records.h).
 #pragma once
 
 #include <gtest/gtest.h>

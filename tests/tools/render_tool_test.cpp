@@ -752,6 +752,69 @@ TEST_F(RenderTool, AFileSizeLimitIsAWriteErrorWithNothingLeft) {
     }
 }
 
+// Under every umask, those that take the owner's own rights (0277, 0700)
+// included, the run makes its temporary profile with the --set values, reads
+// them, writes every kind of output and removes the profile; each output
+// gets the mode the umask asks for (0666 less it), as a file the shell made.
+// Run by root, the tool runs as nobody, whose rights the modes do bind.
+TEST_F(RenderTool, EveryUmaskGivesTheOutputsInItsModeAndRemovesTheProfile) {
+    const uid_t nobody = 65534;
+    if (geteuid() == 0) {
+        for (const std::string& d : {dir, tmp, out}) ASSERT_EQ(chown(d.c_str(), nobody, nobody), 0) << d;
+    }
+    const mode_t umasks[] = {022, 077, 0277, 0700, 0777};
+    std::string firstIndices;
+    std::set<std::string> names;
+    for (mode_t mask : umasks) {
+        char tag[16];
+        snprintf(tag, sizeof tag, "m%04o", (unsigned)mask);
+        const std::string t = tag;
+        childStreams = [mask] {
+            if (geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(126);
+            umask(mask);
+        };
+        ASSERT_EQ(Run({"--size", "64x48", "--seed", "3", "--set", "Waves=3", "--set", "Type=5", "--png",
+                       Out((t + ".png").c_str()), "--indices", Out((t + ".idx").c_str()), "--palette",
+                       Out((t + ".pal").c_str())}),
+                  0)
+            << tag << ": " << err;
+        ASSERT_EQ(Run({"--size", "64x48", "--seed", "3", "--set", "Waves=3", "--gif", Out((t + ".gif").c_str()),
+                       "--seconds", "1", "--fps", "2"}),
+                  0)
+            << tag << ": " << err;
+        EXPECT_TRUE(Listing(tmp).empty()) << tag << ": the temporary profile was left behind";
+        for (const char* ext : {".png", ".idx", ".pal", ".gif"}) {
+            std::string path = Out((t + ext).c_str());
+            names.insert(t + ext);
+            struct stat st;
+            ASSERT_EQ(stat(path.c_str(), &st), 0) << path;
+            EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << path;
+            // (the test's own user may have no right to read it either)
+            ASSERT_EQ(chmod(path.c_str(), 0600), 0) << path;
+        }
+        Rgb png;
+        EXPECT_TRUE(DecodePng(Out((t + ".png").c_str()), &png)) << tag;
+        EXPECT_EQ(Slurp(Out((t + ".pal").c_str())).size(), 705u) << tag;
+        GifDecoder gif;
+        int error = 0;
+        GifFileType* file = gif.open(Out((t + ".gif").c_str()).c_str(), &error);
+        ASSERT_TRUE(file) << tag << ": " << error;
+        EXPECT_EQ(gif.slurp(file), GIF_OK) << tag;
+        EXPECT_EQ(file->ImageCount, 2) << tag;
+        gif.close(file, &error);
+        // The same picture under every umask: the --set values were read.
+        std::string indices = Slurp(Out((t + ".idx").c_str()));
+        ASSERT_EQ(indices.size(), 64u * 48u) << tag;
+        if (firstIndices.empty()) firstIndices = indices;
+        EXPECT_EQ(indices, firstIndices) << tag << ": another picture than under the first umask";
+    }
+    // Nothing else beside the outputs (no temporary file left).
+    EXPECT_EQ(Listing(out), names);
+    childStreams = nullptr;
+    ASSERT_EQ(Run({"--size", "64x48", "--seed", "3", "--indices", Out("defaults.idx")}), 0) << err;
+    EXPECT_NE(Slurp(Out("defaults.idx")), firstIndices) << "the --set values make no difference";
+}
+
 // A pipe whose reader has gone (the tool's stderr into `head`) is a write
 // error: exit 1 and nothing left, where SIGPIPE would have ended the tool
 // with its temporary GIF in place; --help into such a pipe says so on stderr

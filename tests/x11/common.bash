@@ -222,6 +222,22 @@ pointer_at() {
     [ "$(xdotool getmouselocation | cut -d' ' -f1,2)" = "x:$1 y:$2" ] || fail "the pointer did not move to ($1, $2)"
 }
 
+# colourful_settings: control.ini in the profile directory gets Delay=1 and
+# Effect=0 (beside what it holds, a stored password say): a new image every
+# second, and the Ramp effect, whose colours come up at once. For the tests
+# that count the saver's colours: a dark, smooth image on the default
+# settings may show few colours for as long as it lasts (30 s).
+colourful_settings() {
+    local ini="$WORK/windir/control.ini"
+    mkdir -p "$WORK/windir"
+    if grep -q '^\[Screen Saver.Moiray\]' "$ini" 2>/dev/null; then
+        sed -i '/^\[Screen Saver.Moiray\]/a Delay=1\nEffect=0' "$ini"
+    else
+        printf '[Screen Saver.Moiray]\nDelay=1\nEffect=0\n' >>"$ini"
+    fi
+    grep -qx "Effect=0" "$ini" && grep -qx "Delay=1" "$ini" || fail "the settings were not written: $(cat "$ini")"
+}
+
 # start_moiray ARGS...: the program with a fresh, empty profile directory.
 start_moiray() {
     mkdir -p "$WORK/windir"

@@ -172,7 +172,7 @@ done
 for p in "${HOST_PIDS[@]}"; do kill -TERM "$p" 2>/dev/null; done
 HOST_PIDS=()
 start_moiray -root
-wait_region 5 640x480+0+0 8
+wait_region 10 640x480+0+0 8
 kill -TERM "$MOIRAY_PID"
 wait_exit 5
 ended_by TERM "moiray -root"

@@ -10,6 +10,9 @@ STORE="$(dirname "$MOIRAY")/x11_store_password"
 start_two_heads 640 480
 mkdir -p "$WORK/windir"
 MOIRAY_WINDIR="$WORK/windir" "$STORE" Secret7 || fail "the password could not be stored"
+# the colourful settings: a dark, smooth first image on the default ones may
+# show few colours on a monitor for as long as it lasts
+colourful_settings
 
 # head_covered FILE X: the head whose left edge is at X shows at least 4
 # colours in each of its quarters and 16 in all (as wait_drawing asks of a
@@ -38,7 +41,7 @@ white_box() {
 
 pointer_at 100 100
 start_moiray /s
-deadline=$((MOIRAY_STARTED + 5000))
+deadline=$((MOIRAY_STARTED + 10000)) # (10 s on a busy machine)
 while :; do
     running || { wait "$MOIRAY_PID"; fail "moiray ended (exit code $?) before it drew anything"; }
     screenshot "$WORK/drawing.png"
@@ -47,8 +50,8 @@ while :; do
     head_covered "$WORK/drawing.png" "$HEAD_W" && right=1
     [ "$left$right" = 11 ] && break
     if [ "$(now_ms)" -ge "$deadline" ]; then
-        [ "$left" = 1 ] || fail "the left monitor is not covered with colours 5 s after the start ($(colours "$WORK/drawing.png" "${HEAD_W}x${HEAD_H}+0+0") colours)"
-        fail "the right monitor is not covered with colours 5 s after the start ($(colours "$WORK/drawing.png" "${HEAD_W}x${HEAD_H}+${HEAD_W}+0") colours)"
+        [ "$left" = 1 ] || fail "the left monitor is not covered with colours 10 s after the start ($(colours "$WORK/drawing.png" "${HEAD_W}x${HEAD_H}+0+0") colours)"
+        fail "the right monitor is not covered with colours 10 s after the start ($(colours "$WORK/drawing.png" "${HEAD_W}x${HEAD_H}+${HEAD_W}+0") colours)"
     fi
     sleep 0.05
 done

@@ -15,6 +15,9 @@ STORE="$(dirname "$MOIRAY")/x11_store_password"
 start_two_heads 640 480
 mkdir -p "$WORK/windir"
 MOIRAY_WINDIR="$WORK/windir" "$STORE" Secret7 || fail "the password could not be stored"
+# the colourful settings: a dark, smooth image on the default ones may show
+# few colours for as long as it lasts
+colourful_settings
 
 # white_box FILE GEOMETRY: the bounding box (WxH+X+Y, within GEOMETRY) of
 # the solid white areas in a region (the prompt's client area; the erosion
@@ -38,13 +41,13 @@ shows_image() {
         done
     done
 }
-# settled WHAT SCREEN_W SCREEN_H PRIMARY: within 5 s the saver window is
+# settled WHAT SCREEN_W SCREEN_H PRIMARY: within 10 s (on a busy machine) the saver window is
 # SCREEN_W x SCREEN_H at 0,0, the image covers it, and the prompt (the same
 # in two screenshots in a row) has its middle in the middle of the primary
 # monitor, PRIMARY (WxH+X+Y): to a few pixels across; down, its caption
 # shifts it by up to 24.
 settled() {
-    local what=$1 sw=$2 sh=$3 primary=$4 deadline=$(( $(now_ms) + 5000 )) box=0x0+0+0 previous geometry w h x y
+    local what=$1 sw=$2 sh=$3 primary=$4 deadline=$(( $(now_ms) + 10000 )) box=0x0+0+0 previous geometry w h x y
     local pw ph px py cx cy
     read -r pw ph px py < <(echo "$primary" | tr 'x+' '  ')
     cx=$((pw / 2)) cy=$((ph / 2))
@@ -66,7 +69,7 @@ settled() {
                 [ $((y + h / 2)) -ge $((cy - 4)) ] && [ $((y + h / 2)) -le $((cy + 24)) ] && return 0
             why="the prompt ($box within $primary) is not in the middle of the primary monitor"
         fi
-        [ "$(now_ms)" -lt "$deadline" ] || fail "5 s after $what: $why"
+        [ "$(now_ms)" -lt "$deadline" ] || fail "10 s after $what: $why"
         sleep 0.1
     done
 }

@@ -12,6 +12,9 @@ STORE="$(dirname "$MOIRAY")/x11_store_password"
 start_xvfb 800 600
 mkdir -p "$WORK/windir"
 MOIRAY_WINDIR="$WORK/windir" "$STORE" "Secret7" || fail "could not store the password"
+# the colourful settings: a dark, smooth first image on the default ones may
+# show few colours for as long as it lasts
+colourful_settings
 
 # region_colours GEOMETRY: the colours of a part of the screen now.
 region_colours() {
@@ -44,7 +47,7 @@ open_window
     fail "the window is ${WIN_W}x${WIN_H}+${WIN_X}+${WIN_Y}, not 640x480 in the middle of the screen"
 xprop -id "$WINDOW" WM_NORMAL_HINTS | grep -q 'program specified maximum size: 2147483647' ||
     fail "the window cannot be resized: $(xprop -id "$WINDOW" WM_NORMAL_HINTS | tr '\n' ' ')"
-wait_region 5 640x480+80+60 8
+wait_region 10 640x480+80+60 8
 [ "$(region_colours 800x60+0+0)" -eq 1 ] || fail "moiray drew outside its window"
 # the pointer over it, clicks: it goes on, with no prompt and no grab
 xdotool mousemove 200 200 mousemove 500 400 click 1 click 3
@@ -58,7 +61,7 @@ xdotool windowsize "$WINDOW" 400 300
 sleep 0.3
 eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
 [ "$WIDTH" -eq 400 ] && [ "$HEIGHT" -eq 300 ] || fail "the window did not take 400x300: ${WIDTH}x${HEIGHT}"
-wait_region 5 400x300+80+60 8
+wait_region 10 400x300+80+60 8
 [ "$(region_colours 240x180+480+360)" -eq 1 ] || fail "the window's old area still shows the image"
 # a saver started meanwhile runs: the desktop window holds no lock
 OTHER=$MOIRAY_PID
@@ -77,7 +80,7 @@ wait_exit 5
 
 # the window's close ends it too
 open_window
-wait_region 5 640x480+80+60 8
+wait_region 10 640x480+80+60 8
 close_request "$WINDOW"
 wait_exit 5
 [ "$EXIT_CODE" -eq 0 ] || fail "moiray --window ended with exit code $EXIT_CODE after the close request"

@@ -18,6 +18,7 @@
 struct PendingOutput {
     std::string temporary;
     std::string final;
+    mode_t mode; // the output's mode, given as it is moved into place
 };
 
 static std::vector<PendingOutput> Pending;
@@ -38,13 +39,17 @@ int ToolOutputOpen(const std::string& final, std::string* temporary) {
         ToolError("cannot create a file beside \"%s\": %s", final.c_str(), strerror(errno));
         return -1;
     }
-    // mkstemp makes the file private; the output gets the usual mode.
+    // While it is written the file is its owner's to read and write,
+    // whatever the umask took from mkstemp's 0600, as the PNG writer opens
+    // it again by its name; it gets the usual mode only as it is moved into
+    // place (under a umask of 0277 that is r--------, under 0700 ----rw-rw-).
+    // (A file system without modes keeps its own, here and there.)
+    fchmod(fd, 0600);
     mode_t mask = umask(0);
     umask(mask);
-    fchmod(fd, 0666 & ~mask);
     *temporary = name.data();
     ToolHoldSignals();
-    Pending.push_back(PendingOutput{*temporary, final});
+    Pending.push_back(PendingOutput{*temporary, final, (mode_t)(0666 & ~mask)});
     ToolReleaseSignals();
     return fd;
 }
@@ -73,6 +78,7 @@ int ToolOutputsCommit() {
     int result = ToolOk;
     size_t i = 0;
     for (; i < Pending.size(); i++) {
+        chmod(Pending[i].temporary.c_str(), Pending[i].mode);
         if (rename(Pending[i].temporary.c_str(), Pending[i].final.c_str()) != 0) {
             ToolError("cannot move the finished file into place as \"%s\": %s", Pending[i].final.c_str(),
                       strerror(errno));

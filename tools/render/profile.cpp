@@ -37,6 +37,16 @@ int ToolProfilePrepare() {
     ToolHoldSignals();
     TemporaryProfile = name.data();
     ToolReleaseSignals();
+    // The directory and its control.ini are the run's own, for the saver to
+    // read and write, whatever the umask took from mkdtemp's 0700 and
+    // open's 0600 (under 0277 no file could be made in the directory, under
+    // 0700 it could not even be read, nor removed at the end).
+    if (chmod(TemporaryProfile.c_str(), 0700) != 0) {
+        ToolError("cannot give the temporary profile directory %s its owner's rights: %s", TemporaryProfile.c_str(),
+                  strerror(errno));
+        ToolProfileRemove();
+        return ToolRunFailed;
+    }
     if (ToolOptions.anySet) {
         std::string text = "[Screen Saver.Moiray]\n";
         // In the table's order, with its spelling of the keys.
@@ -50,6 +60,12 @@ int ToolProfilePrepare() {
         int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
         if (fd < 0) {
             ToolError("cannot create %s: %s", path.c_str(), strerror(errno));
+            ToolProfileRemove();
+            return ToolRunFailed;
+        }
+        if (fchmod(fd, 0600) != 0) {
+            ToolError("cannot give %s its owner's rights: %s", path.c_str(), strerror(errno));
+            close(fd);
             ToolProfileRemove();
             return ToolRunFailed;
         }

@@ -119,7 +119,8 @@ void ToolProfileRemoveNow();
 enum { ToolTemporaryExtra = 13 };
 // Open a temporary file for final; the descriptor, or -1 with a message.
 int ToolOutputOpen(const std::string& final, std::string* temporary);
-// Move every temporary file into place. ToolOk or ToolRunFailed.
+// Give every temporary file the mode the umask asks for and move it into
+// place. ToolOk or ToolRunFailed.
 int ToolOutputsCommit();
 // Delete every temporary file.
 void ToolOutputsDiscard();

@@ -238,9 +238,28 @@ UINT HeadlessBell(int index) { return index >= 0 && index < (int)g_bells.size() 
 // screen (or its primary area) is the monitor. textInput 0: TranslateMessage
 // makes the characters from the keys.
 static const Backend g_headless = {
-    "headless", Open, Close, TickCount,    PollInput,    Wait,     Present,     WarpCursor, QueryCursor,
-    SetGrab,    Dpi,  0,     SetClipboard, GetClipboard, ShowHelp, ShowPointer, 0,          PrimaryArea,
-    0,          0,    0,     Bell,
+    .name = "headless",
+    .open = Open,
+    .close = Close,
+    .tickCount = TickCount,
+    .pollInput = PollInput,
+    .wait = Wait,
+    .present = Present,
+    .warpCursor = WarpCursor,
+    .queryCursor = QueryCursor,
+    .setGrab = SetGrab,
+    .dpi = Dpi,
+    .idleTimerPeriod = 0,
+    .setClipboard = SetClipboard,
+    .getClipboard = GetClipboard,
+    .showHelp = ShowHelp,
+    .showPointer = ShowPointer,
+    .hostWindow = 0,
+    .primaryArea = PrimaryArea,
+    .unlockSession = 0,
+    .monitorSize = 0,
+    .textInput = 0,
+    .bell = Bell,
 };
 
 const Backend* HeadlessBackend() { return &g_headless; }

@@ -1132,28 +1132,28 @@ static int WaylandHostWindow(INT width, INT height, const char* title) {
 static int WaylandDpi() { return Wl.scale > 1 ? 96 * Wl.scale : 0; }
 
 static const Backend WaylandBackendRecord = {
-    "wayland",
-    WaylandOpen,
-    WaylandClose,
-    WaylandTickCount,
-    WaylandPollInput,
-    WaylandWait,
-    WaylandPresent,
-    WaylandWarpCursor,
-    WaylandQueryCursor,
-    WaylandSetGrab,
-    WaylandDpi,
-    50, // idleTimerPeriod, as on X11
-    0,  // no clipboard yet
-    0,
-    DesktopShowHelp, // xdg-open (kernel/help_viewer.cpp)
-    0,               // the pointer is hidden over the surfaces by the enter event
-    WaylandHostWindow,
-    WaylandPrimaryArea,
-    WaylandUnlockSession,
-    WaylandMonitorSize,
-    1, // text input: the characters from the keymap and the compose table (text.cpp)
-    0, // no bell: Wayland has none that every compositor offers
+    .name = "wayland",
+    .open = WaylandOpen,
+    .close = WaylandClose,
+    .tickCount = WaylandTickCount,
+    .pollInput = WaylandPollInput,
+    .wait = WaylandWait,
+    .present = WaylandPresent,
+    .warpCursor = WaylandWarpCursor,
+    .queryCursor = WaylandQueryCursor,
+    .setGrab = WaylandSetGrab,
+    .dpi = WaylandDpi,
+    .idleTimerPeriod = 50, // as on X11
+    .setClipboard = 0,     // no clipboard yet
+    .getClipboard = 0,
+    .showHelp = DesktopShowHelp, // xdg-open (kernel/help_viewer.cpp)
+    .showPointer = 0,            // the pointer is hidden over the surfaces by the enter event
+    .hostWindow = WaylandHostWindow,
+    .primaryArea = WaylandPrimaryArea,
+    .unlockSession = WaylandUnlockSession,
+    .monitorSize = WaylandMonitorSize,
+    .textInput = 1, // the characters from the keymap and the compose table (text.cpp)
+    .bell = 0,      // no bell: Wayland has none that every compositor offers
 };
 
 const Backend* WaylandBackend() { return &WaylandBackendRecord; }
