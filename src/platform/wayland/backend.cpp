@@ -602,10 +602,11 @@ static void RelinkOutputs() {
 // when the box of all outputs changed the screen takes the new box's size
 // (INPUT_RESIZE: the window system resizes the display and the saver
 // window, which starts a new image at the new size). The scale stays the
-// one the saver started with.
+// one the saver started with. The setup window follows nothing: it keeps
+// its size wherever the compositor puts it.
 static void FollowOutputs() {
     Wl.layoutChanged = 0;
-    if (!Wl.started || Wl.unlocked) return;
+    if (!Wl.started || Wl.unlocked || Wl.windowed) return;
     for (int i = 0; i < Wl.outputCount; i++) {
         Output* o = &Wl.outputs[i];
         if (o->placed && !o->surface && !o->closed) MakeSurface(o);
@@ -1147,7 +1148,7 @@ static const Backend WaylandBackendRecord = {
     0,  // no clipboard yet
     0,
     DesktopShowHelp, // xdg-open (kernel/help_viewer.cpp)
-    0, // the pointer is hidden over the surfaces by the enter event
+    0,               // the pointer is hidden over the surfaces by the enter event
     WaylandHostWindow,
     WaylandPrimaryArea,
     WaylandUnlockSession,
