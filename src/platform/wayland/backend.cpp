@@ -26,6 +26,11 @@
 // that takes the dialog's size and caption (the hostWindow hook); the
 // compositor's close is INPUT_CLOSEREQUEST.
 //
+// HiDPI: the screen has as many pixels a logical pixel as the outputs'
+// scale asks, a whole number or, where all outputs share a fractional one,
+// that fraction with each output's buffers at its own pixels through a
+// viewport ("the screen's scale" below).
+//
 // Input: the seat's keyboard through xkbcommon with the keymap the
 // compositor sends, and its pointer; the pointer's position is known from
 // the first enter event (a surface must be mapped for that, so open waits
@@ -40,6 +45,7 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +63,7 @@
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #undef namespace
 #include "ext-session-lock-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -85,14 +92,17 @@ struct Output {
     zxdg_output_v1* xdgOutput;
     int x, y, width, height; // logical place and size
     int modeWidth, modeHeight, scale;
-    int placed; // its logical box is known
+    int transform; // wl_output's: an odd one turns the mode a quarter
+    int placed;    // its logical box is known
     wl_surface* surface;
+    wp_viewport* viewport; // a fractional screen scale: the buffer shown at the logical size
     zwlr_layer_surface_v1* layer;
     ext_session_lock_surface_v1* lockSurface; // the lock's, on a locked session
     xdg_surface* xdgSurface;                  // the setup window's
     xdg_toplevel* toplevel;
     int configured;
-    int bufferWidth, bufferHeight; // the size the compositor configured
+    int surfaceWidth, surfaceHeight; // the size the compositor configured (logical pixels)
+    int bufferWidth, bufferHeight;   // ... in screen pixels: its buffers' size
     ShmBuffer buffers[2];
     wl_callback* frame; // a frame asked for and not yet done
     int opaque;         // its opaque region is set
@@ -109,6 +119,7 @@ struct WaylandState {
     wl_pointer* pointer;
     zwlr_layer_shell_v1* layerShell;
     zxdg_output_manager_v1* outputManager;
+    wp_viewporter* viewporter;
     xdg_wm_base* wmBase;
     ext_session_lock_manager_v1* lockManager;
     ext_session_lock_v1* lock; // the session's lock, from lock to unlock
@@ -120,8 +131,13 @@ struct WaylandState {
     Output outputs[MaxOutputs];
     int outputCount;
     int boxX, boxY, boxWidth, boxHeight; // every output's box, in the layout's logical pixels
-    int scale;                           // screen pixels a logical pixel: the outputs' largest scale
-    uint32_t* staging;                   // the screen in XRGB, boxWidth pixels a row
+    // Screen pixels a logical pixel (ChooseScale): the outputs' largest
+    // scale, a whole number, shown by buffer scale; or, where every output
+    // has the same fractional scale and the compositor has viewports, that
+    // scale, each output's buffer at its own pixels (fractional 1)
+    double scale;
+    int fractional;
+    uint32_t* staging; // the screen in XRGB, stagingWidth pixels a row
     int stagingWidth, stagingHeight;
     int presentRequested;
     int layoutChanged; // an output came, went or moved: FollowOutputs
@@ -198,8 +214,9 @@ static Output* OutputOf(wl_surface* surface) {
 }
 
 static void OutputGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*,
-                           const char*, int32_t) {
+                           const char*, int32_t transform) {
     Output* o = (Output*)data;
+    o->transform = transform;
     if (o->xdgOutput) return; // the logical position comes from there
     o->x = x;
     o->y = y;
@@ -210,13 +227,22 @@ static void OutputMode(void* data, wl_output*, uint32_t flags, int32_t width, in
     o->modeWidth = width;
     o->modeHeight = height;
 }
+// The output's size in its own pixels: its mode, turned as the output is
+// (WL_OUTPUT_TRANSFORM_90, _270 and their flipped twins are the odd ones).
+static void PhysicalSize(const Output* o, int* width, int* height) {
+    int turned = o->transform & 1;
+    *width = turned ? o->modeHeight : o->modeWidth;
+    *height = turned ? o->modeWidth : o->modeHeight;
+}
+
 static void OutputDone(void* data, wl_output*) {
     Output* o = (Output*)data;
     Wl.layoutChanged = 1;
     if (!o->xdgOutput && o->modeWidth > 0) {
-        int scale = o->scale > 0 ? o->scale : 1;
-        o->width = o->modeWidth / scale;
-        o->height = o->modeHeight / scale;
+        int scale = o->scale > 0 ? o->scale : 1, w, h;
+        PhysicalSize(o, &w, &h);
+        o->width = w / scale;
+        o->height = h / scale;
         o->placed = 1;
     }
 }
@@ -246,6 +272,91 @@ static void WatchOutput(Output* o) {
     if (Wl.outputManager && !o->xdgOutput) {
         o->xdgOutput = zxdg_output_manager_v1_get_xdg_output(Wl.outputManager, o->output);
         zxdg_output_v1_add_listener(o->xdgOutput, &XdgOutputListener, o);
+    }
+}
+
+// ---- the screen's scale -----------------------------------------------
+//
+// The screen is the box of the outputs' logical layout at Wl.scale screen
+// pixels a logical pixel, chosen as the saver starts (ChooseScale) and kept
+// while it runs:
+//  - where every output has the same scale and it is a fraction (sway at
+//    1.5 sends wl_output.scale 2 and scales the picture down), that scale,
+//    learnt from each output's mode against its logical size; each
+//    output's surface then has buffers of the output's own pixels, shown
+//    at the logical size through a viewport (wp_viewporter), so that a
+//    screen pixel is an output's pixel. It needs the logical sizes
+//    (xdg-output) and viewports; without them, or with mixed scales, or
+//    below 1 or above MaxScale:
+//  - the outputs' largest wl_output scale, a whole number: the buffers
+//    hold the logical size at it and say so by their buffer scale, and
+//    the compositor scales them down for outputs of a smaller scale (at
+//    mixed scales a fractional output is shown so, as before).
+
+// The output's pixels a logical pixel (0 while its mode or place is unknown).
+static double TrueScale(const Output* o) {
+    int w, h;
+    PhysicalSize(o, &w, &h);
+    return o->placed && o->width > 0 && w > 0 ? (double)w / o->width : 0;
+}
+
+// Two scales the same, as a mode's whole pixels against a logical size
+// rounded by the compositor give them (1366x768 at 1.5 is 910 logical
+// pixels wide).
+static int SameScale(double a, double b) { return fabs(a - b) <= 0.01 * b; }
+
+static void ChooseScale() {
+    int largest = 1, any = 0, same = 1;
+    double shared = 0;
+    for (int i = 0; i < Wl.outputCount; i++) {
+        const Output* o = &Wl.outputs[i];
+        if (!o->placed || o->closed) continue;
+        if (o->scale > largest) largest = o->scale;
+        double scale = TrueScale(o);
+        if (!any) shared = scale;
+        if (scale <= 0 || !SameScale(scale, shared)) same = 0;
+        any = 1;
+    }
+    if (largest > MaxScale) largest = MaxScale;
+    Wl.fractional = Wl.viewporter && Wl.outputManager && any && same && shared > 1 && shared <= MaxScale &&
+                    !SameScale(shared, round(shared));
+    Wl.scale = Wl.fractional ? shared : largest;
+}
+
+// The buffer scale of the surfaces: the screen's scale where it is whole.
+static int BufferScale() { return Wl.fractional ? 1 : (int)Wl.scale; }
+
+// A length or a place of the logical layout in screen pixels.
+static int ToScreen(int logical) { return (int)lround(logical * Wl.scale); }
+
+// The buffers of an output's surface of width x height logical pixels: at
+// a fractional screen scale that is the output's own, its pixels (the
+// whole output), else the logical size at the screen's scale. The output's
+// part of the screen is as large.
+static void BufferSize(const Output* o, int width, int height, int* bufferWidth, int* bufferHeight) {
+    if (Wl.fractional && width == o->width && height == o->height && SameScale(TrueScale(o), Wl.scale)) {
+        PhysicalSize(o, bufferWidth, bufferHeight);
+        return;
+    }
+    *bufferWidth = ToScreen(width);
+    *bufferHeight = ToScreen(height);
+}
+
+// The screen's size for the box of outputs (Wl.boxX ...): the box at the
+// screen's scale; at a fractional one, as far as the outputs' parts reach.
+static void ScreenSize(int* width, int* height) {
+    *width = ToScreen(Wl.boxWidth);
+    *height = ToScreen(Wl.boxHeight);
+    if (!Wl.fractional) return;
+    *width = *height = 0;
+    for (int i = 0; i < Wl.outputCount; i++) {
+        const Output* o = &Wl.outputs[i];
+        if (!o->placed || o->closed) continue;
+        int w, h;
+        BufferSize(o, o->width, o->height, &w, &h);
+        int right = ToScreen(o->x - Wl.boxX) + w, bottom = ToScreen(o->y - Wl.boxY) + h;
+        if (right > *width) *width = right;
+        if (bottom > *height) *height = bottom;
     }
 }
 
@@ -323,8 +434,11 @@ static const wl_keyboard_listener KeyboardListener = {KeyboardKeymap, KeyboardEn
 static void PointerAt(wl_surface* surface, wl_fixed_t sx, wl_fixed_t sy) {
     Output* o = OutputOf(surface);
     if (!o) return;
-    Wl.cursorX = (INT)((o->x - Wl.boxX) * Wl.scale + (int)(wl_fixed_to_double(sx) * Wl.scale));
-    Wl.cursorY = (INT)((o->y - Wl.boxY) * Wl.scale + (int)(wl_fixed_to_double(sy) * Wl.scale));
+    // the surface's logical pixels in its buffer's, which are the screen's
+    double across = o->surfaceWidth > 0 ? (double)o->bufferWidth / o->surfaceWidth : Wl.scale;
+    double down = o->surfaceHeight > 0 ? (double)o->bufferHeight / o->surfaceHeight : Wl.scale;
+    Wl.cursorX = (INT)(ToScreen(o->x - Wl.boxX) + (int)(wl_fixed_to_double(sx) * across));
+    Wl.cursorY = (INT)(ToScreen(o->y - Wl.boxY) + (int)(wl_fixed_to_double(sy) * down));
     Wl.cursorKnown = 1;
     Queue(INPUT_MOUSEMOVE, Wl.cursorX, Wl.cursorY, 0, 0, 0);
 }
@@ -389,6 +503,8 @@ static void Global(void*, wl_registry* registry, uint32_t name, const char* inte
     } else if (!strcmp(interface, xdg_wm_base_interface.name)) {
         Wl.wmBase = (xdg_wm_base*)wl_registry_bind(registry, name, &xdg_wm_base_interface, 1);
         xdg_wm_base_add_listener(Wl.wmBase, &WmBaseListener, 0);
+    } else if (!strcmp(interface, wp_viewporter_interface.name)) {
+        Wl.viewporter = (wp_viewporter*)wl_registry_bind(registry, name, &wp_viewporter_interface, 1);
     } else if (!strcmp(interface, zxdg_output_manager_v1_interface.name)) {
         Wl.outputManager = (zxdg_output_manager_v1*)wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface,
                                                                      version < 2 ? version : 2);
@@ -462,18 +578,29 @@ static int MakeBuffer(ShmBuffer* b, int width, int height) {
     return 1;
 }
 
+// The output's buffers at the size its surface needs now (BufferSize),
+// made anew when that changed: at a configure, and as the outputs change
+// (FollowOutputs; an output's mode may change without a new configure).
+static void SizeBuffers(Output* o) {
+    int w, h;
+    BufferSize(o, o->surfaceWidth, o->surfaceHeight, &w, &h);
+    if (w == o->bufferWidth && h == o->bufferHeight) return;
+    FreeBuffer(&o->buffers[0]);
+    FreeBuffer(&o->buffers[1]);
+    o->bufferWidth = w;
+    o->bufferHeight = h;
+    Wl.presentRequested = 1;
+}
+
 // An output's surface (the overlay's or the lock's) was given its size in
-// logical pixels (0: the output's): its buffers take it at the screen's
-// scale, made anew when it changed, and it is drawn again.
+// logical pixels (0: the output's): its buffers take it in screen pixels,
+// a viewport shows them at it, and it is drawn again.
 static void OutputConfigured(Output* o, uint32_t width, uint32_t height) {
-    int w = (width > 0 ? (int)width : o->width) * Wl.scale;
-    int h = (height > 0 ? (int)height : o->height) * Wl.scale;
-    if (w != o->bufferWidth || h != o->bufferHeight) {
-        FreeBuffer(&o->buffers[0]);
-        FreeBuffer(&o->buffers[1]);
-        o->bufferWidth = w;
-        o->bufferHeight = h;
-    }
+    int logicalWidth = width > 0 ? (int)width : o->width, logicalHeight = height > 0 ? (int)height : o->height;
+    o->surfaceWidth = logicalWidth;
+    o->surfaceHeight = logicalHeight;
+    SizeBuffers(o);
+    if (o->viewport) wp_viewport_set_destination(o->viewport, logicalWidth, logicalHeight);
     o->configured = 1;
     Wl.presentRequested = 1;
 }
@@ -529,6 +656,8 @@ static void DropSurface(Output* o) {
     o->toplevel = 0;
     if (o->xdgSurface) xdg_surface_destroy(o->xdgSurface);
     o->xdgSurface = 0;
+    if (o->viewport) wp_viewport_destroy(o->viewport);
+    o->viewport = 0;
     if (o->surface) {
         if (Wl.pointerSurface == o->surface) Wl.pointerSurface = 0;
         wl_surface_destroy(o->surface);
@@ -538,14 +667,20 @@ static void DropSurface(Output* o) {
     FreeBuffer(&o->buffers[1]);
     o->configured = 0;
     o->bufferWidth = o->bufferHeight = 0;
+    o->surfaceWidth = o->surfaceHeight = 0;
 }
 
 static void MakeSurface(Output* o) {
     o->surface = wl_compositor_create_surface(Wl.compositor);
+    // The buffer holds the output's part of the screen in screen pixels:
+    // at a whole scale it says so by its buffer scale, at a fractional one
+    // the viewport shows it at the logical size; the compositor shows it at
+    // the output's own.
+    wl_surface_set_buffer_scale(o->surface, BufferScale());
+    if (Wl.fractional) o->viewport = wp_viewporter_get_viewport(Wl.viewporter, o->surface);
     if (Wl.lock) {
         // a locked session: the lock's surface on the output, configured
         // by the compositor without a first commit
-        wl_surface_set_buffer_scale(o->surface, Wl.scale);
         o->lockSurface = ext_session_lock_v1_get_lock_surface(Wl.lock, o->surface, o->output);
         ext_session_lock_surface_v1_add_listener(o->lockSurface, &LockSurfaceListener, o);
         return;
@@ -553,9 +688,6 @@ static void MakeSurface(Output* o) {
     o->layer = zwlr_layer_shell_v1_get_layer_surface(Wl.layerShell, o->surface, o->output,
                                                      ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "moiray");
     zwlr_layer_surface_v1_add_listener(o->layer, &LayerListener, o);
-    // The buffer holds the output's part of the screen at the screen's
-    // scale; the compositor shows it at the output's own.
-    wl_surface_set_buffer_scale(o->surface, Wl.scale);
     zwlr_layer_surface_v1_set_anchor(o->layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
                                                    ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
                                                    ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
@@ -602,7 +734,8 @@ static void RelinkOutputs() {
 // when the box of all outputs changed the screen takes the new box's size
 // (INPUT_RESIZE: the window system resizes the display and the saver
 // window, which starts a new image at the new size). The scale stays the
-// one the saver started with. The setup window follows nothing: it keeps
+// one the saver started with (an output of another scale that comes is
+// shown as at mixed scales). The setup window follows nothing: it keeps
 // its size wherever the compositor puts it.
 static void FollowOutputs() {
     Wl.layoutChanged = 0;
@@ -610,20 +743,32 @@ static void FollowOutputs() {
     for (int i = 0; i < Wl.outputCount; i++) {
         Output* o = &Wl.outputs[i];
         if (o->placed && !o->surface && !o->closed) MakeSurface(o);
+        if (o->configured) SizeBuffers(o);
     }
     int x, y, w, h;
     if (!OutputBox(&x, &y, &w, &h)) return; // none left: the last picture stays
-    if (x == Wl.boxX && y == Wl.boxY && w == Wl.boxWidth && h == Wl.boxHeight) return;
-    uint32_t* staging = (uint32_t*)calloc((size_t)w * Wl.scale * (size_t)h * Wl.scale, 4);
-    if (!staging) return; // no memory: the old box stays
-    free(Wl.staging);
-    Wl.staging = staging;
-    Wl.stagingWidth = w * Wl.scale;
-    Wl.stagingHeight = h * Wl.scale;
+    int before[4] = {Wl.boxX, Wl.boxY, Wl.boxWidth, Wl.boxHeight};
     Wl.boxX = x;
     Wl.boxY = y;
     Wl.boxWidth = w;
     Wl.boxHeight = h;
+    int screenWidth, screenHeight;
+    ScreenSize(&screenWidth, &screenHeight);
+    if (x == before[0] && y == before[1] && w == before[2] && h == before[3] && screenWidth == Wl.stagingWidth &&
+        screenHeight == Wl.stagingHeight)
+        return;
+    uint32_t* staging = (uint32_t*)calloc((size_t)screenWidth * (size_t)screenHeight, 4);
+    if (!staging) { // no memory: the old box stays
+        Wl.boxX = before[0];
+        Wl.boxY = before[1];
+        Wl.boxWidth = before[2];
+        Wl.boxHeight = before[3];
+        return;
+    }
+    free(Wl.staging);
+    Wl.staging = staging;
+    Wl.stagingWidth = screenWidth;
+    Wl.stagingHeight = screenHeight;
     for (int i = 0; i < Wl.outputCount; i++) {
         for (ShmBuffer& b : Wl.outputs[i].buffers) AddPending(&b, 0, 0x7FFF);
     }
@@ -643,32 +788,45 @@ static const wl_callback_listener FrameListener = {FrameDone};
 
 static const wl_callback_listener* FrameListenerOf() { return &FrameListener; }
 
-// The surface shows the whole screen at its size (one output, or the setup
-// window): its buffers take the display's rows without the staging copy.
+// The surface shows the whole screen (one output, or the setup window,
+// whose buffers may be larger by the rounding of its logical size): its
+// buffers take the display's rows without the staging copy.
 static int CoversScreen(const Output* o) {
-    return o->x == Wl.boxX && o->y == Wl.boxY && o->bufferWidth == Wl.stagingWidth &&
-           o->bufferHeight == Wl.stagingHeight;
+    return o->x == Wl.boxX && o->y == Wl.boxY && o->bufferWidth >= Wl.stagingWidth &&
+           o->bufferHeight >= Wl.stagingHeight;
 }
 
 // Copy the rows [top, bottom) of the staging screen that lie on the
-// output into buffer b and send them.
+// output into buffer b and send them. Where the buffer reaches past the
+// screen (a pixel of rounding at a fractional scale; the setup window's
+// last logical pixel), it repeats the screen's last column and row.
 static void SendRows(Output* o, ShmBuffer* b, INT top, INT bottom) {
-    int ox = (o->x - Wl.boxX) * Wl.scale, oy = (o->y - Wl.boxY) * Wl.scale;
+    int ox = ToScreen(o->x - Wl.boxX), oy = ToScreen(o->y - Wl.boxY);
     int first = top > oy ? top - oy : 0;
     int last = bottom - oy < o->bufferHeight ? bottom - oy : o->bufferHeight;
-    int copyWidth = o->bufferWidth;
-    if (ox + copyWidth > Wl.stagingWidth) copyWidth = Wl.stagingWidth - ox;
+    // the buffer's rows and columns that the screen has
+    int rows = Wl.stagingHeight - oy, columns = Wl.stagingWidth - ox;
+    if (rows > o->bufferHeight) rows = o->bufferHeight;
+    if (columns > o->bufferWidth) columns = o->bufferWidth;
+    if (rows < 0 || columns <= 0) rows = 0;
+    int end = last < rows ? last : rows;
+    if (end == rows && last > first) last = o->bufferHeight; // the rows that repeat the last one
+    size_t pitch = (size_t)o->bufferWidth;
     // the output is the whole screen: its rows straight from the display
     int direct = CoversScreen(o);
-    if (direct && last > first) DisplayConvertXRGB(b->pixels, o->bufferWidth, first, last);
-    for (int row = first; row < last && !direct; row++) {
-        int screenRow = row + oy;
-        uint32_t* to = b->pixels + (size_t)row * (size_t)o->bufferWidth;
-        if (screenRow < 0 || screenRow >= Wl.stagingHeight || copyWidth <= 0) {
-            memset(to, 0, (size_t)o->bufferWidth * 4);
-            continue;
+    if (direct && end > first) DisplayConvertXRGB(b->pixels, o->bufferWidth, first, end);
+    for (int row = first; row < end; row++) {
+        uint32_t* to = b->pixels + (size_t)row * pitch;
+        if (!direct) memcpy(to, Wl.staging + (size_t)(row + oy) * (size_t)Wl.stagingWidth + ox, (size_t)columns * 4);
+        for (int column = columns; column < o->bufferWidth; column++) to[column] = to[columns - 1];
+    }
+    for (int row = first > rows ? first : rows; row < last; row++) {
+        uint32_t* to = b->pixels + (size_t)row * pitch;
+        if (rows > 0) {
+            memcpy(to, b->pixels + (size_t)(rows - 1) * pitch, pitch * 4);
+        } else {
+            memset(to, 0, pitch * 4);
         }
-        memcpy(to, Wl.staging + (size_t)screenRow * (size_t)Wl.stagingWidth + ox, (size_t)copyWidth * 4);
     }
     if (!o->opaque) {
         // nothing under the surface shows: the compositor need not draw it
@@ -851,17 +1009,12 @@ static int WaylandOpen(INT* width, INT* height) {
     Wl.boxY = y;
     Wl.boxWidth = w;
     Wl.boxHeight = h;
-    // HiDPI: the screen has the pixels of the outputs' largest scale, so
-    // that each shows full detail (outputs of a smaller scale get the
-    // picture scaled down by the compositor), and the dialogs' density
-    // follows it
-    Wl.scale = 1;
-    for (int i = 0; i < Wl.outputCount; i++) {
-        if (Wl.outputs[i].placed && Wl.outputs[i].scale > Wl.scale) Wl.scale = Wl.outputs[i].scale;
-    }
-    if (Wl.scale > MaxScale) Wl.scale = MaxScale;
-    w *= Wl.scale;
-    h *= Wl.scale;
+    // HiDPI: the screen has the pixels of the outputs' scale (ChooseScale),
+    // so that each shows full detail (at mixed scales the largest, and
+    // outputs of a smaller one get the picture scaled down by the
+    // compositor), and the dialogs' density follows it
+    ChooseScale();
+    ScreenSize(&w, &h);
     if (Wl.windowed) return OpenWindowed(width, height);
     Wl.staging = (uint32_t*)calloc((size_t)w * (size_t)h, 4);
     if (!Wl.staging) {
@@ -944,6 +1097,7 @@ static void WaylandClose() {
     if (Wl.lock) ext_session_lock_v1_destroy(Wl.lock); // never locked: it may simply go
     if (Wl.lockManager) ext_session_lock_manager_v1_destroy(Wl.lockManager);
     DropSurface(&Wl.window);
+    if (Wl.viewporter) wp_viewporter_destroy(Wl.viewporter);
     if (Wl.wmBase) xdg_wm_base_destroy(Wl.wmBase);
     if (Wl.keyboard) wl_keyboard_destroy(Wl.keyboard);
     if (Wl.pointer) wl_pointer_destroy(Wl.pointer);
@@ -1059,10 +1213,12 @@ static int WaylandPrimaryArea(INT* x, INT* y, INT* width, INT* height) {
     for (int i = 0; i < Wl.outputCount; i++) {
         const Output* o = &Wl.outputs[i];
         if (!o->placed || o->closed) continue;
-        *x = (INT)((o->x - Wl.boxX) * Wl.scale);
-        *y = (INT)((o->y - Wl.boxY) * Wl.scale);
-        *width = (INT)(o->width * Wl.scale);
-        *height = (INT)(o->height * Wl.scale);
+        int w, h;
+        BufferSize(o, o->width, o->height, &w, &h);
+        *x = (INT)ToScreen(o->x - Wl.boxX);
+        *y = (INT)ToScreen(o->y - Wl.boxY);
+        *width = (INT)w;
+        *height = (INT)h;
         return 1;
     }
     return 0;
@@ -1087,15 +1243,35 @@ static int WaylandMonitorSize(INT* width, INT* height) {
     for (int i = 0; i < Wl.outputCount; i++) {
         const Output* o = &Wl.outputs[i];
         if (!o->placed || o->closed || o->width <= 0 || o->height <= 0) continue;
-        *width = (INT)(o->width * Wl.scale);
-        *height = (INT)(o->height * Wl.scale);
+        int w, h;
+        BufferSize(o, o->width, o->height, &w, &h);
+        *width = (INT)w;
+        *height = (INT)h;
         return 1;
     }
     return 0;
 }
 
+// A logical length for a screen length: whole logical pixels that hold it
+// and, at a fractional scale, make whole screen pixels (an even number at
+// 1.5), so that the compositor, which rounds the window's box to the
+// output's pixels, shows each buffer pixel as one of them wherever the
+// window stands.
+static int LogicalLength(int screen) {
+    int logical = (int)ceil(screen / Wl.scale - 1e-9);
+    for (int more = 0; Wl.fractional && more < 8; more++) {
+        double exact = (logical + more) * Wl.scale;
+        if (fabs(exact - round(exact)) < 0.01) return logical + more;
+    }
+    return logical;
+}
+
 // The setup window: made at the dialog's size with its caption as title,
-// fixed at that size (the compositor places it; a client cannot).
+// fixed at that size (the compositor places it; a client cannot). Its
+// logical size is the dialog's in whole logical pixels, its buffers that
+// at the screen's scale (the dialog and a last column and row repeated
+// where the dialog's size is no whole number of them), shown by buffer
+// scale or, at a fractional scale, through a viewport.
 static int WaylandHostWindow(INT width, INT height, const char* title) {
     if (!Wl.windowed || Wl.window.surface || width <= 0 || height <= 0) return 0;
     uint32_t* staging = (uint32_t*)calloc((size_t)width * (size_t)height, 4);
@@ -1108,12 +1284,17 @@ static int WaylandHostWindow(INT width, INT height, const char* title) {
     *o = {};
     o->x = Wl.boxX;
     o->y = Wl.boxY;
-    o->scale = Wl.scale;
-    o->bufferWidth = width;
-    o->bufferHeight = height;
-    int logicalWidth = (width + Wl.scale - 1) / Wl.scale, logicalHeight = (height + Wl.scale - 1) / Wl.scale;
+    int logicalWidth = LogicalLength(width), logicalHeight = LogicalLength(height);
+    o->surfaceWidth = logicalWidth;
+    o->surfaceHeight = logicalHeight;
+    o->bufferWidth = ToScreen(logicalWidth);
+    o->bufferHeight = ToScreen(logicalHeight);
     o->surface = wl_compositor_create_surface(Wl.compositor);
-    wl_surface_set_buffer_scale(o->surface, Wl.scale);
+    wl_surface_set_buffer_scale(o->surface, BufferScale());
+    if (Wl.fractional) {
+        o->viewport = wp_viewporter_get_viewport(Wl.viewporter, o->surface);
+        wp_viewport_set_destination(o->viewport, logicalWidth, logicalHeight);
+    }
     o->xdgSurface = xdg_wm_base_get_xdg_surface(Wl.wmBase, o->surface);
     xdg_surface_add_listener(o->xdgSurface, &WindowSurfaceListener, o);
     o->toplevel = xdg_surface_get_toplevel(o->xdgSurface);
@@ -1129,8 +1310,10 @@ static int WaylandHostWindow(INT width, INT height, const char* title) {
     return 1;
 }
 
-// 96 dots per inch a logical pixel, as X11 desktops set Xft.dpi for a scale.
-static int WaylandDpi() { return Wl.scale > 1 ? 96 * Wl.scale : 0; }
+// 96 dots per inch a logical pixel, as X11 desktops set Xft.dpi for a
+// scale: 192 at 2, and 144 at a fractional 1.5 (where the screen has the
+// output's own pixels); 96 (0: the core's default) at 1.
+static int WaylandDpi() { return Wl.scale > 1 ? (int)lround(96 * Wl.scale) : 0; }
 
 static const Backend WaylandBackendRecord = {
     "wayland",
