@@ -29,7 +29,8 @@
 // HiDPI: the screen has as many pixels a logical pixel as the outputs'
 // scale asks, a whole number or, where all outputs share a fractional one,
 // that fraction with each output's buffers at its own pixels through a
-// viewport ("the screen's scale" below).
+// viewport ("the screen's scale" below). The clipboard is the seat's data
+// device ("the clipboard" below).
 //
 // Input: the seat's keyboard through xkbcommon with the keymap the
 // compositor sends, and its pointer; the pointer's position is known from
@@ -39,6 +40,7 @@
 #include <fcntl.h>
 #include <linux/input-event-codes.h>
 #include <poll.h>
+#include <strings.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -76,6 +78,13 @@ static const DWORD LockWaitMs = 5000;
 // The largest scale the screen takes (a 4K output at scale 4 is a 960x540
 // layout).
 static const int MaxScale = 4;
+// How long getClipboard waits for the selection's owner to send its text (ms).
+static const DWORD PasteWaitMs = 1000;
+// How long a reader of our clipboard text may take no more of it before it
+// is given up (ms).
+static const DWORD SendStallMs = 5000;
+// The largest text getClipboard reads from a selection's owner (bytes).
+static const size_t MostPasteBytes = 1 << 20;
 
 struct ShmBuffer {
     wl_buffer* buffer;
@@ -107,6 +116,23 @@ struct Output {
     wl_callback* frame; // a frame asked for and not yet done
     int opaque;         // its opaque region is set
     int closed;         // the compositor took the surface away
+};
+
+// An offer of the compositor's data device (wl_data_offer) and which text
+// types it has.
+enum ClipRole { ClipNew, ClipSelection, ClipDrag };
+struct ClipOffer {
+    wl_data_offer* offer;
+    unsigned types; // a bit for each of ClipTypes, by index
+    int role;       // ClipRole: the clipboard's, a drag's, or not yet said
+};
+enum { ClipOfferSlots = 3, MostSends = 4 };
+// Our clipboard text still being written to a reader (a source's send).
+struct ClipSend {
+    int fd; // -1: a free slot
+    char* bytes;
+    size_t length, done;
+    DWORD progressed; // the tick count of its last write
 };
 
 struct WaylandState {
@@ -158,6 +184,17 @@ struct WaylandState {
     INT cursorX, cursorY;
     InputEvent queue[InputQueueSize];
     int queueHead, queueCount;
+    // the clipboard: the seat's data device, the offers it made (the
+    // current selection's among them), our text while it is the
+    // selection, and what is still being sent of it
+    wl_data_device_manager* dataManager;
+    wl_data_device* dataDevice;
+    uint32_t pressSerial; // the last key or button press's, which set_selection names
+    ClipOffer offers[ClipOfferSlots];
+    ClipOffer* selection;
+    wl_data_source* source;
+    char* sourceText;
+    ClipSend sends[MostSends];
     int started;
     char error[256];
 };
@@ -386,10 +423,11 @@ static void KeyboardKeymap(void*, wl_keyboard*, uint32_t format, int32_t fd, uin
 }
 static void KeyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {}
 static void KeyboardLeave(void*, wl_keyboard*, uint32_t, wl_surface*) { Wl.repeating = 0; }
-static void KeyboardKey(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) {
+static void KeyboardKey(void*, wl_keyboard*, uint32_t serial, uint32_t, uint32_t key, uint32_t state) {
     WORD vk = Wl.keys ? WaylandVirtualKey(Wl.keys, key) : 0xFF;
     WORD scan = WaylandScanCode(key);
     int pressed = state == WL_KEYBOARD_KEY_STATE_PRESSED;
+    if (pressed) Wl.pressSerial = serial;
     Queue(pressed ? INPUT_KEYDOWN : INPUT_KEYUP, 0, 0, 0, vk, scan);
     // the character it types, right after its key-down
     DWORD character = pressed && Wl.keys ? WaylandKeyCharacter(Wl.keys, key) : 0;
@@ -452,7 +490,8 @@ static void PointerLeave(void*, wl_pointer*, uint32_t, wl_surface*) { Wl.pointer
 static void PointerMotion(void*, wl_pointer*, uint32_t, wl_fixed_t sx, wl_fixed_t sy) {
     if (Wl.pointerSurface) PointerAt(Wl.pointerSurface, sx, sy);
 }
-static void PointerButton(void*, wl_pointer*, uint32_t, uint32_t, uint32_t button, uint32_t state) {
+static void PointerButton(void*, wl_pointer*, uint32_t serial, uint32_t, uint32_t button, uint32_t state) {
+    if (state == WL_POINTER_BUTTON_STATE_PRESSED) Wl.pressSerial = serial;
     int which = button == BTN_LEFT ? 0 : button == BTN_MIDDLE ? 1 : button == BTN_RIGHT ? 2 : -1;
     if (which < 0) return;
     Queue(state == WL_POINTER_BUTTON_STATE_PRESSED ? INPUT_BUTTONDOWN : INPUT_BUTTONUP, Wl.cursorX, Wl.cursorY, which,
@@ -481,6 +520,226 @@ static void SeatCapabilities(void*, wl_seat* seat, uint32_t caps) {
 static void SeatName(void*, wl_seat*, const char*) {}
 static const wl_seat_listener SeatListener = {SeatCapabilities, SeatName};
 
+// ---- the clipboard ----------------------------------------------------
+//
+// The selection of the seat's data device. setClipboard offers our text
+// (a data source, named by the serial of the last key or button press, as
+// the compositor asks); each client that reads it gets it through a pipe
+// of its own, written as far as it takes without waiting and the rest as
+// it drains (Dispatch), so that a reader that stalls never stops the
+// saver. getClipboard reads the current selection's offer through a pipe,
+// dispatching meanwhile (our own text comes through the compositor too),
+// for PasteWaitMs at most. The text goes as it is (ours is one line);
+// the edit boxes paste the first line.
+
+// The text types, best first: what our selection offers, and what a
+// selection is read in (the first of them it offers). STRING is X11's
+// ISO 8859-1; the others are UTF-8.
+static const struct {
+    const char* name;
+    int latin1;
+} ClipTypes[] = {
+    {"text/plain;charset=utf-8", 0}, {"UTF8_STRING", 0}, {"text/plain", 0}, {"TEXT", 0}, {"STRING", 1},
+};
+enum { ClipTypeCount = sizeof ClipTypes / sizeof ClipTypes[0] };
+
+static int ClipTypeIndex(const char* type) {
+    for (int i = 0; i < ClipTypeCount; i++) {
+        if (!strcasecmp(type, ClipTypes[i].name)) return i;
+    }
+    return -1;
+}
+
+static void DropOffer(ClipOffer* slot) {
+    if (!slot->offer) return;
+    wl_data_offer_destroy(slot->offer);
+    if (Wl.selection == slot) Wl.selection = 0;
+    *slot = {};
+}
+
+static ClipOffer* SlotOf(wl_data_offer* offer) {
+    for (ClipOffer& slot : Wl.offers) {
+        if (offer && slot.offer == offer) return &slot;
+    }
+    return 0;
+}
+
+static void OfferType(void* data, wl_data_offer*, const char* type) {
+    int i = ClipTypeIndex(type);
+    if (i >= 0) ((ClipOffer*)data)->types |= 1u << i;
+}
+static void OfferSourceActions(void*, wl_data_offer*, uint32_t) {}
+static void OfferAction(void*, wl_data_offer*, uint32_t) {}
+static const wl_data_offer_listener OfferListener = {OfferType, OfferSourceActions, OfferAction};
+
+// A new offer, its types to come; the device's next event says whose it
+// is (selection or enter). One that never got a role goes now.
+static void DeviceDataOffer(void*, wl_data_device*, wl_data_offer* offer) {
+    for (ClipOffer& slot : Wl.offers) {
+        if (slot.offer && slot.role == ClipNew) DropOffer(&slot);
+    }
+    for (ClipOffer& slot : Wl.offers) {
+        if (slot.offer) continue;
+        slot.offer = offer;
+        slot.types = 0;
+        slot.role = ClipNew;
+        wl_data_offer_add_listener(offer, &OfferListener, &slot);
+        return;
+    }
+    wl_data_offer_destroy(offer); // no room (there is, for a selection's, a drag's and this one)
+}
+static void DropDrag() {
+    for (ClipOffer& slot : Wl.offers) {
+        if (slot.offer && slot.role == ClipDrag) DropOffer(&slot);
+    }
+}
+// A drag over our surfaces: we take nothing dropped, and its offer goes as
+// it leaves or drops.
+static void DeviceEnter(void*, wl_data_device*, uint32_t, wl_surface*, wl_fixed_t, wl_fixed_t, wl_data_offer* offer) {
+    ClipOffer* slot = SlotOf(offer);
+    DropDrag();
+    if (slot) slot->role = ClipDrag;
+}
+static void DeviceLeave(void*, wl_data_device*) { DropDrag(); }
+static void DeviceMotion(void*, wl_data_device*, uint32_t, wl_fixed_t, wl_fixed_t) {}
+static void DeviceDrop(void*, wl_data_device*) { DropDrag(); }
+// The clipboard holds this offer from now on (null: nothing, or nothing
+// we may see).
+static void DeviceSelection(void*, wl_data_device*, wl_data_offer* offer) {
+    ClipOffer* slot = SlotOf(offer);
+    if (Wl.selection && Wl.selection != slot) DropOffer(Wl.selection);
+    Wl.selection = slot;
+    if (slot) slot->role = ClipSelection;
+}
+static const wl_data_device_listener DeviceListener = {DeviceDataOffer, DeviceEnter, DeviceLeave,
+                                                       DeviceMotion,    DeviceDrop,  DeviceSelection};
+
+// The seat's data device, once the seat and the manager are both bound.
+static void WatchSelection() {
+    if (!Wl.seat || !Wl.dataManager || Wl.dataDevice) return;
+    Wl.dataDevice = wl_data_device_manager_get_data_device(Wl.dataManager, Wl.seat);
+    wl_data_device_add_listener(Wl.dataDevice, &DeviceListener, 0);
+}
+
+// A write that cannot end the program: a reader that closed its end makes
+// EPIPE here, not SIGPIPE (held back meanwhile, and taken if it was
+// raised by this write alone).
+static ssize_t WriteQuietly(int fd, const void* bytes, size_t length) {
+    sigset_t pipeSignal, before, pending;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
+    sigpending(&pending);
+    int waiting = sigismember(&pending, SIGPIPE);
+    ssize_t written = write(fd, bytes, length);
+    int error = errno;
+    if (written < 0 && error == EPIPE && !waiting) {
+        timespec now = {0, 0};
+        while (sigtimedwait(&pipeSignal, 0, &now) < 0 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &before, 0);
+    errno = error;
+    return written;
+}
+
+static void FinishSend(ClipSend* send) {
+    if (!send->bytes) return;
+    close(send->fd);
+    free(send->bytes);
+    *send = {};
+}
+
+// As much of the text as the reader's pipe takes now; done (or refused:
+// the reader went) closes it.
+static void SendMore(ClipSend* send) {
+    while (send->done < send->length) {
+        ssize_t written = WriteQuietly(send->fd, send->bytes + send->done, send->length - send->done);
+        if (written > 0) {
+            send->done += (size_t)written;
+            send->progressed = WaylandTickCount();
+        } else if (written < 0 && errno == EINTR) {
+            continue;
+        } else if (written < 0 && errno == EAGAIN) {
+            return; // the rest when it drains
+        } else {
+            break;
+        }
+    }
+    FinishSend(send);
+}
+
+static void SourceTarget(void*, wl_data_source*, const char*) {}
+// A client reads our text in one of our types through fd.
+static void SourceSend(void*, wl_data_source* source, const char* type, int32_t fd) {
+    int i = ClipTypeIndex(type);
+    ClipSend* send = 0;
+    for (ClipSend& slot : Wl.sends) {
+        if (!slot.bytes) {
+            send = &slot;
+            break;
+        }
+    }
+    char* bytes =
+        send && source == Wl.source && Wl.sourceText && i >= 0 ? (char*)malloc(3 * strlen(Wl.sourceText) + 1) : 0;
+    if (!bytes) { // nothing to give (or no room for another reader): it reads nothing
+        close(fd);
+        return;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    send->fd = fd;
+    send->bytes = bytes;
+    send->length = WaylandClipboardBytes(Wl.sourceText, ClipTypes[i].latin1, bytes);
+    send->done = 0;
+    send->progressed = WaylandTickCount();
+    SendMore(send);
+}
+// Another client's selection replaced ours.
+static void SourceCancelled(void*, wl_data_source* source) {
+    wl_data_source_destroy(source);
+    if (source != Wl.source) return;
+    Wl.source = 0;
+    free(Wl.sourceText);
+    Wl.sourceText = 0;
+}
+static void SourceDropPerformed(void*, wl_data_source*) {}
+static void SourceDragFinished(void*, wl_data_source*) {}
+static void SourceAction(void*, wl_data_source*, uint32_t) {}
+static const wl_data_source_listener SourceListener = {SourceTarget,        SourceSend,         SourceCancelled,
+                                                       SourceDropPerformed, SourceDragFinished, SourceAction};
+
+// Writes still going, for Dispatch to poll: a reader that took nothing
+// for SendStallMs is given up.
+static void DropStalledSends() {
+    DWORD now = WaylandTickCount();
+    for (ClipSend& send : Wl.sends) {
+        if (send.bytes && now - send.progressed >= SendStallMs) FinishSend(&send);
+    }
+}
+
+// Everything of the clipboard goes, as the back end closes (protocol:
+// its objects too, not on a connection left as it is).
+static void DropClipboard(int protocol) {
+    for (ClipSend& send : Wl.sends) FinishSend(&send);
+    free(Wl.sourceText);
+    Wl.sourceText = 0;
+    if (!protocol) return;
+    for (ClipOffer& slot : Wl.offers) DropOffer(&slot);
+    if (Wl.source) wl_data_source_destroy(Wl.source);
+    Wl.source = 0;
+    if (Wl.dataDevice) {
+        if (wl_data_device_get_version(Wl.dataDevice) >= WL_DATA_DEVICE_RELEASE_SINCE_VERSION) {
+            wl_data_device_release(Wl.dataDevice);
+        } else {
+            wl_data_device_destroy(Wl.dataDevice);
+        }
+    }
+    Wl.dataDevice = 0;
+    if (Wl.dataManager) wl_data_device_manager_destroy(Wl.dataManager);
+    Wl.dataManager = 0;
+}
+
 // ---- the registry -----------------------------------------------------
 
 static void WmBasePing(void*, xdg_wm_base* base, uint32_t serial) { xdg_wm_base_pong(base, serial); }
@@ -494,6 +753,7 @@ static void Global(void*, wl_registry* registry, uint32_t name, const char* inte
     } else if (!strcmp(interface, wl_seat_interface.name) && !Wl.seat) {
         Wl.seat = (wl_seat*)wl_registry_bind(registry, name, &wl_seat_interface, version < 5 ? version : 5);
         wl_seat_add_listener(Wl.seat, &SeatListener, 0);
+        WatchSelection();
     } else if (!strcmp(interface, zwlr_layer_shell_v1_interface.name)) {
         Wl.layerShell = (zwlr_layer_shell_v1*)wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface,
                                                                version < 3 ? version : 3);
@@ -505,6 +765,10 @@ static void Global(void*, wl_registry* registry, uint32_t name, const char* inte
         xdg_wm_base_add_listener(Wl.wmBase, &WmBaseListener, 0);
     } else if (!strcmp(interface, wp_viewporter_interface.name)) {
         Wl.viewporter = (wp_viewporter*)wl_registry_bind(registry, name, &wp_viewporter_interface, 1);
+    } else if (!strcmp(interface, wl_data_device_manager_interface.name)) {
+        Wl.dataManager = (wl_data_device_manager*)wl_registry_bind(registry, name, &wl_data_device_manager_interface,
+                                                                   version < 3 ? version : 3);
+        WatchSelection();
     } else if (!strcmp(interface, zxdg_output_manager_v1_interface.name)) {
         Wl.outputManager = (zxdg_output_manager_v1*)wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface,
                                                                      version < 2 ? version : 2);
@@ -1076,6 +1340,7 @@ static void WaylandClose() {
         // crash would let it go.
         wl_display_disconnect(Wl.display);
         free(Wl.staging);
+        DropClipboard(0);
         for (int& fd : SignalPipe) {
             if (fd >= 0) close(fd);
             fd = -1;
@@ -1097,6 +1362,7 @@ static void WaylandClose() {
     if (Wl.lock) ext_session_lock_v1_destroy(Wl.lock); // never locked: it may simply go
     if (Wl.lockManager) ext_session_lock_manager_v1_destroy(Wl.lockManager);
     DropSurface(&Wl.window);
+    DropClipboard(1);
     if (Wl.viewporter) wp_viewporter_destroy(Wl.viewporter);
     if (Wl.wmBase) xdg_wm_base_destroy(Wl.wmBase);
     if (Wl.keyboard) wl_keyboard_destroy(Wl.keyboard);
@@ -1128,8 +1394,11 @@ static void WaylandClose() {
     memcpy(Wl.error, error, sizeof error);
 }
 
-// Read what the compositor sent, waiting up to timeout ms (-1: no limit).
-static void Dispatch(int timeout) {
+// Read what the compositor sent, waiting up to timeout ms (-1: no limit),
+// or until fd (-1: none) can be read. Our clipboard text goes on to its
+// readers meanwhile (one that stalls is looked at again after
+// SendStallMs at the latest).
+static void Dispatch(int timeout, int fd = -1) {
     while (wl_display_prepare_read(Wl.display) != 0) {
         if (wl_display_dispatch_pending(Wl.display) < 0) ConnectionLost();
     }
@@ -1137,18 +1406,36 @@ static void Dispatch(int timeout) {
         wl_display_cancel_read(Wl.display);
         ConnectionLost();
     }
-    pollfd fds[2] = {{wl_display_get_fd(Wl.display), POLLIN, 0}, {SignalPipe[0], POLLIN, 0}};
-    int ready = poll(fds, SignalPipe[0] >= 0 ? 2 : 1, timeout);
+    pollfd fds[3 + MostSends];
+    ClipSend* sending[MostSends];
+    int count = 0, signals = -1, sends = 0;
+    fds[count++] = {wl_display_get_fd(Wl.display), POLLIN, 0};
+    if (SignalPipe[0] >= 0) {
+        signals = count;
+        fds[count++] = {SignalPipe[0], POLLIN, 0};
+    }
+    if (fd >= 0) fds[count++] = {fd, POLLIN, 0}; // the caller reads it
+    for (ClipSend& send : Wl.sends) {
+        if (!send.bytes) continue;
+        sending[sends++] = &send;
+        fds[count++] = {send.fd, POLLOUT, 0};
+    }
+    if (sends && (timeout < 0 || timeout > (int)SendStallMs)) timeout = (int)SendStallMs;
+    int ready = poll(fds, (nfds_t)count, timeout);
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
         if (wl_display_read_events(Wl.display) < 0) ConnectionLost();
     } else {
         wl_display_cancel_read(Wl.display);
     }
-    if (ready > 0 && SignalPipe[0] >= 0 && (fds[1].revents & POLLIN)) {
+    if (ready > 0 && signals >= 0 && (fds[signals].revents & POLLIN)) {
         char drain[16];
         while (read(SignalPipe[0], drain, sizeof drain) > 0) {
         }
     }
+    for (int i = 0; i < sends && ready > 0; i++) {
+        if (fds[count - sends + i].revents) SendMore(sending[i]);
+    }
+    if (sends) DropStalledSends();
     if (wl_display_dispatch_pending(Wl.display) < 0) ConnectionLost();
     if (Wl.layoutChanged) FollowOutputs();
 }
@@ -1189,6 +1476,67 @@ static int WaylandWait(DWORD deadline, int hasDeadline) {
     RepeatKeys();
     if (Wl.presentRequested) PresentNow();
     return 1;
+}
+
+// Our text is the selection from now on (the compositor may refuse it,
+// for want of a press it gave us: then the clipboard keeps what it had).
+static int WaylandSetClipboard(const char* text) {
+    if (!Wl.dataDevice || !text) return 0;
+    char* copy = strdup(text);
+    if (!copy) return 0;
+    wl_data_source* source = wl_data_device_manager_create_data_source(Wl.dataManager);
+    for (const auto& type : ClipTypes) wl_data_source_offer(source, type.name);
+    wl_data_source_add_listener(source, &SourceListener, 0);
+    wl_data_device_set_selection(Wl.dataDevice, source, Wl.pressSerial);
+    // the text before goes with its source; readers still being sent it keep their copy
+    if (Wl.source) wl_data_source_destroy(Wl.source);
+    free(Wl.sourceText);
+    Wl.source = source;
+    Wl.sourceText = copy;
+    wl_display_flush(Wl.display);
+    return 1;
+}
+
+// The selection's text, in the first of our types its owner offers, read
+// for PasteWaitMs at most; what came by then is pasted.
+static int WaylandGetClipboard(char* buffer, int capacity) {
+    if (!buffer || capacity <= 0) return 0;
+    buffer[0] = 0;
+    int type = -1;
+    for (int i = 0; Wl.selection && i < ClipTypeCount && type < 0; i++) {
+        if (Wl.selection->types & (1u << i)) type = i;
+    }
+    if (type < 0) return 0;
+    size_t most = (size_t)capacity * 4; // UTF-8's longest characters
+    if (most > MostPasteBytes) most = MostPasteBytes;
+    char* bytes = (char*)malloc(most);
+    int pipeFds[2];
+    if (!bytes || pipe2(pipeFds, O_CLOEXEC) != 0) {
+        free(bytes);
+        return 0;
+    }
+    // only our end waits for nothing: the owner's stays as it expects it
+    fcntl(pipeFds[0], F_SETFL, fcntl(pipeFds[0], F_GETFL) | O_NONBLOCK);
+    wl_data_offer_receive(Wl.selection->offer, ClipTypes[type].name, pipeFds[1]);
+    close(pipeFds[1]);
+    wl_display_flush(Wl.display);
+    DWORD asked = WaylandTickCount();
+    size_t got = 0;
+    while (got < most && !CloseSignalled) {
+        ssize_t n = read(pipeFds[0], bytes + got, most - got);
+        if (n > 0) {
+            got += (size_t)n;
+            continue;
+        }
+        if (n == 0 || (errno != EAGAIN && errno != EINTR)) break; // all of it (or the owner failed)
+        int32_t left = (int32_t)(asked + PasteWaitMs - WaylandTickCount());
+        if (left <= 0) break;
+        Dispatch(left, pipeFds[0]);
+    }
+    close(pipeFds[0]);
+    int n = WaylandClipboardText(bytes, got, ClipTypes[type].latin1, buffer, capacity);
+    free(bytes);
+    return n;
 }
 
 // A client cannot move the pointer on Wayland.
@@ -1328,8 +1676,8 @@ static const Backend WaylandBackendRecord = {
     WaylandSetGrab,
     WaylandDpi,
     50, // idleTimerPeriod, as on X11
-    0,  // no clipboard yet
-    0,
+    WaylandSetClipboard,
+    WaylandGetClipboard,
     DesktopShowHelp, // xdg-open (kernel/help_viewer.cpp)
     0,               // the pointer is hidden over the surfaces by the enter event
     WaylandHostWindow,
