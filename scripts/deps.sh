@@ -19,6 +19,7 @@ if [ "$what" = test ] || [ "$what" = bench ]; then
              dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi libnss-wrapper # xscreensaver-settings read by AT-SPI
              lintian dpkg-dev file # the Debian package's test (scripts/package.sh)
              sway grim wtype swayidle xwayland # tests/wayland: a headless compositor, screenshots, keys, an idle daemon
+             wl-clipboard # tests/wayland: another client's copy and paste
              clang-14 libclang-rt-14-dev) # clang and libFuzzer: scripts/fuzz.sh
 fi
 if [ "$what" = bench ]; then

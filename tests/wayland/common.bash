@@ -168,5 +168,6 @@ expect_moving() {
     sleep 0.4
     shot "$1" "$WORK/$1-later.png"
     difference=$(compare -metric AE "$WORK/$1.png" "$WORK/$1-later.png" null: 2>&1)
-    [ "${difference%% *}" -gt 1000 ] || fail "$1's colours do not move ($difference pixels differ)"
+    # (a count past a million comes as 1.0794e+06)
+    awk -v d="${difference%% *}" 'BEGIN { exit !(d > 1000) }' || fail "$1's colours do not move ($difference pixels differ)"
 }

@@ -2,8 +2,10 @@
 # a window of the dialog's own size titled "Moiray Setup" showing the
 # dialog; Escape writes nothing, Return writes the eight defaults in their
 # order, and the compositor's close (swaymsg kill) is Cancel; each ends with
-# exit code 1; a held key repeats.
-SWAY_OUTPUTS="output HEADLESS-1 resolution 800x600 position 0 0 background #203040 solid_color"
+# exit code 1; a held key repeats; an output that comes while the window
+# shows leaves it as it is.
+SWAY_OUTPUTS="output HEADLESS-1 resolution 800x600 position 0 0 background #203040 solid_color
+output HEADLESS-2 resolution 640x480 position 800 0 background #203040 solid_color"
 HEADLESS_OUTPUTS=1
 LAYOUT_W=800
 LAYOUT_H=600
@@ -81,4 +83,21 @@ as_user wtype -s 300 -k Tab -k Tab -P Right -s 1500 -p Right -s 200 -k Return
 wait_exit 5
 rate=$(sed -n 's/^Rate=//p' "$PROFILE")
 [ "${rate:-0}" -ge 45 ] || fail "Right held for 1.5 s moved the rate to ${rate:-nothing}, not on by repeats"
+
+# An output that comes changes nothing of the window (it is no saver
+# screen, which follows the outputs' box): the same picture, and Return
+# still writes.
+rm -f "$PROFILE"
+start_moiray /c
+setup_window
+sleep 0.5
+shot HEADLESS-1 "$WORK/before.png"
+as_user swaymsg create_output >/dev/null || fail "sway made no new output"
+sleep 1
+shot HEADLESS-1 "$WORK/after.png"
+difference=$(compare -metric AE "$WORK/before.png" "$WORK/after.png" null: 2>&1)
+[ "${difference%% *}" = 0 ] || fail "the window changed as an output came ($difference pixels differ)"
+as_user wtype -s 300 -k Return
+wait_exit 5
+[ "$(cat "$PROFILE")" = "$expected" ] || fail "Return wrote, after an output came: $(cat "$PROFILE")"
 echo "PASS"

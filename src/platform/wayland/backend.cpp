@@ -26,6 +26,12 @@
 // that takes the dialog's size and caption (the hostWindow hook); the
 // compositor's close is INPUT_CLOSEREQUEST.
 //
+// HiDPI: the screen has as many pixels a logical pixel as the outputs'
+// scale asks, a whole number or, where all outputs share a fractional one,
+// that fraction with each output's buffers at its own pixels through a
+// viewport ("the screen's scale" below). The clipboard is the seat's data
+// device ("the clipboard" below).
+//
 // Input: the seat's keyboard through xkbcommon with the keymap the
 // compositor sends, and its pointer; the pointer's position is known from
 // the first enter event (a surface must be mapped for that, so open waits
@@ -34,12 +40,14 @@
 #include <fcntl.h>
 #include <linux/input-event-codes.h>
 #include <poll.h>
+#include <strings.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +65,7 @@
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #undef namespace
 #include "ext-session-lock-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -69,6 +78,13 @@ static const DWORD LockWaitMs = 5000;
 // The largest scale the screen takes (a 4K output at scale 4 is a 960x540
 // layout).
 static const int MaxScale = 4;
+// How long getClipboard waits for the selection's owner to send its text (ms).
+static const DWORD PasteWaitMs = 1000;
+// How long a reader of our clipboard text may take no more of it before it
+// is given up (ms).
+static const DWORD SendStallMs = 5000;
+// The largest text getClipboard reads from a selection's owner (bytes).
+static const size_t MostPasteBytes = 1 << 20;
 
 struct ShmBuffer {
     wl_buffer* buffer;
@@ -85,18 +101,38 @@ struct Output {
     zxdg_output_v1* xdgOutput;
     int x, y, width, height; // logical place and size
     int modeWidth, modeHeight, scale;
-    int placed; // its logical box is known
+    int transform; // wl_output's: an odd one turns the mode a quarter
+    int placed;    // its logical box is known
     wl_surface* surface;
+    wp_viewport* viewport; // a fractional screen scale: the buffer shown at the logical size
     zwlr_layer_surface_v1* layer;
     ext_session_lock_surface_v1* lockSurface; // the lock's, on a locked session
     xdg_surface* xdgSurface;                  // the setup window's
     xdg_toplevel* toplevel;
     int configured;
-    int bufferWidth, bufferHeight; // the size the compositor configured
+    int surfaceWidth, surfaceHeight; // the size the compositor configured (logical pixels)
+    int bufferWidth, bufferHeight;   // ... in screen pixels: its buffers' size
     ShmBuffer buffers[2];
     wl_callback* frame; // a frame asked for and not yet done
     int opaque;         // its opaque region is set
     int closed;         // the compositor took the surface away
+};
+
+// An offer of the compositor's data device (wl_data_offer) and which text
+// types it has.
+enum ClipRole { ClipNew, ClipSelection, ClipDrag };
+struct ClipOffer {
+    wl_data_offer* offer;
+    unsigned types; // a bit for each of ClipTypes, by index
+    int role;       // ClipRole: the clipboard's, a drag's, or not yet said
+};
+enum { ClipOfferSlots = 3, MostSends = 4 };
+// Our clipboard text still being written to a reader (a source's send).
+struct ClipSend {
+    int fd; // -1: a free slot
+    char* bytes;
+    size_t length, done;
+    DWORD progressed; // the tick count of its last write
 };
 
 struct WaylandState {
@@ -109,6 +145,7 @@ struct WaylandState {
     wl_pointer* pointer;
     zwlr_layer_shell_v1* layerShell;
     zxdg_output_manager_v1* outputManager;
+    wp_viewporter* viewporter;
     xdg_wm_base* wmBase;
     ext_session_lock_manager_v1* lockManager;
     ext_session_lock_v1* lock; // the session's lock, from lock to unlock
@@ -120,8 +157,13 @@ struct WaylandState {
     Output outputs[MaxOutputs];
     int outputCount;
     int boxX, boxY, boxWidth, boxHeight; // every output's box, in the layout's logical pixels
-    int scale;                           // screen pixels a logical pixel: the outputs' largest scale
-    uint32_t* staging;                   // the screen in XRGB, boxWidth pixels a row
+    // Screen pixels a logical pixel (ChooseScale): the outputs' largest
+    // scale, a whole number, shown by buffer scale; or, where every output
+    // has the same fractional scale and the compositor has viewports, that
+    // scale, each output's buffer at its own pixels (fractional 1)
+    double scale;
+    int fractional;
+    uint32_t* staging; // the screen in XRGB, stagingWidth pixels a row
     int stagingWidth, stagingHeight;
     int presentRequested;
     int layoutChanged; // an output came, went or moved: FollowOutputs
@@ -142,6 +184,17 @@ struct WaylandState {
     INT cursorX, cursorY;
     InputEvent queue[InputQueueSize];
     int queueHead, queueCount;
+    // the clipboard: the seat's data device, the offers it made (the
+    // current selection's among them), our text while it is the
+    // selection, and what is still being sent of it
+    wl_data_device_manager* dataManager;
+    wl_data_device* dataDevice;
+    uint32_t pressSerial; // the last key or button press's, which set_selection names
+    ClipOffer offers[ClipOfferSlots];
+    ClipOffer* selection;
+    wl_data_source* source;
+    char* sourceText;
+    ClipSend sends[MostSends];
     int started;
     char error[256];
 };
@@ -198,8 +251,9 @@ static Output* OutputOf(wl_surface* surface) {
 }
 
 static void OutputGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*,
-                           const char*, int32_t) {
+                           const char*, int32_t transform) {
     Output* o = (Output*)data;
+    o->transform = transform;
     if (o->xdgOutput) return; // the logical position comes from there
     o->x = x;
     o->y = y;
@@ -210,13 +264,22 @@ static void OutputMode(void* data, wl_output*, uint32_t flags, int32_t width, in
     o->modeWidth = width;
     o->modeHeight = height;
 }
+// The output's size in its own pixels: its mode, turned as the output is
+// (WL_OUTPUT_TRANSFORM_90, _270 and their flipped twins are the odd ones).
+static void PhysicalSize(const Output* o, int* width, int* height) {
+    int turned = o->transform & 1;
+    *width = turned ? o->modeHeight : o->modeWidth;
+    *height = turned ? o->modeWidth : o->modeHeight;
+}
+
 static void OutputDone(void* data, wl_output*) {
     Output* o = (Output*)data;
     Wl.layoutChanged = 1;
     if (!o->xdgOutput && o->modeWidth > 0) {
-        int scale = o->scale > 0 ? o->scale : 1;
-        o->width = o->modeWidth / scale;
-        o->height = o->modeHeight / scale;
+        int scale = o->scale > 0 ? o->scale : 1, w, h;
+        PhysicalSize(o, &w, &h);
+        o->width = w / scale;
+        o->height = h / scale;
         o->placed = 1;
     }
 }
@@ -249,6 +312,91 @@ static void WatchOutput(Output* o) {
     }
 }
 
+// ---- the screen's scale -----------------------------------------------
+//
+// The screen is the box of the outputs' logical layout at Wl.scale screen
+// pixels a logical pixel, chosen as the saver starts (ChooseScale) and kept
+// while it runs:
+//  - where every output has the same scale and it is a fraction (sway at
+//    1.5 sends wl_output.scale 2 and scales the picture down), that scale,
+//    learnt from each output's mode against its logical size; each
+//    output's surface then has buffers of the output's own pixels, shown
+//    at the logical size through a viewport (wp_viewporter), so that a
+//    screen pixel is an output's pixel. It needs the logical sizes
+//    (xdg-output) and viewports; without them, or with mixed scales, or
+//    below 1 or above MaxScale:
+//  - the outputs' largest wl_output scale, a whole number: the buffers
+//    hold the logical size at it and say so by their buffer scale, and
+//    the compositor scales them down for outputs of a smaller scale (at
+//    mixed scales a fractional output is shown so, as before).
+
+// The output's pixels a logical pixel (0 while its mode or place is unknown).
+static double TrueScale(const Output* o) {
+    int w, h;
+    PhysicalSize(o, &w, &h);
+    return o->placed && o->width > 0 && w > 0 ? (double)w / o->width : 0;
+}
+
+// Two scales the same, as a mode's whole pixels against a logical size
+// rounded by the compositor give them (1366x768 at 1.5 is 910 logical
+// pixels wide).
+static int SameScale(double a, double b) { return fabs(a - b) <= 0.01 * b; }
+
+static void ChooseScale() {
+    int largest = 1, any = 0, same = 1;
+    double shared = 0;
+    for (int i = 0; i < Wl.outputCount; i++) {
+        const Output* o = &Wl.outputs[i];
+        if (!o->placed || o->closed) continue;
+        if (o->scale > largest) largest = o->scale;
+        double scale = TrueScale(o);
+        if (!any) shared = scale;
+        if (scale <= 0 || !SameScale(scale, shared)) same = 0;
+        any = 1;
+    }
+    if (largest > MaxScale) largest = MaxScale;
+    Wl.fractional = Wl.viewporter && Wl.outputManager && any && same && shared > 1 && shared <= MaxScale &&
+                    !SameScale(shared, round(shared));
+    Wl.scale = Wl.fractional ? shared : largest;
+}
+
+// The buffer scale of the surfaces: the screen's scale where it is whole.
+static int BufferScale() { return Wl.fractional ? 1 : (int)Wl.scale; }
+
+// A length or a place of the logical layout in screen pixels.
+static int ToScreen(int logical) { return (int)lround(logical * Wl.scale); }
+
+// The buffers of an output's surface of width x height logical pixels: at
+// a fractional screen scale that is the output's own, its pixels (the
+// whole output), else the logical size at the screen's scale. The output's
+// part of the screen is as large.
+static void BufferSize(const Output* o, int width, int height, int* bufferWidth, int* bufferHeight) {
+    if (Wl.fractional && width == o->width && height == o->height && SameScale(TrueScale(o), Wl.scale)) {
+        PhysicalSize(o, bufferWidth, bufferHeight);
+        return;
+    }
+    *bufferWidth = ToScreen(width);
+    *bufferHeight = ToScreen(height);
+}
+
+// The screen's size for the box of outputs (Wl.boxX ...): the box at the
+// screen's scale; at a fractional one, as far as the outputs' parts reach.
+static void ScreenSize(int* width, int* height) {
+    *width = ToScreen(Wl.boxWidth);
+    *height = ToScreen(Wl.boxHeight);
+    if (!Wl.fractional) return;
+    *width = *height = 0;
+    for (int i = 0; i < Wl.outputCount; i++) {
+        const Output* o = &Wl.outputs[i];
+        if (!o->placed || o->closed) continue;
+        int w, h;
+        BufferSize(o, o->width, o->height, &w, &h);
+        int right = ToScreen(o->x - Wl.boxX) + w, bottom = ToScreen(o->y - Wl.boxY) + h;
+        if (right > *width) *width = right;
+        if (bottom > *height) *height = bottom;
+    }
+}
+
 // ---- the seat ---------------------------------------------------------
 
 static void KeyboardKeymap(void*, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size) {
@@ -275,10 +423,11 @@ static void KeyboardKeymap(void*, wl_keyboard*, uint32_t format, int32_t fd, uin
 }
 static void KeyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {}
 static void KeyboardLeave(void*, wl_keyboard*, uint32_t, wl_surface*) { Wl.repeating = 0; }
-static void KeyboardKey(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) {
+static void KeyboardKey(void*, wl_keyboard*, uint32_t serial, uint32_t, uint32_t key, uint32_t state) {
     WORD vk = Wl.keys ? WaylandVirtualKey(Wl.keys, key) : 0xFF;
     WORD scan = WaylandScanCode(key);
     int pressed = state == WL_KEYBOARD_KEY_STATE_PRESSED;
+    if (pressed) Wl.pressSerial = serial;
     Queue(pressed ? INPUT_KEYDOWN : INPUT_KEYUP, 0, 0, 0, vk, scan);
     // the character it types, right after its key-down
     DWORD character = pressed && Wl.keys ? WaylandKeyCharacter(Wl.keys, key) : 0;
@@ -323,8 +472,11 @@ static const wl_keyboard_listener KeyboardListener = {KeyboardKeymap, KeyboardEn
 static void PointerAt(wl_surface* surface, wl_fixed_t sx, wl_fixed_t sy) {
     Output* o = OutputOf(surface);
     if (!o) return;
-    Wl.cursorX = (INT)((o->x - Wl.boxX) * Wl.scale + (int)(wl_fixed_to_double(sx) * Wl.scale));
-    Wl.cursorY = (INT)((o->y - Wl.boxY) * Wl.scale + (int)(wl_fixed_to_double(sy) * Wl.scale));
+    // the surface's logical pixels in its buffer's, which are the screen's
+    double across = o->surfaceWidth > 0 ? (double)o->bufferWidth / o->surfaceWidth : Wl.scale;
+    double down = o->surfaceHeight > 0 ? (double)o->bufferHeight / o->surfaceHeight : Wl.scale;
+    Wl.cursorX = (INT)(ToScreen(o->x - Wl.boxX) + (int)(wl_fixed_to_double(sx) * across));
+    Wl.cursorY = (INT)(ToScreen(o->y - Wl.boxY) + (int)(wl_fixed_to_double(sy) * down));
     Wl.cursorKnown = 1;
     Queue(INPUT_MOUSEMOVE, Wl.cursorX, Wl.cursorY, 0, 0, 0);
 }
@@ -338,7 +490,8 @@ static void PointerLeave(void*, wl_pointer*, uint32_t, wl_surface*) { Wl.pointer
 static void PointerMotion(void*, wl_pointer*, uint32_t, wl_fixed_t sx, wl_fixed_t sy) {
     if (Wl.pointerSurface) PointerAt(Wl.pointerSurface, sx, sy);
 }
-static void PointerButton(void*, wl_pointer*, uint32_t, uint32_t, uint32_t button, uint32_t state) {
+static void PointerButton(void*, wl_pointer*, uint32_t serial, uint32_t, uint32_t button, uint32_t state) {
+    if (state == WL_POINTER_BUTTON_STATE_PRESSED) Wl.pressSerial = serial;
     int which = button == BTN_LEFT ? 0 : button == BTN_MIDDLE ? 1 : button == BTN_RIGHT ? 2 : -1;
     if (which < 0) return;
     Queue(state == WL_POINTER_BUTTON_STATE_PRESSED ? INPUT_BUTTONDOWN : INPUT_BUTTONUP, Wl.cursorX, Wl.cursorY, which,
@@ -367,6 +520,226 @@ static void SeatCapabilities(void*, wl_seat* seat, uint32_t caps) {
 static void SeatName(void*, wl_seat*, const char*) {}
 static const wl_seat_listener SeatListener = {SeatCapabilities, SeatName};
 
+// ---- the clipboard ----------------------------------------------------
+//
+// The selection of the seat's data device. setClipboard offers our text
+// (a data source, named by the serial of the last key or button press, as
+// the compositor asks); each client that reads it gets it through a pipe
+// of its own, written as far as it takes without waiting and the rest as
+// it drains (Dispatch), so that a reader that stalls never stops the
+// saver. getClipboard reads the current selection's offer through a pipe,
+// dispatching meanwhile (our own text comes through the compositor too),
+// for PasteWaitMs at most. The text goes as it is (ours is one line);
+// the edit boxes paste the first line.
+
+// The text types, best first: what our selection offers, and what a
+// selection is read in (the first of them it offers). STRING is X11's
+// ISO 8859-1; the others are UTF-8.
+static const struct {
+    const char* name;
+    int latin1;
+} ClipTypes[] = {
+    {"text/plain;charset=utf-8", 0}, {"UTF8_STRING", 0}, {"text/plain", 0}, {"TEXT", 0}, {"STRING", 1},
+};
+enum { ClipTypeCount = sizeof ClipTypes / sizeof ClipTypes[0] };
+
+static int ClipTypeIndex(const char* type) {
+    for (int i = 0; i < ClipTypeCount; i++) {
+        if (!strcasecmp(type, ClipTypes[i].name)) return i;
+    }
+    return -1;
+}
+
+static void DropOffer(ClipOffer* slot) {
+    if (!slot->offer) return;
+    wl_data_offer_destroy(slot->offer);
+    if (Wl.selection == slot) Wl.selection = 0;
+    *slot = {};
+}
+
+static ClipOffer* SlotOf(wl_data_offer* offer) {
+    for (ClipOffer& slot : Wl.offers) {
+        if (offer && slot.offer == offer) return &slot;
+    }
+    return 0;
+}
+
+static void OfferType(void* data, wl_data_offer*, const char* type) {
+    int i = ClipTypeIndex(type);
+    if (i >= 0) ((ClipOffer*)data)->types |= 1u << i;
+}
+static void OfferSourceActions(void*, wl_data_offer*, uint32_t) {}
+static void OfferAction(void*, wl_data_offer*, uint32_t) {}
+static const wl_data_offer_listener OfferListener = {OfferType, OfferSourceActions, OfferAction};
+
+// A new offer, its types to come; the device's next event says whose it
+// is (selection or enter). One that never got a role goes now.
+static void DeviceDataOffer(void*, wl_data_device*, wl_data_offer* offer) {
+    for (ClipOffer& slot : Wl.offers) {
+        if (slot.offer && slot.role == ClipNew) DropOffer(&slot);
+    }
+    for (ClipOffer& slot : Wl.offers) {
+        if (slot.offer) continue;
+        slot.offer = offer;
+        slot.types = 0;
+        slot.role = ClipNew;
+        wl_data_offer_add_listener(offer, &OfferListener, &slot);
+        return;
+    }
+    wl_data_offer_destroy(offer); // no room (there is, for a selection's, a drag's and this one)
+}
+static void DropDrag() {
+    for (ClipOffer& slot : Wl.offers) {
+        if (slot.offer && slot.role == ClipDrag) DropOffer(&slot);
+    }
+}
+// A drag over our surfaces: we take nothing dropped, and its offer goes as
+// it leaves or drops.
+static void DeviceEnter(void*, wl_data_device*, uint32_t, wl_surface*, wl_fixed_t, wl_fixed_t, wl_data_offer* offer) {
+    ClipOffer* slot = SlotOf(offer);
+    DropDrag();
+    if (slot) slot->role = ClipDrag;
+}
+static void DeviceLeave(void*, wl_data_device*) { DropDrag(); }
+static void DeviceMotion(void*, wl_data_device*, uint32_t, wl_fixed_t, wl_fixed_t) {}
+static void DeviceDrop(void*, wl_data_device*) { DropDrag(); }
+// The clipboard holds this offer from now on (null: nothing, or nothing
+// we may see).
+static void DeviceSelection(void*, wl_data_device*, wl_data_offer* offer) {
+    ClipOffer* slot = SlotOf(offer);
+    if (Wl.selection && Wl.selection != slot) DropOffer(Wl.selection);
+    Wl.selection = slot;
+    if (slot) slot->role = ClipSelection;
+}
+static const wl_data_device_listener DeviceListener = {DeviceDataOffer, DeviceEnter, DeviceLeave,
+                                                       DeviceMotion,    DeviceDrop,  DeviceSelection};
+
+// The seat's data device, once the seat and the manager are both bound.
+static void WatchSelection() {
+    if (!Wl.seat || !Wl.dataManager || Wl.dataDevice) return;
+    Wl.dataDevice = wl_data_device_manager_get_data_device(Wl.dataManager, Wl.seat);
+    wl_data_device_add_listener(Wl.dataDevice, &DeviceListener, 0);
+}
+
+// A write that cannot end the program: a reader that closed its end makes
+// EPIPE here, not SIGPIPE (held back meanwhile, and taken if it was
+// raised by this write alone).
+static ssize_t WriteQuietly(int fd, const void* bytes, size_t length) {
+    sigset_t pipeSignal, before, pending;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
+    sigpending(&pending);
+    int waiting = sigismember(&pending, SIGPIPE);
+    ssize_t written = write(fd, bytes, length);
+    int error = errno;
+    if (written < 0 && error == EPIPE && !waiting) {
+        timespec now = {0, 0};
+        while (sigtimedwait(&pipeSignal, 0, &now) < 0 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &before, 0);
+    errno = error;
+    return written;
+}
+
+static void FinishSend(ClipSend* send) {
+    if (!send->bytes) return;
+    close(send->fd);
+    free(send->bytes);
+    *send = {};
+}
+
+// As much of the text as the reader's pipe takes now; done (or refused:
+// the reader went) closes it.
+static void SendMore(ClipSend* send) {
+    while (send->done < send->length) {
+        ssize_t written = WriteQuietly(send->fd, send->bytes + send->done, send->length - send->done);
+        if (written > 0) {
+            send->done += (size_t)written;
+            send->progressed = WaylandTickCount();
+        } else if (written < 0 && errno == EINTR) {
+            continue;
+        } else if (written < 0 && errno == EAGAIN) {
+            return; // the rest when it drains
+        } else {
+            break;
+        }
+    }
+    FinishSend(send);
+}
+
+static void SourceTarget(void*, wl_data_source*, const char*) {}
+// A client reads our text in one of our types through fd.
+static void SourceSend(void*, wl_data_source* source, const char* type, int32_t fd) {
+    int i = ClipTypeIndex(type);
+    ClipSend* send = 0;
+    for (ClipSend& slot : Wl.sends) {
+        if (!slot.bytes) {
+            send = &slot;
+            break;
+        }
+    }
+    char* bytes =
+        send && source == Wl.source && Wl.sourceText && i >= 0 ? (char*)malloc(3 * strlen(Wl.sourceText) + 1) : 0;
+    if (!bytes) { // nothing to give (or no room for another reader): it reads nothing
+        close(fd);
+        return;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    send->fd = fd;
+    send->bytes = bytes;
+    send->length = WaylandClipboardBytes(Wl.sourceText, ClipTypes[i].latin1, bytes);
+    send->done = 0;
+    send->progressed = WaylandTickCount();
+    SendMore(send);
+}
+// Another client's selection replaced ours.
+static void SourceCancelled(void*, wl_data_source* source) {
+    wl_data_source_destroy(source);
+    if (source != Wl.source) return;
+    Wl.source = 0;
+    free(Wl.sourceText);
+    Wl.sourceText = 0;
+}
+static void SourceDropPerformed(void*, wl_data_source*) {}
+static void SourceDragFinished(void*, wl_data_source*) {}
+static void SourceAction(void*, wl_data_source*, uint32_t) {}
+static const wl_data_source_listener SourceListener = {SourceTarget,        SourceSend,         SourceCancelled,
+                                                       SourceDropPerformed, SourceDragFinished, SourceAction};
+
+// Writes still going, for Dispatch to poll: a reader that took nothing
+// for SendStallMs is given up.
+static void DropStalledSends() {
+    DWORD now = WaylandTickCount();
+    for (ClipSend& send : Wl.sends) {
+        if (send.bytes && now - send.progressed >= SendStallMs) FinishSend(&send);
+    }
+}
+
+// Everything of the clipboard goes, as the back end closes (protocol:
+// its objects too, not on a connection left as it is).
+static void DropClipboard(int protocol) {
+    for (ClipSend& send : Wl.sends) FinishSend(&send);
+    free(Wl.sourceText);
+    Wl.sourceText = 0;
+    if (!protocol) return;
+    for (ClipOffer& slot : Wl.offers) DropOffer(&slot);
+    if (Wl.source) wl_data_source_destroy(Wl.source);
+    Wl.source = 0;
+    if (Wl.dataDevice) {
+        if (wl_data_device_get_version(Wl.dataDevice) >= WL_DATA_DEVICE_RELEASE_SINCE_VERSION) {
+            wl_data_device_release(Wl.dataDevice);
+        } else {
+            wl_data_device_destroy(Wl.dataDevice);
+        }
+    }
+    Wl.dataDevice = 0;
+    if (Wl.dataManager) wl_data_device_manager_destroy(Wl.dataManager);
+    Wl.dataManager = 0;
+}
+
 // ---- the registry -----------------------------------------------------
 
 static void WmBasePing(void*, xdg_wm_base* base, uint32_t serial) { xdg_wm_base_pong(base, serial); }
@@ -380,6 +753,7 @@ static void Global(void*, wl_registry* registry, uint32_t name, const char* inte
     } else if (!strcmp(interface, wl_seat_interface.name) && !Wl.seat) {
         Wl.seat = (wl_seat*)wl_registry_bind(registry, name, &wl_seat_interface, version < 5 ? version : 5);
         wl_seat_add_listener(Wl.seat, &SeatListener, 0);
+        WatchSelection();
     } else if (!strcmp(interface, zwlr_layer_shell_v1_interface.name)) {
         Wl.layerShell = (zwlr_layer_shell_v1*)wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface,
                                                                version < 3 ? version : 3);
@@ -389,6 +763,12 @@ static void Global(void*, wl_registry* registry, uint32_t name, const char* inte
     } else if (!strcmp(interface, xdg_wm_base_interface.name)) {
         Wl.wmBase = (xdg_wm_base*)wl_registry_bind(registry, name, &xdg_wm_base_interface, 1);
         xdg_wm_base_add_listener(Wl.wmBase, &WmBaseListener, 0);
+    } else if (!strcmp(interface, wp_viewporter_interface.name)) {
+        Wl.viewporter = (wp_viewporter*)wl_registry_bind(registry, name, &wp_viewporter_interface, 1);
+    } else if (!strcmp(interface, wl_data_device_manager_interface.name)) {
+        Wl.dataManager = (wl_data_device_manager*)wl_registry_bind(registry, name, &wl_data_device_manager_interface,
+                                                                   version < 3 ? version : 3);
+        WatchSelection();
     } else if (!strcmp(interface, zxdg_output_manager_v1_interface.name)) {
         Wl.outputManager = (zxdg_output_manager_v1*)wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface,
                                                                      version < 2 ? version : 2);
@@ -462,18 +842,29 @@ static int MakeBuffer(ShmBuffer* b, int width, int height) {
     return 1;
 }
 
+// The output's buffers at the size its surface needs now (BufferSize),
+// made anew when that changed: at a configure, and as the outputs change
+// (FollowOutputs; an output's mode may change without a new configure).
+static void SizeBuffers(Output* o) {
+    int w, h;
+    BufferSize(o, o->surfaceWidth, o->surfaceHeight, &w, &h);
+    if (w == o->bufferWidth && h == o->bufferHeight) return;
+    FreeBuffer(&o->buffers[0]);
+    FreeBuffer(&o->buffers[1]);
+    o->bufferWidth = w;
+    o->bufferHeight = h;
+    Wl.presentRequested = 1;
+}
+
 // An output's surface (the overlay's or the lock's) was given its size in
-// logical pixels (0: the output's): its buffers take it at the screen's
-// scale, made anew when it changed, and it is drawn again.
+// logical pixels (0: the output's): its buffers take it in screen pixels,
+// a viewport shows them at it, and it is drawn again.
 static void OutputConfigured(Output* o, uint32_t width, uint32_t height) {
-    int w = (width > 0 ? (int)width : o->width) * Wl.scale;
-    int h = (height > 0 ? (int)height : o->height) * Wl.scale;
-    if (w != o->bufferWidth || h != o->bufferHeight) {
-        FreeBuffer(&o->buffers[0]);
-        FreeBuffer(&o->buffers[1]);
-        o->bufferWidth = w;
-        o->bufferHeight = h;
-    }
+    int logicalWidth = width > 0 ? (int)width : o->width, logicalHeight = height > 0 ? (int)height : o->height;
+    o->surfaceWidth = logicalWidth;
+    o->surfaceHeight = logicalHeight;
+    SizeBuffers(o);
+    if (o->viewport) wp_viewport_set_destination(o->viewport, logicalWidth, logicalHeight);
     o->configured = 1;
     Wl.presentRequested = 1;
 }
@@ -529,6 +920,8 @@ static void DropSurface(Output* o) {
     o->toplevel = 0;
     if (o->xdgSurface) xdg_surface_destroy(o->xdgSurface);
     o->xdgSurface = 0;
+    if (o->viewport) wp_viewport_destroy(o->viewport);
+    o->viewport = 0;
     if (o->surface) {
         if (Wl.pointerSurface == o->surface) Wl.pointerSurface = 0;
         wl_surface_destroy(o->surface);
@@ -538,14 +931,20 @@ static void DropSurface(Output* o) {
     FreeBuffer(&o->buffers[1]);
     o->configured = 0;
     o->bufferWidth = o->bufferHeight = 0;
+    o->surfaceWidth = o->surfaceHeight = 0;
 }
 
 static void MakeSurface(Output* o) {
     o->surface = wl_compositor_create_surface(Wl.compositor);
+    // The buffer holds the output's part of the screen in screen pixels:
+    // at a whole scale it says so by its buffer scale, at a fractional one
+    // the viewport shows it at the logical size; the compositor shows it at
+    // the output's own.
+    wl_surface_set_buffer_scale(o->surface, BufferScale());
+    if (Wl.fractional) o->viewport = wp_viewporter_get_viewport(Wl.viewporter, o->surface);
     if (Wl.lock) {
         // a locked session: the lock's surface on the output, configured
         // by the compositor without a first commit
-        wl_surface_set_buffer_scale(o->surface, Wl.scale);
         o->lockSurface = ext_session_lock_v1_get_lock_surface(Wl.lock, o->surface, o->output);
         ext_session_lock_surface_v1_add_listener(o->lockSurface, &LockSurfaceListener, o);
         return;
@@ -553,9 +952,6 @@ static void MakeSurface(Output* o) {
     o->layer = zwlr_layer_shell_v1_get_layer_surface(Wl.layerShell, o->surface, o->output,
                                                      ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "moiray");
     zwlr_layer_surface_v1_add_listener(o->layer, &LayerListener, o);
-    // The buffer holds the output's part of the screen at the screen's
-    // scale; the compositor shows it at the output's own.
-    wl_surface_set_buffer_scale(o->surface, Wl.scale);
     zwlr_layer_surface_v1_set_anchor(o->layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
                                                    ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
                                                    ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
@@ -602,27 +998,41 @@ static void RelinkOutputs() {
 // when the box of all outputs changed the screen takes the new box's size
 // (INPUT_RESIZE: the window system resizes the display and the saver
 // window, which starts a new image at the new size). The scale stays the
-// one the saver started with.
+// one the saver started with (an output of another scale that comes is
+// shown as at mixed scales). The setup window follows nothing: it keeps
+// its size wherever the compositor puts it.
 static void FollowOutputs() {
     Wl.layoutChanged = 0;
-    if (!Wl.started || Wl.unlocked) return;
+    if (!Wl.started || Wl.unlocked || Wl.windowed) return;
     for (int i = 0; i < Wl.outputCount; i++) {
         Output* o = &Wl.outputs[i];
         if (o->placed && !o->surface && !o->closed) MakeSurface(o);
+        if (o->configured) SizeBuffers(o);
     }
     int x, y, w, h;
     if (!OutputBox(&x, &y, &w, &h)) return; // none left: the last picture stays
-    if (x == Wl.boxX && y == Wl.boxY && w == Wl.boxWidth && h == Wl.boxHeight) return;
-    uint32_t* staging = (uint32_t*)calloc((size_t)w * Wl.scale * (size_t)h * Wl.scale, 4);
-    if (!staging) return; // no memory: the old box stays
-    free(Wl.staging);
-    Wl.staging = staging;
-    Wl.stagingWidth = w * Wl.scale;
-    Wl.stagingHeight = h * Wl.scale;
+    int before[4] = {Wl.boxX, Wl.boxY, Wl.boxWidth, Wl.boxHeight};
     Wl.boxX = x;
     Wl.boxY = y;
     Wl.boxWidth = w;
     Wl.boxHeight = h;
+    int screenWidth, screenHeight;
+    ScreenSize(&screenWidth, &screenHeight);
+    if (x == before[0] && y == before[1] && w == before[2] && h == before[3] && screenWidth == Wl.stagingWidth &&
+        screenHeight == Wl.stagingHeight)
+        return;
+    uint32_t* staging = (uint32_t*)calloc((size_t)screenWidth * (size_t)screenHeight, 4);
+    if (!staging) { // no memory: the old box stays
+        Wl.boxX = before[0];
+        Wl.boxY = before[1];
+        Wl.boxWidth = before[2];
+        Wl.boxHeight = before[3];
+        return;
+    }
+    free(Wl.staging);
+    Wl.staging = staging;
+    Wl.stagingWidth = screenWidth;
+    Wl.stagingHeight = screenHeight;
     for (int i = 0; i < Wl.outputCount; i++) {
         for (ShmBuffer& b : Wl.outputs[i].buffers) AddPending(&b, 0, 0x7FFF);
     }
@@ -642,32 +1052,45 @@ static const wl_callback_listener FrameListener = {FrameDone};
 
 static const wl_callback_listener* FrameListenerOf() { return &FrameListener; }
 
-// The surface shows the whole screen at its size (one output, or the setup
-// window): its buffers take the display's rows without the staging copy.
+// The surface shows the whole screen (one output, or the setup window,
+// whose buffers may be larger by the rounding of its logical size): its
+// buffers take the display's rows without the staging copy.
 static int CoversScreen(const Output* o) {
-    return o->x == Wl.boxX && o->y == Wl.boxY && o->bufferWidth == Wl.stagingWidth &&
-           o->bufferHeight == Wl.stagingHeight;
+    return o->x == Wl.boxX && o->y == Wl.boxY && o->bufferWidth >= Wl.stagingWidth &&
+           o->bufferHeight >= Wl.stagingHeight;
 }
 
 // Copy the rows [top, bottom) of the staging screen that lie on the
-// output into buffer b and send them.
+// output into buffer b and send them. Where the buffer reaches past the
+// screen (a pixel of rounding at a fractional scale; the setup window's
+// last logical pixel), it repeats the screen's last column and row.
 static void SendRows(Output* o, ShmBuffer* b, INT top, INT bottom) {
-    int ox = (o->x - Wl.boxX) * Wl.scale, oy = (o->y - Wl.boxY) * Wl.scale;
+    int ox = ToScreen(o->x - Wl.boxX), oy = ToScreen(o->y - Wl.boxY);
     int first = top > oy ? top - oy : 0;
     int last = bottom - oy < o->bufferHeight ? bottom - oy : o->bufferHeight;
-    int copyWidth = o->bufferWidth;
-    if (ox + copyWidth > Wl.stagingWidth) copyWidth = Wl.stagingWidth - ox;
+    // the buffer's rows and columns that the screen has
+    int rows = Wl.stagingHeight - oy, columns = Wl.stagingWidth - ox;
+    if (rows > o->bufferHeight) rows = o->bufferHeight;
+    if (columns > o->bufferWidth) columns = o->bufferWidth;
+    if (rows < 0 || columns <= 0) rows = 0;
+    int end = last < rows ? last : rows;
+    if (end == rows && last > first) last = o->bufferHeight; // the rows that repeat the last one
+    size_t pitch = (size_t)o->bufferWidth;
     // the output is the whole screen: its rows straight from the display
     int direct = CoversScreen(o);
-    if (direct && last > first) DisplayConvertXRGB(b->pixels, o->bufferWidth, first, last);
-    for (int row = first; row < last && !direct; row++) {
-        int screenRow = row + oy;
-        uint32_t* to = b->pixels + (size_t)row * (size_t)o->bufferWidth;
-        if (screenRow < 0 || screenRow >= Wl.stagingHeight || copyWidth <= 0) {
-            memset(to, 0, (size_t)o->bufferWidth * 4);
-            continue;
+    if (direct && end > first) DisplayConvertXRGB(b->pixels, o->bufferWidth, first, end);
+    for (int row = first; row < end; row++) {
+        uint32_t* to = b->pixels + (size_t)row * pitch;
+        if (!direct) memcpy(to, Wl.staging + (size_t)(row + oy) * (size_t)Wl.stagingWidth + ox, (size_t)columns * 4);
+        for (int column = columns; column < o->bufferWidth; column++) to[column] = to[columns - 1];
+    }
+    for (int row = first > rows ? first : rows; row < last; row++) {
+        uint32_t* to = b->pixels + (size_t)row * pitch;
+        if (rows > 0) {
+            memcpy(to, b->pixels + (size_t)(rows - 1) * pitch, pitch * 4);
+        } else {
+            memset(to, 0, pitch * 4);
         }
-        memcpy(to, Wl.staging + (size_t)screenRow * (size_t)Wl.stagingWidth + ox, (size_t)copyWidth * 4);
     }
     if (!o->opaque) {
         // nothing under the surface shows: the compositor need not draw it
@@ -850,17 +1273,12 @@ static int WaylandOpen(INT* width, INT* height) {
     Wl.boxY = y;
     Wl.boxWidth = w;
     Wl.boxHeight = h;
-    // HiDPI: the screen has the pixels of the outputs' largest scale, so
-    // that each shows full detail (outputs of a smaller scale get the
-    // picture scaled down by the compositor), and the dialogs' density
-    // follows it
-    Wl.scale = 1;
-    for (int i = 0; i < Wl.outputCount; i++) {
-        if (Wl.outputs[i].placed && Wl.outputs[i].scale > Wl.scale) Wl.scale = Wl.outputs[i].scale;
-    }
-    if (Wl.scale > MaxScale) Wl.scale = MaxScale;
-    w *= Wl.scale;
-    h *= Wl.scale;
+    // HiDPI: the screen has the pixels of the outputs' scale (ChooseScale),
+    // so that each shows full detail (at mixed scales the largest, and
+    // outputs of a smaller one get the picture scaled down by the
+    // compositor), and the dialogs' density follows it
+    ChooseScale();
+    ScreenSize(&w, &h);
     if (Wl.windowed) return OpenWindowed(width, height);
     Wl.staging = (uint32_t*)calloc((size_t)w * (size_t)h, 4);
     if (!Wl.staging) {
@@ -922,6 +1340,7 @@ static void WaylandClose() {
         // crash would let it go.
         wl_display_disconnect(Wl.display);
         free(Wl.staging);
+        DropClipboard(0);
         for (int& fd : SignalPipe) {
             if (fd >= 0) close(fd);
             fd = -1;
@@ -943,6 +1362,8 @@ static void WaylandClose() {
     if (Wl.lock) ext_session_lock_v1_destroy(Wl.lock); // never locked: it may simply go
     if (Wl.lockManager) ext_session_lock_manager_v1_destroy(Wl.lockManager);
     DropSurface(&Wl.window);
+    DropClipboard(1);
+    if (Wl.viewporter) wp_viewporter_destroy(Wl.viewporter);
     if (Wl.wmBase) xdg_wm_base_destroy(Wl.wmBase);
     if (Wl.keyboard) wl_keyboard_destroy(Wl.keyboard);
     if (Wl.pointer) wl_pointer_destroy(Wl.pointer);
@@ -973,8 +1394,11 @@ static void WaylandClose() {
     memcpy(Wl.error, error, sizeof error);
 }
 
-// Read what the compositor sent, waiting up to timeout ms (-1: no limit).
-static void Dispatch(int timeout) {
+// Read what the compositor sent, waiting up to timeout ms (-1: no limit),
+// or until fd (-1: none) can be read. Our clipboard text goes on to its
+// readers meanwhile (one that stalls is looked at again after
+// SendStallMs at the latest).
+static void Dispatch(int timeout, int fd = -1) {
     while (wl_display_prepare_read(Wl.display) != 0) {
         if (wl_display_dispatch_pending(Wl.display) < 0) ConnectionLost();
     }
@@ -982,18 +1406,36 @@ static void Dispatch(int timeout) {
         wl_display_cancel_read(Wl.display);
         ConnectionLost();
     }
-    pollfd fds[2] = {{wl_display_get_fd(Wl.display), POLLIN, 0}, {SignalPipe[0], POLLIN, 0}};
-    int ready = poll(fds, SignalPipe[0] >= 0 ? 2 : 1, timeout);
+    pollfd fds[3 + MostSends];
+    ClipSend* sending[MostSends];
+    int count = 0, signals = -1, sends = 0;
+    fds[count++] = {wl_display_get_fd(Wl.display), POLLIN, 0};
+    if (SignalPipe[0] >= 0) {
+        signals = count;
+        fds[count++] = {SignalPipe[0], POLLIN, 0};
+    }
+    if (fd >= 0) fds[count++] = {fd, POLLIN, 0}; // the caller reads it
+    for (ClipSend& send : Wl.sends) {
+        if (!send.bytes) continue;
+        sending[sends++] = &send;
+        fds[count++] = {send.fd, POLLOUT, 0};
+    }
+    if (sends && (timeout < 0 || timeout > (int)SendStallMs)) timeout = (int)SendStallMs;
+    int ready = poll(fds, (nfds_t)count, timeout);
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
         if (wl_display_read_events(Wl.display) < 0) ConnectionLost();
     } else {
         wl_display_cancel_read(Wl.display);
     }
-    if (ready > 0 && SignalPipe[0] >= 0 && (fds[1].revents & POLLIN)) {
+    if (ready > 0 && signals >= 0 && (fds[signals].revents & POLLIN)) {
         char drain[16];
         while (read(SignalPipe[0], drain, sizeof drain) > 0) {
         }
     }
+    for (int i = 0; i < sends && ready > 0; i++) {
+        if (fds[count - sends + i].revents) SendMore(sending[i]);
+    }
+    if (sends) DropStalledSends();
     if (wl_display_dispatch_pending(Wl.display) < 0) ConnectionLost();
     if (Wl.layoutChanged) FollowOutputs();
 }
@@ -1036,6 +1478,67 @@ static int WaylandWait(DWORD deadline, int hasDeadline) {
     return 1;
 }
 
+// Our text is the selection from now on (the compositor may refuse it,
+// for want of a press it gave us: then the clipboard keeps what it had).
+static int WaylandSetClipboard(const char* text) {
+    if (!Wl.dataDevice || !text) return 0;
+    char* copy = strdup(text);
+    if (!copy) return 0;
+    wl_data_source* source = wl_data_device_manager_create_data_source(Wl.dataManager);
+    for (const auto& type : ClipTypes) wl_data_source_offer(source, type.name);
+    wl_data_source_add_listener(source, &SourceListener, 0);
+    wl_data_device_set_selection(Wl.dataDevice, source, Wl.pressSerial);
+    // the text before goes with its source; readers still being sent it keep their copy
+    if (Wl.source) wl_data_source_destroy(Wl.source);
+    free(Wl.sourceText);
+    Wl.source = source;
+    Wl.sourceText = copy;
+    wl_display_flush(Wl.display);
+    return 1;
+}
+
+// The selection's text, in the first of our types its owner offers, read
+// for PasteWaitMs at most; what came by then is pasted.
+static int WaylandGetClipboard(char* buffer, int capacity) {
+    if (!buffer || capacity <= 0) return 0;
+    buffer[0] = 0;
+    int type = -1;
+    for (int i = 0; Wl.selection && i < ClipTypeCount && type < 0; i++) {
+        if (Wl.selection->types & (1u << i)) type = i;
+    }
+    if (type < 0) return 0;
+    size_t most = (size_t)capacity * 4; // UTF-8's longest characters
+    if (most > MostPasteBytes) most = MostPasteBytes;
+    char* bytes = (char*)malloc(most);
+    int pipeFds[2];
+    if (!bytes || pipe2(pipeFds, O_CLOEXEC) != 0) {
+        free(bytes);
+        return 0;
+    }
+    // only our end waits for nothing: the owner's stays as it expects it
+    fcntl(pipeFds[0], F_SETFL, fcntl(pipeFds[0], F_GETFL) | O_NONBLOCK);
+    wl_data_offer_receive(Wl.selection->offer, ClipTypes[type].name, pipeFds[1]);
+    close(pipeFds[1]);
+    wl_display_flush(Wl.display);
+    DWORD asked = WaylandTickCount();
+    size_t got = 0;
+    while (got < most && !CloseSignalled) {
+        ssize_t n = read(pipeFds[0], bytes + got, most - got);
+        if (n > 0) {
+            got += (size_t)n;
+            continue;
+        }
+        if (n == 0 || (errno != EAGAIN && errno != EINTR)) break; // all of it (or the owner failed)
+        int32_t left = (int32_t)(asked + PasteWaitMs - WaylandTickCount());
+        if (left <= 0) break;
+        Dispatch(left, pipeFds[0]);
+    }
+    close(pipeFds[0]);
+    int n = WaylandClipboardText(bytes, got, ClipTypes[type].latin1, buffer, capacity);
+    free(bytes);
+    return n;
+}
+
 // A client cannot move the pointer on Wayland.
 static int WaylandWarpCursor(INT, INT) { return 0; }
 
@@ -1058,10 +1561,12 @@ static int WaylandPrimaryArea(INT* x, INT* y, INT* width, INT* height) {
     for (int i = 0; i < Wl.outputCount; i++) {
         const Output* o = &Wl.outputs[i];
         if (!o->placed || o->closed) continue;
-        *x = (INT)((o->x - Wl.boxX) * Wl.scale);
-        *y = (INT)((o->y - Wl.boxY) * Wl.scale);
-        *width = (INT)(o->width * Wl.scale);
-        *height = (INT)(o->height * Wl.scale);
+        int w, h;
+        BufferSize(o, o->width, o->height, &w, &h);
+        *x = (INT)ToScreen(o->x - Wl.boxX);
+        *y = (INT)ToScreen(o->y - Wl.boxY);
+        *width = (INT)w;
+        *height = (INT)h;
         return 1;
     }
     return 0;
@@ -1086,15 +1591,35 @@ static int WaylandMonitorSize(INT* width, INT* height) {
     for (int i = 0; i < Wl.outputCount; i++) {
         const Output* o = &Wl.outputs[i];
         if (!o->placed || o->closed || o->width <= 0 || o->height <= 0) continue;
-        *width = (INT)(o->width * Wl.scale);
-        *height = (INT)(o->height * Wl.scale);
+        int w, h;
+        BufferSize(o, o->width, o->height, &w, &h);
+        *width = (INT)w;
+        *height = (INT)h;
         return 1;
     }
     return 0;
 }
 
+// A logical length for a screen length: whole logical pixels that hold it
+// and, at a fractional scale, make whole screen pixels (an even number at
+// 1.5), so that the compositor, which rounds the window's box to the
+// output's pixels, shows each buffer pixel as one of them wherever the
+// window stands.
+static int LogicalLength(int screen) {
+    int logical = (int)ceil(screen / Wl.scale - 1e-9);
+    for (int more = 0; Wl.fractional && more < 8; more++) {
+        double exact = (logical + more) * Wl.scale;
+        if (fabs(exact - round(exact)) < 0.01) return logical + more;
+    }
+    return logical;
+}
+
 // The setup window: made at the dialog's size with its caption as title,
-// fixed at that size (the compositor places it; a client cannot).
+// fixed at that size (the compositor places it; a client cannot). Its
+// logical size is the dialog's in whole logical pixels, its buffers that
+// at the screen's scale (the dialog and a last column and row repeated
+// where the dialog's size is no whole number of them), shown by buffer
+// scale or, at a fractional scale, through a viewport.
 static int WaylandHostWindow(INT width, INT height, const char* title) {
     if (!Wl.windowed || Wl.window.surface || width <= 0 || height <= 0) return 0;
     uint32_t* staging = (uint32_t*)calloc((size_t)width * (size_t)height, 4);
@@ -1107,12 +1632,17 @@ static int WaylandHostWindow(INT width, INT height, const char* title) {
     *o = {};
     o->x = Wl.boxX;
     o->y = Wl.boxY;
-    o->scale = Wl.scale;
-    o->bufferWidth = width;
-    o->bufferHeight = height;
-    int logicalWidth = (width + Wl.scale - 1) / Wl.scale, logicalHeight = (height + Wl.scale - 1) / Wl.scale;
+    int logicalWidth = LogicalLength(width), logicalHeight = LogicalLength(height);
+    o->surfaceWidth = logicalWidth;
+    o->surfaceHeight = logicalHeight;
+    o->bufferWidth = ToScreen(logicalWidth);
+    o->bufferHeight = ToScreen(logicalHeight);
     o->surface = wl_compositor_create_surface(Wl.compositor);
-    wl_surface_set_buffer_scale(o->surface, Wl.scale);
+    wl_surface_set_buffer_scale(o->surface, BufferScale());
+    if (Wl.fractional) {
+        o->viewport = wp_viewporter_get_viewport(Wl.viewporter, o->surface);
+        wp_viewport_set_destination(o->viewport, logicalWidth, logicalHeight);
+    }
     o->xdgSurface = xdg_wm_base_get_xdg_surface(Wl.wmBase, o->surface);
     xdg_surface_add_listener(o->xdgSurface, &WindowSurfaceListener, o);
     o->toplevel = xdg_surface_get_toplevel(o->xdgSurface);
@@ -1128,8 +1658,10 @@ static int WaylandHostWindow(INT width, INT height, const char* title) {
     return 1;
 }
 
-// 96 dots per inch a logical pixel, as X11 desktops set Xft.dpi for a scale.
-static int WaylandDpi() { return Wl.scale > 1 ? 96 * Wl.scale : 0; }
+// 96 dots per inch a logical pixel, as X11 desktops set Xft.dpi for a
+// scale: 192 at 2, and 144 at a fractional 1.5 (where the screen has the
+// output's own pixels); 96 (0: the core's default) at 1.
+static int WaylandDpi() { return Wl.scale > 1 ? (int)lround(96 * Wl.scale) : 0; }
 
 static const Backend WaylandBackendRecord = {
     .name = "wayland",
@@ -1143,9 +1675,9 @@ static const Backend WaylandBackendRecord = {
     .queryCursor = WaylandQueryCursor,
     .setGrab = WaylandSetGrab,
     .dpi = WaylandDpi,
-    .idleTimerPeriod = 50, // as on X11
-    .setClipboard = 0,     // no clipboard yet
-    .getClipboard = 0,
+    .idleTimerPeriod = 50,               // as on X11
+    .setClipboard = WaylandSetClipboard, // the seat's data device (clipboard.cpp converts)
+    .getClipboard = WaylandGetClipboard,
     .showHelp = DesktopShowHelp, // xdg-open (kernel/help_viewer.cpp)
     .showPointer = 0,            // the pointer is hidden over the surfaces by the enter event
     .hostWindow = WaylandHostWindow,
