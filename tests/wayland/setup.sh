@@ -12,7 +12,7 @@ LAYOUT_H=600
 . "$(dirname "$0")/common.bash"
 
 PROFILE="$WORK/home/windir/control.ini"
-# setup_window: wait for the window (sets WIN_W, WIN_H and TITLE from the
+# setup_window: wait for the window (sets WIN_X, WIN_Y, WIN_W, WIN_H and TITLE from the
 # compositor's tree) and for it to show the dialog's face.
 setup_window() {
     local found=
@@ -22,7 +22,7 @@ import json, sys
 def walk(node):
     if node.get("app_id") == "moiray":
         r = node["rect"]
-        print(r["width"], r["height"], node.get("name") or "")
+        print(r["x"], r["y"], r["width"], r["height"], node.get("name") or "")
         return True
     return any(walk(n) for n in node.get("nodes", []) + node.get("floating_nodes", []))
 walk(json.load(sys.stdin))')
@@ -31,7 +31,7 @@ walk(json.load(sys.stdin))')
         sleep 0.05
     done
     [ -n "$found" ] || fail "no window of moiray in the compositor's tree"
-    read -r WIN_W WIN_H TITLE <<<"$found"
+    read -r WIN_X WIN_Y WIN_W WIN_H TITLE <<<"$found"
     for _ in $(seq 50); do
         shot HEADLESS-1 "$WORK/screen.png"
         [ "$(colours "$WORK/screen.png")" -ge 5 ] && return 0
@@ -55,6 +55,22 @@ for args in "/c" ""; do
     [ "$EXIT_CODE" -eq 1 ] || fail "\"moiray $args\" ended with exit code $EXIT_CODE after Escape"
     [ ! -s "$PROFILE" ] || fail "Escape wrote control.ini: $(cat "$PROFILE")"
 done
+
+# The pointer over the window is the desktop's arrow (the saver hides it:
+# saver.sh): the compositor draws it into the output, so two screenshots
+# with the pointer at two places of the window's status box differ there.
+start_moiray /c
+setup_window
+pointer at $((WIN_X + WIN_W / 2)) $((WIN_Y + WIN_H - 20)) $LAYOUT_W $LAYOUT_H
+sleep 0.3
+shot HEADLESS-1 "$WORK/arrow-here.png"
+pointer by 40 0
+sleep 0.3
+shot HEADLESS-1 "$WORK/arrow-there.png"
+arrow=$(compare -metric AE "$WORK/arrow-here.png" "$WORK/arrow-there.png" null: 2>&1)
+[ "${arrow%% *}" -gt 40 ] || fail "no pointer shows over the setup window ($arrow pixels differ as it moves)"
+as_user wtype -s 300 -k Escape
+wait_exit 5
 
 # Return presses OK, which has the focus: the eight defaults in their order.
 start_moiray /c

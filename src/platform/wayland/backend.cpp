@@ -44,6 +44,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
+#include <wayland-cursor.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <cerrno>
@@ -180,6 +181,14 @@ struct WaylandState {
     DWORD repeatDue;
     int repeatRate, repeatDelay;
     wl_surface* pointerSurface; // the surface the pointer is over
+    uint32_t enterSerial;       // its enter event's, which names the pointer's look
+    // the pointer's look over our surfaces: none over the saver, the
+    // desktop's arrow where the program shows one (showPointer), from the
+    // cursor theme loaded at the screen's whole scale
+    int pointerShown;
+    wl_cursor_theme* cursorTheme;
+    int cursorScale;
+    wl_surface* cursorSurface;
     int cursorKnown;
     INT cursorX, cursorY;
     InputEvent queue[InputQueueSize];
@@ -480,10 +489,48 @@ static void PointerAt(wl_surface* surface, wl_fixed_t sx, wl_fixed_t sy) {
     Wl.cursorKnown = 1;
     Queue(INPUT_MOUSEMOVE, Wl.cursorX, Wl.cursorY, 0, 0, 0);
 }
-static void PointerEnter(void*, wl_pointer* pointer, uint32_t serial, wl_surface* surface, wl_fixed_t sx,
-                         wl_fixed_t sy) {
-    wl_pointer_set_cursor(pointer, serial, 0, 0, 0); // no pointer over the saver
+// The pointer's look over our surfaces as it is wanted now, asked at each
+// enter (its serial names the request) and when the program shows or hides
+// it. The arrow is the desktop's cursor theme's (XCURSOR_THEME and
+// XCURSOR_SIZE, as the desktop sets them; libwayland-cursor's own arrow
+// where no theme is installed); where none can be had the compositor's
+// pointer is left as it is.
+static void SetPointerLook() {
+    if (!Wl.pointer || !Wl.pointerSurface) return;
+    if (!Wl.pointerShown) {
+        wl_pointer_set_cursor(Wl.pointer, Wl.enterSerial, 0, 0, 0); // no pointer over the saver
+        return;
+    }
+    int scale = (int)ceil(Wl.scale);
+    if (scale < 1) scale = 1;
+    if (!Wl.cursorTheme || Wl.cursorScale != scale) {
+        if (Wl.cursorTheme) wl_cursor_theme_destroy(Wl.cursorTheme);
+        const char* sizeText = getenv("XCURSOR_SIZE");
+        int size = sizeText ? atoi(sizeText) : 0;
+        if (size <= 0 || size > 256) size = 24;
+        Wl.cursorTheme = wl_cursor_theme_load(getenv("XCURSOR_THEME"), size * scale, Wl.shm);
+        Wl.cursorScale = scale;
+    }
+    wl_cursor* arrow = Wl.cursorTheme ? wl_cursor_theme_get_cursor(Wl.cursorTheme, "left_ptr") : 0;
+    if (!arrow && Wl.cursorTheme) arrow = wl_cursor_theme_get_cursor(Wl.cursorTheme, "default");
+    if (!arrow || arrow->image_count == 0) return;
+    wl_cursor_image* image = arrow->images[0];
+    wl_buffer* buffer = wl_cursor_image_get_buffer(image);
+    if (!buffer) return;
+    if (!Wl.cursorSurface) Wl.cursorSurface = wl_compositor_create_surface(Wl.compositor);
+    if (!Wl.cursorSurface) return;
+    wl_surface_set_buffer_scale(Wl.cursorSurface, scale);
+    wl_surface_attach(Wl.cursorSurface, buffer, 0, 0);
+    wl_surface_damage(Wl.cursorSurface, 0, 0, INT32_MAX, INT32_MAX);
+    wl_surface_commit(Wl.cursorSurface);
+    wl_pointer_set_cursor(Wl.pointer, Wl.enterSerial, Wl.cursorSurface, (int32_t)image->hotspot_x / scale,
+                          (int32_t)image->hotspot_y / scale);
+}
+
+static void PointerEnter(void*, wl_pointer*, uint32_t serial, wl_surface* surface, wl_fixed_t sx, wl_fixed_t sy) {
     Wl.pointerSurface = surface;
+    Wl.enterSerial = serial;
+    SetPointerLook();
     PointerAt(surface, sx, sy);
 }
 static void PointerLeave(void*, wl_pointer*, uint32_t, wl_surface*) { Wl.pointerSurface = 0; }
@@ -747,7 +794,8 @@ static const xdg_wm_base_listener WmBaseListener = {WmBasePing};
 
 static void Global(void*, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
     if (!strcmp(interface, wl_compositor_interface.name)) {
-        Wl.compositor = (wl_compositor*)wl_registry_bind(registry, name, &wl_compositor_interface, 4);
+        Wl.compositor =
+            (wl_compositor*)wl_registry_bind(registry, name, &wl_compositor_interface, version < 4 ? version : 4);
     } else if (!strcmp(interface, wl_shm_interface.name)) {
         Wl.shm = (wl_shm*)wl_registry_bind(registry, name, &wl_shm_interface, 1);
     } else if (!strcmp(interface, wl_seat_interface.name) && !Wl.seat) {
@@ -1259,6 +1307,7 @@ static int WaylandOpen(INT* width, INT* height) {
     Roundtrip(); // the globals
     Roundtrip(); // the outputs' and the seat's first events
     Wl.windowed = Windowed;
+    Wl.pointerShown = Windowed; // the setup window's arrow; the saver hides it (showPointer follows SetCursor)
     if (!Wl.compositor || !Wl.shm || (Wl.windowed ? !Wl.wmBase : !Wl.layerShell && !SessionLock)) {
         WaylandClose();
         return Fail(Wl.windowed ? "the Wayland compositor offers no windows (xdg_wm_base)"
@@ -1366,6 +1415,8 @@ static void WaylandClose() {
     if (Wl.viewporter) wp_viewporter_destroy(Wl.viewporter);
     if (Wl.wmBase) xdg_wm_base_destroy(Wl.wmBase);
     if (Wl.keyboard) wl_keyboard_destroy(Wl.keyboard);
+    if (Wl.cursorSurface) wl_surface_destroy(Wl.cursorSurface);
+    if (Wl.cursorTheme) wl_cursor_theme_destroy(Wl.cursorTheme);
     if (Wl.pointer) wl_pointer_destroy(Wl.pointer);
     if (Wl.seat) wl_seat_destroy(Wl.seat);
     if (Wl.layerShell) zwlr_layer_shell_v1_destroy(Wl.layerShell);
@@ -1540,6 +1591,11 @@ static int WaylandGetClipboard(char* buffer, int capacity) {
 }
 
 // A client cannot move the pointer on Wayland.
+static void WaylandShowPointer(int shown) {
+    Wl.pointerShown = shown ? 1 : 0;
+    SetPointerLook();
+}
+
 static int WaylandWarpCursor(INT, INT) { return 0; }
 
 static int WaylandQueryCursor(INT* x, INT* y) {
@@ -1678,8 +1734,8 @@ static const Backend WaylandBackendRecord = {
     .idleTimerPeriod = 50,               // as on X11
     .setClipboard = WaylandSetClipboard, // the seat's data device (clipboard.cpp converts)
     .getClipboard = WaylandGetClipboard,
-    .showHelp = DesktopShowHelp, // xdg-open (kernel/help_viewer.cpp)
-    .showPointer = 0,            // the pointer is hidden over the surfaces by the enter event
+    .showHelp = DesktopShowHelp,       // xdg-open (kernel/help_viewer.cpp)
+    .showPointer = WaylandShowPointer, // the arrow from the cursor theme, or none (SetPointerLook)
     .hostWindow = WaylandHostWindow,
     .primaryArea = WaylandPrimaryArea,
     .unlockSession = WaylandUnlockSession,
