@@ -236,16 +236,19 @@ static int SdlOpen(INT* width, INT* height) {
         w = box.w;
         h = box.h;
         flags = SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR;
-        // one monitor: the desktop's full-screen state, which window
-        // managers keep above their panels; several: a plain borderless
-        // window over the box, since that state covers one monitor only
-        if (Sdl.monitors == 1) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         // On an X server of its own the window is override-redirect, as
         // the established X lockers make theirs: no window manager frames
         // or stacks it, so its raise over menus and notifications is the
         // server's (x11/lock.cpp). Not on Xwayland, whose compositor gives
         // the keyboard and the full-screen state to managed windows only.
         int bypass = driver && strcmp(driver, "x11") == 0 && !SdlServerIsXwayland();
+        // Managed, one monitor: the desktop's full-screen state, which
+        // window managers keep above their panels; several: a plain
+        // borderless window over the box, since that state covers one
+        // monitor only. Override-redirect: the window is the box already,
+        // and a request for the state, which no manager answers, would
+        // only hold up the start while SDL waits for the answer.
+        if (Sdl.monitors == 1 && !bypass) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         if (bypass) SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "1");
         Sdl.window = SDL_CreateWindow("Moiray", box.x, box.y, w, h, flags);
         if (bypass) SDL_ResetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT);
