@@ -4,7 +4,8 @@
 # picture made for that down, 4 pixels on 3). The program shows each
 # output's own pixels:
 #  - the setup window at 1.5 is, pixel for pixel, the window at scale 1
-#    with the dialogs at 144 DPI (MOIRAY_DPI), which is what 1.5 gives them;
+#    with the dialogs at 144 DPI (MOIRAY_DPI), which is what 1.5 gives them
+#    (sway draws no frame round it here, whose title would differ);
 #  - the saver's image is read back at each output's mode, with no trace
 #    of a picture of 4 pixels drawn on 3 (below);
 #  - an output of scale 1 that comes while the saver runs gets its part of
@@ -18,7 +19,8 @@
 # is the middle one of seven shots of different images that counts.
 SWAY_OUTPUTS="output HEADLESS-1 resolution 1200x900 position 0 0 scale 1 background #203040 solid_color
 output HEADLESS-2 resolution 900x600 position 800 0 scale 1.5 background #203040 solid_color
-output HEADLESS-3 resolution 320x240 position 1400 0 scale 1 background #203040 solid_color"
+output HEADLESS-3 resolution 320x240 position 1400 0 scale 1 background #203040 solid_color
+default_floating_border none"
 HEADLESS_OUTPUTS=1
 LAYOUT_W=1400
 LAYOUT_H=600

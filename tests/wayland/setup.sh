@@ -72,6 +72,18 @@ arrow=$(compare -metric AE "$WORK/arrow-here.png" "$WORK/arrow-there.png" null: 
 as_user wtype -s 300 -k Escape
 wait_exit 5
 
+# The window's frame is the compositor's: asked for (server-side) and
+# granted, as the protocol messages of the program's side show.
+as_user_background env WAYLAND_DEBUG=client "$WORK/bin/moiray" /c >"$WORK/moiray.out" 2>"$WORK/moiray.err"
+MOIRAY_PID=$!
+setup_window
+as_user wtype -s 300 -k Escape
+wait_exit 5
+grep -qE 'zxdg_toplevel_decoration_v1@[0-9]+\.set_mode\(2\)' "$WORK/moiray.err" ||
+    fail "the program did not ask the compositor to frame its window"
+grep -qE 'zxdg_toplevel_decoration_v1@[0-9]+\.configure\(2\)' "$WORK/moiray.err" ||
+    fail "the compositor did not answer with a frame of its own: $(grep -m 3 decoration "$WORK/moiray.err")"
+
 # Return presses OK, which has the focus: the eight defaults in their order.
 start_moiray /c
 setup_window

@@ -67,6 +67,7 @@
 #undef namespace
 #include "ext-session-lock-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
+#include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -110,6 +111,7 @@ struct Output {
     ext_session_lock_surface_v1* lockSurface; // the lock's, on a locked session
     xdg_surface* xdgSurface;                  // the setup window's
     xdg_toplevel* toplevel;
+    zxdg_toplevel_decoration_v1* decoration; // the setup window's frame, asked of the compositor
     int configured;
     int surfaceWidth, surfaceHeight; // the size the compositor configured (logical pixels)
     int bufferWidth, bufferHeight;   // ... in screen pixels: its buffers' size
@@ -148,6 +150,7 @@ struct WaylandState {
     zxdg_output_manager_v1* outputManager;
     wp_viewporter* viewporter;
     xdg_wm_base* wmBase;
+    zxdg_decoration_manager_v1* decorations; // where offered: the compositor draws the setup window's frame
     ext_session_lock_manager_v1* lockManager;
     ext_session_lock_v1* lock; // the session's lock, from lock to unlock
     int locked;                // the compositor said the session is locked
@@ -811,6 +814,9 @@ static void Global(void*, wl_registry* registry, uint32_t name, const char* inte
     } else if (!strcmp(interface, xdg_wm_base_interface.name)) {
         Wl.wmBase = (xdg_wm_base*)wl_registry_bind(registry, name, &xdg_wm_base_interface, 1);
         xdg_wm_base_add_listener(Wl.wmBase, &WmBaseListener, 0);
+    } else if (!strcmp(interface, zxdg_decoration_manager_v1_interface.name)) {
+        Wl.decorations =
+            (zxdg_decoration_manager_v1*)wl_registry_bind(registry, name, &zxdg_decoration_manager_v1_interface, 1);
     } else if (!strcmp(interface, wp_viewporter_interface.name)) {
         Wl.viewporter = (wp_viewporter*)wl_registry_bind(registry, name, &wp_viewporter_interface, 1);
     } else if (!strcmp(interface, wl_data_device_manager_interface.name)) {
@@ -957,6 +963,10 @@ static void LockLocked(void*, ext_session_lock_v1*) { Wl.locked = 1; }
 static void LockFinished(void*, ext_session_lock_v1*) { Wl.lockFinished = 1; }
 static const ext_session_lock_v1_listener LockListener = {LockLocked, LockFinished};
 
+// The compositor's answer, the frame's mode: nothing to do either way.
+static void DecorationConfigure(void*, zxdg_toplevel_decoration_v1*, uint32_t) {}
+static const zxdg_toplevel_decoration_v1_listener DecorationListener = {DecorationConfigure};
+
 static void DropSurface(Output* o) {
     if (o->frame) wl_callback_destroy(o->frame);
     o->frame = 0;
@@ -964,6 +974,8 @@ static void DropSurface(Output* o) {
     o->layer = 0;
     if (o->lockSurface) ext_session_lock_surface_v1_destroy(o->lockSurface);
     o->lockSurface = 0;
+    if (o->decoration) zxdg_toplevel_decoration_v1_destroy(o->decoration); // before its toplevel
+    o->decoration = 0;
     if (o->toplevel) xdg_toplevel_destroy(o->toplevel);
     o->toplevel = 0;
     if (o->xdgSurface) xdg_surface_destroy(o->xdgSurface);
@@ -1413,6 +1425,7 @@ static void WaylandClose() {
     DropSurface(&Wl.window);
     DropClipboard(1);
     if (Wl.viewporter) wp_viewporter_destroy(Wl.viewporter);
+    if (Wl.decorations) zxdg_decoration_manager_v1_destroy(Wl.decorations);
     if (Wl.wmBase) xdg_wm_base_destroy(Wl.wmBase);
     if (Wl.keyboard) wl_keyboard_destroy(Wl.keyboard);
     if (Wl.cursorSurface) wl_surface_destroy(Wl.cursorSurface);
@@ -1705,6 +1718,15 @@ static int WaylandHostWindow(INT width, INT height, const char* title) {
     xdg_toplevel_add_listener(o->toplevel, &ToplevelListener, o);
     xdg_toplevel_set_title(o->toplevel, title);
     xdg_toplevel_set_app_id(o->toplevel, "moiray");
+    // The dialog draws no caption of its own in this window (the window's
+    // title is the caption): the compositor is asked to frame it, as a
+    // window manager frames it on X11. A compositor without the protocol
+    // frames it as it likes; one that answers client-side leaves it bare.
+    if (Wl.decorations) {
+        o->decoration = zxdg_decoration_manager_v1_get_toplevel_decoration(Wl.decorations, o->toplevel);
+        zxdg_toplevel_decoration_v1_add_listener(o->decoration, &DecorationListener, 0);
+        zxdg_toplevel_decoration_v1_set_mode(o->decoration, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
+    }
     xdg_toplevel_set_min_size(o->toplevel, logicalWidth, logicalHeight);
     xdg_toplevel_set_max_size(o->toplevel, logicalWidth, logicalHeight);
     wl_surface_commit(o->surface); // asks for the first configure
