@@ -11,7 +11,7 @@ packages=(build-essential cmake pkg-config libsdl2-dev libxext-dev libxfixes-dev
           libwayland-dev wayland-protocols libxkbcommon-dev) # the Wayland back end
 packages+=(xdg-utils) # at run time: xdg-open shows the help pages
 if [ "$what" = test ] || [ "$what" = bench ]; then
-  packages+=(clang-format libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils imagemagick
+  packages+=(clang-format libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool xclip x11-apps x11-utils imagemagick
              xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
              python3 man-db libxml2-utils desktop-file-utils xscreensaver xsecurelock procps valgrind
              twm xcompmgr openbox x11-xkb-utils xkb-data # layouts for the keyboard test (setxkbmap)

@@ -2,8 +2,7 @@
 // shifted punctuation and letters, a dead key with the letter after it,
 // AltGr, and the shortcuts that type nothing. The keymap is compiled from
 // xkb-data as a compositor sends it, the compose table from libx11-data's
-// en_US.UTF-8 (C.UTF-8 takes the same). And the clipboard's text between
-// Windows-1252 and what other clients read and give (UTF-8, X11's STRING).
+// en_US.UTF-8 (C.UTF-8 takes the same).
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 #include <xkbcommon/xkbcommon.h>
@@ -71,75 +70,4 @@ TEST_F(WaylandText, ADeadKeyAndTheLetterAfterItTypeOneCharacter) {
     EXPECT_EQ(Type(KEY_EQUAL), 0u) << "the dead acute types nothing yet";
     EXPECT_EQ(Type(KEY_E), 0xE9u) << "e with acute";
     EXPECT_EQ(Type(KEY_E), (DWORD)'e') << "and the next e is a plain one";
-}
-
-// Our text as the selection's owner sends it, in UTF-8 and in ISO 8859-1.
-TEST(WaylandClipboard, OurTextGoesOutInTheTypeAsked) {
-    static const struct {
-        const char* text; // Windows-1252
-        const char* utf8;
-        const char* latin1;
-        const char* what;
-    } cases[] = {
-        {"Calm Sea", "Calm Sea", "Calm Sea", "ASCII is the same in both"},
-        {"Caf\xE9", "Caf\xC3\xA9", "Caf\xE9", "e with acute"},
-        {"\x80"
-         "5",
-         "\xE2\x82\xAC"
-         "5",
-         "?5", "the euro sign, which ISO 8859-1 lacks"},
-        {"\x81", "?", "?", "one of the five codes that stand for no character"},
-        {"a\r\nb", "a\r\nb", "a\r\nb", "line ends as they are"},
-    };
-    for (const auto& c : cases) {
-        char out[64];
-        size_t n = WaylandClipboardBytes(c.text, 0, out);
-        EXPECT_EQ(std::string(out, n), c.utf8) << c.what;
-        n = WaylandClipboardBytes(c.text, 1, out);
-        EXPECT_EQ(std::string(out, n), c.latin1) << c.what << " (STRING)";
-    }
-}
-
-// Another client's text as the edit boxes take it.
-TEST(WaylandClipboard, TheirTextComesInAsWindows1252) {
-    static const struct {
-        const char* bytes;
-        int latin1;
-        const char* text;
-        const char* what;
-    } cases[] = {
-        {"Caf\xC3\xA9 \xE2\x82\xAC"
-         "5",
-         0,
-         "Caf\xE9 \x80"
-         "5",
-         "UTF-8's e with acute and euro sign"},
-        {"\xCE\xA9mega", 0, "?mega", "omega, which the code page lacks"},
-        {"\xF0\x9F\x8C\x8A!", 0, "?!", "a character beyond the first plane"},
-        {"\x80x", 0, "?x", "a continuation byte without its lead"},
-        {"ab\xC3", 0, "ab?", "a character cut short at the end"},
-        {"\xC3x", 0, "?x", "a lead byte without its continuation"},
-        {"Caf\xE9", 1, "Caf\xE9", "STRING's e with acute"},
-        {"\x85", 1, "?", "a C1 control of ISO 8859-1, which the code page lacks"},
-        {"one\ntwo", 0, "one\ntwo", "line ends as they are"},
-    };
-    for (const auto& c : cases) {
-        char buffer[64];
-        int n = WaylandClipboardText(c.bytes, strlen(c.bytes), c.latin1, buffer, sizeof buffer);
-        EXPECT_EQ(std::string(buffer, (size_t)n), c.text) << c.what;
-        EXPECT_EQ(buffer[n], 0) << c.what;
-    }
-}
-
-// The buffer's room is kept, and a zero in what came ends the text.
-TEST(WaylandClipboard, TheBufferIsNeverOverrun) {
-    char buffer[4] = {'x', 'x', 'x', 'x'};
-    EXPECT_EQ(WaylandClipboardText("abcdef", 6, 0, buffer, 4), 3);
-    EXPECT_STREQ(buffer, "abc");
-    EXPECT_EQ(WaylandClipboardText("\xE2\x82\xAC\xE2\x82\xAC", 6, 0, buffer, 2), 1);
-    EXPECT_STREQ(buffer, "\x80");
-    static const char withZero[] = {'a', 0, 'b'};
-    EXPECT_EQ(WaylandClipboardText(withZero, 3, 0, buffer, 4), 1);
-    EXPECT_STREQ(buffer, "a");
-    EXPECT_EQ(WaylandClipboardText("a", 1, 0, buffer, 0), 0);
 }

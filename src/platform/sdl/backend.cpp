@@ -829,35 +829,14 @@ static int SdlDpi() {
 static void SdlBell(UINT) { X11Bell(); }
 
 // ---- clipboard ----------------------------------------------------------------
-// SDL's clipboard holds UTF-8; the platform's text is Windows-1252.
-// The ANSI code of a Unicode character; '?' for one the code page lacks.
-static char AnsiOf(uint32_t u) {
-    int code = PlatformAnsiOfUnicode(u);
-    return code < 0 ? '?' : (char)code;
-}
+// SDL's clipboard holds UTF-8; the platform's text is Windows-1252
+// (kernel/clipboard_text.cpp converts both ways).
 
 static int SdlSetClipboard(const char* text) {
     if (!Sdl.window || !text) return 0;
-    size_t n = strlen(text);
-    char* utf8 = (char*)malloc(3 * n + 1);
+    char* utf8 = (char*)malloc(3 * strlen(text) + 1);
     if (!utf8) return 0;
-    size_t k = 0;
-    for (size_t i = 0; i < n; i++) {
-        BYTE c = (BYTE)text[i];
-        uint32_t u = PlatformUnicodeOfAnsi(c);
-        if (!u) u = '?';
-        if (u < 0x80) {
-            utf8[k++] = (char)u;
-        } else if (u < 0x800) {
-            utf8[k++] = (char)(0xC0 | (u >> 6));
-            utf8[k++] = (char)(0x80 | (u & 0x3F));
-        } else {
-            utf8[k++] = (char)(0xE0 | (u >> 12));
-            utf8[k++] = (char)(0x80 | ((u >> 6) & 0x3F));
-            utf8[k++] = (char)(0x80 | (u & 0x3F));
-        }
-    }
-    utf8[k] = 0;
+    utf8[PlatformClipboardBytes(text, 0, utf8)] = 0;
     int ok = SDL_SetClipboardText(utf8) == 0;
     free(utf8);
     return ok;
@@ -869,17 +848,7 @@ static int SdlGetClipboard(char* buffer, int capacity) {
     if (!Sdl.window || !SDL_HasClipboardText()) return 0;
     char* utf8 = SDL_GetClipboardText();
     if (!utf8) return 0;
-    int n = 0;
-    for (const BYTE* p = (const BYTE*)utf8; *p && n < capacity - 1;) {
-        // one character: its lead byte says how many continuation bytes follow
-        uint32_t u = *p;
-        int more = u >= 0xF0 ? 3 : u >= 0xE0 ? 2 : u >= 0xC0 ? 1 : 0;
-        if (more) u &= 0x3F >> more;
-        p++;
-        for (int i = 0; i < more && (*p & 0xC0) == 0x80; i++) u = (u << 6) | (*p++ & 0x3F);
-        buffer[n++] = u >= 0x80 && u < 0xC0 && !more ? '?' : AnsiOf(u);
-    }
-    buffer[n] = 0;
+    int n = PlatformClipboardText(utf8, strlen(utf8), 0, buffer, capacity);
     SDL_free(utf8);
     return n;
 }

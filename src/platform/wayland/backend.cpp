@@ -57,6 +57,7 @@
 
 #include "platform/backend.h"
 #include "platform/display.h"
+#include "platform/platform.h"
 #include "platform/wayland/wayland.h"
 #include "platform/wayland/wayland_internal.h"
 // The layer shell's get_layer_surface has an argument called namespace,
@@ -740,7 +741,7 @@ static void SourceSend(void*, wl_data_source* source, const char* type, int32_t 
     if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     send->fd = fd;
     send->bytes = bytes;
-    send->length = WaylandClipboardBytes(Wl.sourceText, ClipTypes[i].latin1, bytes);
+    send->length = PlatformClipboardBytes(Wl.sourceText, ClipTypes[i].latin1, bytes);
     send->done = 0;
     send->progressed = WaylandTickCount();
     SendMore(send);
@@ -1598,7 +1599,7 @@ static int WaylandGetClipboard(char* buffer, int capacity) {
         Dispatch(left, pipeFds[0]);
     }
     close(pipeFds[0]);
-    int n = WaylandClipboardText(bytes, got, ClipTypes[type].latin1, buffer, capacity);
+    int n = PlatformClipboardText(bytes, got, ClipTypes[type].latin1, buffer, capacity);
     free(bytes);
     return n;
 }
@@ -1754,7 +1755,7 @@ static const Backend WaylandBackendRecord = {
     .setGrab = WaylandSetGrab,
     .dpi = WaylandDpi,
     .idleTimerPeriod = 50,               // as on X11
-    .setClipboard = WaylandSetClipboard, // the seat's data device (clipboard.cpp converts)
+    .setClipboard = WaylandSetClipboard, // the seat's data device (kernel/clipboard_text.cpp converts)
     .getClipboard = WaylandGetClipboard,
     .showHelp = DesktopShowHelp,       // xdg-open (kernel/help_viewer.cpp)
     .showPointer = WaylandShowPointer, // the arrow from the cursor theme, or none (SetPointerLook)

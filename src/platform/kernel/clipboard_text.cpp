@@ -1,13 +1,12 @@
-// The clipboard's text on Wayland: what the edit boxes copy (Windows-1252)
-// as the bytes another client reads from the selection, and back. Clients
-// exchange UTF-8 (text/plain;charset=utf-8, and the X11 names Xwayland
-// and older clients offer); X11's STRING is ISO 8859-1. Line ends go as
-// they are, as the SDL back end leaves them (the edit boxes paste the
-// first line only). backend.cpp moves the bytes through the compositor.
+// The clipboard's text, for the back ends' clipboard hooks: what the edit
+// boxes copy (Windows-1252) as the bytes other programs read, and back.
+// Desktops exchange UTF-8 (SDL's clipboard, Wayland's
+// text/plain;charset=utf-8 and the X11 names Xwayland and older clients
+// offer); X11's STRING is ISO 8859-1. Line ends go as they are (the edit
+// boxes paste the first line only). The back ends move the bytes.
 #include <cstring>
 
 #include "platform/platform.h"
-#include "platform/wayland/wayland_internal.h"
 
 // The code page's byte of a Unicode character; '?' for one it lacks.
 static char AnsiOf(DWORD character) {
@@ -15,7 +14,7 @@ static char AnsiOf(DWORD character) {
     return code < 0 ? '?' : (char)code;
 }
 
-size_t WaylandClipboardBytes(const char* text, int latin1, char* out) {
+size_t PlatformClipboardBytes(const char* text, int latin1, char* out) {
     size_t k = 0;
     for (const BYTE* p = (const BYTE*)text; *p; p++) {
         DWORD u = PlatformUnicodeOfAnsi(*p);
@@ -36,7 +35,7 @@ size_t WaylandClipboardBytes(const char* text, int latin1, char* out) {
     return k;
 }
 
-int WaylandClipboardText(const char* bytes, size_t length, int latin1, char* buffer, int capacity) {
+int PlatformClipboardText(const char* bytes, size_t length, int latin1, char* buffer, int capacity) {
     if (!buffer || capacity <= 0) return 0;
     const BYTE* p = (const BYTE*)bytes;
     const BYTE* end = p + length;
