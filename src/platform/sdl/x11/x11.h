@@ -2,8 +2,8 @@
 // done by our own requests on the server. Only the files of this folder
 // include the X library's headers; backend.cpp and text_input.cpp call
 // these, and each answers "not X11" (as it says) when SDL's window is not
-// on an X server, so the SDL back end runs on SDL's other video drivers as
-// well.
+// on an X server; the back end then uses SDL's own pointer, window surface
+// and grab.
 //
 // Two connections, both taken in connection.cpp: SDL's own, for its window,
 // from X11Attach to X11Detach (every piece below that acts on the window
