@@ -93,7 +93,15 @@ screenshot "$WORK/after.png"
 convert "$WORK/after.png" -crop 300x200+20+20 +repage "$WORK/after-window.png"
 differing=$(compare -metric AE "$WORK/before.png" "$WORK/after-window.png" null: 2>&1 | cut -d' ' -f1)
 [ "${differing%.*}" -ge 6000 ] || fail "only $differing pixels of the window changed: the colours do not move"
-[ "$(colours "$WORK/after.png" 640x480+0+0)" -ge 8 ] || fail "a prompt or a blank covers the window"
+# a prompt or a blank would stay; a new image (one a second here) may show
+# few colours for a moment as it starts
+covers=1
+for _ in $(seq 30); do
+    [ "$(colours "$WORK/after.png" 640x480+0+0)" -ge 8 ] && covers= && break
+    sleep 0.1
+    screenshot "$WORK/after.png"
+done
+[ -z "$covers" ] || fail "a prompt or a blank covers the window"
 
 # -- the window grows: the next image fills the new size
 xdotool windowsize "$FIRST_WINDOW" 500 400
