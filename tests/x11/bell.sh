@@ -5,19 +5,8 @@
 . "$(dirname "$0")/common.bash"
 
 export MOIRAY_DPI=96
-WATCH="$(dirname "$MOIRAY")/x11_bell_watch"
-[ -x "$WATCH" ] || fail "$WATCH is not built"
 start_xvfb 640 480
-"$WATCH" 60 >"$WORK/bells" 2>"$WORK/watch.err" &
-WATCH_PID=$!
-trap 'kill -TERM "$WATCH_PID" 2>/dev/null; wait "$WATCH_PID" 2>/dev/null; cleanup' EXIT
-deadline=$(($(now_ms) + 5000))
-until grep -q ready "$WORK/bells"; do
-    kill -0 "$WATCH_PID" 2>/dev/null || fail "x11_bell_watch did not start: $(cat "$WORK/watch.err")"
-    [ "$(now_ms)" -lt "$deadline" ] || fail "x11_bell_watch is not watching after 5 s"
-    sleep 0.05
-done
-bells() { grep -c '^bell$' "$WORK/bells"; }
+start_bell_watch 60
 
 pointer_at 3 3
 start_moiray /c

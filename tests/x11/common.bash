@@ -18,10 +18,18 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/moiray-x11.XXXXXX")
 XVFB_PID=
 HOLDER_PID=
 MOIRAY_PID=
+HOST_PIDS=() # the host windows of host_window
+WATCH_PID=   # start_bell_watch's
 SCREEN_W=640
 SCREEN_H=480
 
 cleanup() {
+    local p
+    for p in "${HOST_PIDS[@]}"; do kill -TERM "$p" 2>/dev/null; done
+    if [ -n "$WATCH_PID" ] && kill -0 "$WATCH_PID" 2>/dev/null; then
+        kill -TERM "$WATCH_PID" 2>/dev/null
+        wait "$WATCH_PID" 2>/dev/null
+    fi
     if [ -n "$MOIRAY_PID" ] && kill -0 "$MOIRAY_PID" 2>/dev/null; then
         kill -KILL "$MOIRAY_PID" 2>/dev/null
         wait "$MOIRAY_PID" 2>/dev/null
@@ -351,6 +359,41 @@ wait_setup_face() {
             fail "the setup window shows no $colour"
     done
 }
+
+# host_window X Y W H [VISUAL]: a plain window as a daemon makes one
+# (x11_host_window, built beside moiray; ended by the exit trap); sets
+# WINDOW_ID once the window shows.
+HOSTS_MADE=0
+host_window() {
+    local host out deadline=$(($(now_ms) + 5000))
+    host="$(dirname "$MOIRAY")/x11_host_window"
+    [ -x "$host" ] || fail "$host is not built"
+    out="$WORK/host.$((HOSTS_MADE += 1))"
+    "$host" "$@" >"$out" 2>"$WORK/host.err" &
+    HOST_PIDS+=($!)
+    until [ -s "$out" ]; do
+        [ "$(now_ms)" -lt "$deadline" ] || fail "the host's window did not appear: $(cat "$WORK/host.err")"
+        sleep 0.02
+    done
+    WINDOW_ID=$(head -n 1 "$out")
+}
+
+# start_bell_watch SECONDS: x11_bell_watch (built beside moiray) notes the
+# display's bells in $WORK/bells for that long, from the time it says it
+# is watching; bells: how many it saw so far.
+start_bell_watch() {
+    local watch deadline=$(($(now_ms) + 5000))
+    watch="$(dirname "$MOIRAY")/x11_bell_watch"
+    [ -x "$watch" ] || fail "$watch is not built"
+    "$watch" "$1" >"$WORK/bells" 2>"$WORK/watch.err" &
+    WATCH_PID=$!
+    until grep -q ready "$WORK/bells"; do
+        kill -0 "$WATCH_PID" 2>/dev/null || fail "x11_bell_watch did not start: $(cat "$WORK/watch.err")"
+        [ "$(now_ms)" -lt "$deadline" ] || fail "x11_bell_watch is not watching after 5 s"
+        sleep 0.05
+    done
+}
+bells() { grep -c '^bell$' "$WORK/bells"; }
 
 # wait_window SECONDS: the saver's window is mapped.
 wait_window() {

@@ -7,10 +7,6 @@
 # program says so and ends with exit code 1.
 . "$(dirname "$0")/common.bash"
 
-HOST="$(dirname "$MOIRAY")/x11_host_window"
-[ -x "$HOST" ] || fail "$HOST is not built"
-HOST_PID=
-trap '[ -n "$HOST_PID" ] && kill -TERM "$HOST_PID" 2>/dev/null; cleanup' EXIT
 start_xvfb 640 480 8
 [ "$(xdpyinfo | awk '/depth of root window/ {print $5}')" = 8 ] || fail "Xvfb's screen is not of 8 bits"
 export MOIRAY_DEBUG=present
@@ -49,13 +45,7 @@ wait "$MOIRAY_PID" 2>/dev/null
 MOIRAY_PID=
 
 # no way to show it: a clear line, exit code 1
-"$HOST" 0 0 320 240 StaticGray >"$WORK/host.id" 2>"$WORK/host.err" &
-HOST_PID=$!
-deadline=$(($(now_ms) + 5000))
-until [ -s "$WORK/host.id" ]; do
-    [ "$(now_ms)" -lt "$deadline" ] || fail "the StaticGray window did not appear: $(cat "$WORK/host.err")"
-    sleep 0.02
-done
+host_window 0 0 320 240 StaticGray
 while IFS='|' read -r depth args why; do
     # shellcheck disable=SC2086 # the arguments are words
     MOIRAY_DEPTH=$depth MOIRAY_WINDIR="$WORK/windir" timeout 10 "$MOIRAY" $args >"$WORK/out" 2>"$WORK/moiray.err"
@@ -63,7 +53,7 @@ while IFS='|' read -r depth args why; do
     [ "$code" -eq 1 ] || fail "moiray $args (MOIRAY_DEPTH=$depth) ended with exit code $code where it cannot show its colours"
     grep -qF "$why" "$WORK/moiray.err" || fail "moiray $args (MOIRAY_DEPTH=$depth) did not say why it cannot show its colours"
 done <<TABLE
-8|-window-id $(cat "$WORK/host.id")|the window is 8-bit StaticGray, in which the saver's colours cannot be shown
+8|-window-id $WINDOW_ID|the window is 8-bit StaticGray, in which the saver's colours cannot be shown
 24|/s|the window is 8-bit PseudoColor, which shows 256 colours at a time, and MOIRAY_DEPTH=24 asks for true colour
 TABLE
 exit 0

@@ -10,30 +10,9 @@
 # InputOnly window are refused with exit code 1 and a message.
 . "$(dirname "$0")/common.bash"
 
-HOST="$(dirname "$MOIRAY")/x11_host_window"
 STORE="$(dirname "$MOIRAY")/x11_store_password"
-[ -x "$HOST" ] || fail "$HOST is not built"
-HOST_PIDS=()
-HOSTS_MADE=0
 OTHER_PID=
-stop_hosts() {
-    [ -n "$OTHER_PID" ] && kill -KILL "$OTHER_PID" 2>/dev/null
-    for p in "${HOST_PIDS[@]}"; do kill -TERM "$p" 2>/dev/null; done
-    cleanup
-}
-trap stop_hosts EXIT
-
-# host_window X Y W H: a plain window as a daemon makes one; sets WINDOW_ID.
-host_window() {
-    local out="$WORK/host.$((HOSTS_MADE += 1))" deadline=$(( $(now_ms) + 5000 ))
-    "$HOST" "$@" >"$out" 2>"$WORK/host.err" &
-    HOST_PIDS+=($!)
-    until [ -s "$out" ]; do
-        [ "$(now_ms)" -lt "$deadline" ] || fail "the host's window did not appear: $(cat "$WORK/host.err")"
-        sleep 0.02
-    done
-    WINDOW_ID=$(head -n 1 "$out")
-}
+trap '[ -n "$OTHER_PID" ] && kill -KILL "$OTHER_PID" 2>/dev/null; cleanup' EXIT
 
 # region_colours GEOMETRY: the colours of a part of the screen now.
 region_colours() {
@@ -187,14 +166,8 @@ ended_by TERM "moiray -root"
 expect_blank
 
 # -- refused: not a window id, no such window, a window nothing can be drawn in
-"$HOST" 0 0 640 480 input-only >"$WORK/input-only" 2>"$WORK/host.err" &
-HOST_PIDS+=($!)
-deadline=$(( $(now_ms) + 5000 ))
-until [ -s "$WORK/input-only" ]; do
-    [ "$(now_ms)" -lt "$deadline" ] || fail "the InputOnly window did not appear: $(cat "$WORK/host.err")"
-    sleep 0.02
-done
-INPUT_ONLY=$(head -n 1 "$WORK/input-only")
+host_window 0 0 640 480 input-only
+INPUT_ONLY=$WINDOW_ID
 XSCREENSAVER_WINDOW=$INPUT_ONLY start_moiray
 wait_exit 5
 [ "$EXIT_CODE" -eq 1 ] || fail "an InputOnly window: exit code $EXIT_CODE, not 1"

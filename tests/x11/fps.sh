@@ -6,19 +6,8 @@
 # same corner without the option shows the picture.
 . "$(dirname "$0")/common.bash"
 
-HOST="$(dirname "$MOIRAY")/x11_host_window"
-[ -x "$HOST" ] || fail "$HOST is not built"
-HOST_PID=
-trap '[ -n "$HOST_PID" ] && kill -TERM "$HOST_PID" 2>/dev/null; cleanup' EXIT
 start_xvfb 640 480
-"$HOST" 100 100 320 240 >"$WORK/host.out" 2>"$WORK/host.err" &
-HOST_PID=$!
-deadline=$(( $(now_ms) + 5000 ))
-until [ -s "$WORK/host.out" ]; do
-    [ "$(now_ms)" -lt "$deadline" ] || fail "the host's window did not appear: $(cat "$WORK/host.err")"
-    sleep 0.02
-done
-HOST_WINDOW=$(head -n 1 "$WORK/host.out")
+host_window 100 100 320 240
 
 # corner_after ORIGIN ARGS...: the program run with ARGS; from 2.5 s after
 # its start (a second of counting and a renewal of the line), the colours
@@ -51,7 +40,7 @@ corner_after() {
 # desktop window, 640x480, is the whole screen here)
 mkdir -p "$WORK/windir"
 printf '[Screen Saver.Moiray]\nDelay=0\nEffect=0\n' >"$WORK/windir/control.ini"
-for way in "/s|+0+0" "-root -window-id $HOST_WINDOW|+100+100" "--window|+0+0"; do
+for way in "/s|+0+0" "-root -window-id $WINDOW_ID|+100+100" "--window|+0+0"; do
     args=${way%|*} origin=${way#*|}
     # shellcheck disable=SC2086
     corner_after "$origin" --fps $args

@@ -7,20 +7,8 @@
 # above 200, the run with it none above 127.
 . "$(dirname "$0")/common.bash"
 
-HOST="$(dirname "$MOIRAY")/x11_host_window"
-[ -x "$HOST" ] || fail "$HOST is not built"
-HOST_PID=
-trap '[ -n "$HOST_PID" ] && kill -TERM "$HOST_PID" 2>/dev/null; cleanup' EXIT
-
 start_xvfb 640 480
-"$HOST" 20 20 300 200 >"$WORK/host.out" 2>"$WORK/host.err" &
-HOST_PID=$!
-deadline=$(( $(now_ms) + 5000 ))
-until [ -s "$WORK/host.out" ]; do
-    [ "$(now_ms)" -lt "$deadline" ] || fail "the host's window did not appear: $(cat "$WORK/host.err")"
-    sleep 0.02
-done
-WINDOW_ID=$(head -n 1 "$WORK/host.out")
+host_window 20 20 300 200
 REGION=300x200+20+20
 
 mkdir -p "$WORK/windir"

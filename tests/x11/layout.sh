@@ -14,23 +14,12 @@
 export MOIRAY_DPI=96
 STORE="$(dirname "$MOIRAY")/x11_store_password"
 [ -x "$STORE" ] || fail "$STORE is not built"
-WATCH="$(dirname "$MOIRAY")/x11_bell_watch"
-[ -x "$WATCH" ] || fail "$WATCH is not built"
 command -v setxkbmap >/dev/null || fail "setxkbmap is not installed (scripts/deps.sh test)"
 start_xvfb 640 480
 setxkbmap -layout de || fail "setxkbmap -layout de failed"
 [ "$(setxkbmap -query | awk '$1 == "layout:" { print $2 }')" = de ] ||
     fail "the server's layout is not German: $(setxkbmap -query | tr '\n' ' ')"
-"$WATCH" 120 >"$WORK/bells" 2>"$WORK/watch.err" &
-WATCH_PID=$!
-trap 'kill -TERM "$WATCH_PID" 2>/dev/null; wait "$WATCH_PID" 2>/dev/null; cleanup' EXIT
-deadline=$(($(now_ms) + 5000))
-until grep -q ready "$WORK/bells"; do
-    kill -0 "$WATCH_PID" 2>/dev/null || fail "x11_bell_watch did not start: $(cat "$WORK/watch.err")"
-    [ "$(now_ms)" -lt "$deadline" ] || fail "x11_bell_watch is not watching after 5 s"
-    sleep 0.05
-done
-bells() { grep -c '^bell$' "$WORK/bells"; }
+start_bell_watch 120
 rang_since() { [ "$(bells)" -gt "$1" ]; }
 PROFILE="$WORK/windir/control.ini"
 TEXT=$'Caf\xe9/\xfc\xdf' # the password in Windows-1252

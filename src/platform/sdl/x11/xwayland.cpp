@@ -28,11 +28,15 @@ static int OutputsOfXwayland(Display* display) {
     return found;
 }
 
+// Asked once a run (main for a protected saver, the back end as it makes
+// the saver window): DISPLAY's server stays what it is.
 int SdlServerIsXwayland() {
+    static int known = -1;
+    if (known >= 0) return known;
     Display* display = X11CheckOpen();
     if (!display) return 0; // SDL's start says why there is no display
     int opcode, event, error;
-    int xwayland = XQueryExtension(display, "XWAYLAND", &opcode, &event, &error) || OutputsOfXwayland(display);
+    known = XQueryExtension(display, "XWAYLAND", &opcode, &event, &error) || OutputsOfXwayland(display);
     X11CheckClose(display);
-    return xwayland;
+    return known;
 }
